@@ -1,0 +1,33 @@
+#include "console/failure.h"
+
+namespace korvane {
+
+namespace {
+struct FailureText {
+  FailureCode code;
+  std::string_view message;
+};
+constexpr FailureText kFailureTexts[] = {
+    {FailureCode::IllegalFunctionCall, "Illegal function call"},
+    {FailureCode::Overflow, "Overflow"},
+    {FailureCode::DivisionByZero, "Division by zero"},
+    {FailureCode::TypeMismatch, "Type mismatch"},
+    {FailureCode::FileNotFound, "File not found"},
+    {FailureCode::BadFileMode, "Bad file mode"},
+    {FailureCode::PermissionDenied, "Permission denied"},
+    {FailureCode::PathFileAccessError, "Path/File access error"},
+    {FailureCode::PathNotFound, "Path not found"},
+};
+}  // namespace
+
+std::string_view failureMessage(FailureCode code) {
+  for (const FailureText& t : kFailureTexts)
+    if (t.code == code) return t.message;
+  return "Unprintable error";
+}
+
+void raiseFailure(FailureCode code, FailureSite site) { throw Failure{code, site}; }
+
+void raiseBreak() { throw BreakRequest{}; }
+
+}  // namespace korvane

@@ -1,0 +1,31 @@
+// platform: what the console needs from the machine it runs on, as plain data.
+//
+// A Host is either a real terminal (raw mode, key decoding, the cell renderer), a
+// plain-text transcript with keys from a pipe, or a scripted key queue in tests. The
+// console calls it only through these function pointers.
+#pragma once
+
+#include <deque>
+
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace korvane {
+
+struct Host {
+  void* context = nullptr;
+  // Shows the screen as it stands; called before every wait for a key.
+  void (*present)(void* context, Screen& screen) = nullptr;
+  // Appends the keys that have arrived to `keys`. With `wait` set and no key there,
+  // blocks (without spinning) until at least one arrives. Returns false once the input
+  // has ended or failed; keys already appended stay valid.
+  bool (*readKeys)(void* context, std::deque<Key>& keys, bool wait) = nullptr;
+  // Waits about `milliseconds`, for the short pause before the failure key wait.
+  void (*pause)(void* context, int milliseconds) = nullptr;
+  // Presents the screen a last time and puts the terminal back as it was found.
+  void (*finish)(void* context, Screen& screen) = nullptr;
+  // Both the standard input and the standard output are the terminal.
+  bool interactive = false;
+};
+
+}  // namespace korvane
