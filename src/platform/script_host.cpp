@@ -22,8 +22,9 @@ void present(void* context, Screen& screen) {
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   ScriptHost& s = self(context);
   if (s.next >= s.script.size()) return false;
-  // Otherwise everything at once, as keys typed ahead of the program.
-  (void)wait;
+  // Typing slowly, a key comes only when the program waits for it; otherwise
+  // everything comes at once, as keys typed ahead of the program.
+  if (s.oneKeyPerRead && !wait) return true;
   do keys.push_back(s.script[s.next++]);
   while (!s.oneKeyPerRead && s.next < s.script.size());
   return true;
