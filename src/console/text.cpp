@@ -1,0 +1,102 @@
+// The text stream: the cursor, the text window, writing characters with the deferred
+// wrap, ending lines with scrolling, and the keyboard test.
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "console/failure.h"
+#include "console/text_internal.h"
+
+namespace korvane {
+
+namespace {
+
+void recordDeparted(Screen& s, int row) {
+  if (!s.keepDepartedRows) return;
+  Row r;
+  std::copy_n(&cellAt(s, row, 1), kColumns, r.begin());
+  s.departedRows.push_back(r);
+}
+
+void drawChar(Console& c, std::uint8_t code) {
+  Screen& s = c.screen;
+  cellAt(s, s.cursorRow, s.cursorCol) = textCell(c, code);
+}
+
+}  // namespace
+
+// Rows 1 to the window's bottom move up by one; the top row is lost and the bottom row
+// becomes blank. The last row of the screen stays as it is.
+void scrollWindow(Console& c) {
+  Screen& s = c.screen;
+  const int bottom = windowBottom(c);
+  recordDeparted(s, 1);
+  std::copy(&cellAt(s, 2, 1), &cellAt(s, bottom, 1) + kColumns, &cellAt(s, 1, 1));
+  std::fill_n(&cellAt(s, bottom, 1), kColumns, blankCell(s.mode));
+}
+
+void initConsole(Console& console, Host host) {
+  console = Console{};
+  console.host = host;
+  console.screen.mode = 0;
+  console.screen.rows = kTextModeRows;
+  console.screen.cells.fill(blankCell(0));
+  console.startMode = 0;
+}
+
+void endLine(Console& c) {
+  Screen& s = c.screen;
+  s.cursorCol = 1;
+  if (s.cursorRow > windowBottom(c)) s.cursorRow = windowBottom(c);
+  if (s.cursorRow == windowBottom(c))
+    scrollWindow(c);
+  else
+    ++s.cursorRow;
+}
+
+void writeChars(Console& c, std::string_view text) {
+  Screen& s = c.screen;
+  for (char ch : text) {
+    if (s.cursorCol > kColumns) endLine(c);
+    drawChar(c, static_cast<std::uint8_t>(ch));
+    ++s.cursorCol;
+  }
+}
+
+void printText(Console& c, std::string_view text) {
+  const int freeSpace = kColumns - c.screen.cursorCol + 1;
+  if (static_cast<int>(text.size()) > freeSpace && c.screen.cursorCol != 1) endLine(c);
+  writeChars(c, text);
+}
+
+void gatherKeys(Console& c) {
+  if (c.inputEnded) return;
+  if (!c.host.readKeys(c.host.context, c.keys, false)) c.inputEnded = true;
+}
+
+void waitForKeys(Console& c) {
+  while (c.keys.empty()) {
+    if (c.inputEnded) raiseBreak();
+    c.host.present(c.host.context, c.screen);
+    if (!c.host.readKeys(c.host.context, c.keys, true)) c.inputEnded = true;
+  }
+}
+
+Key waitKey(Console& c) {
+  waitForKeys(c);
+  Key k = c.keys.front();
+  c.keys.pop_front();
+  return k;
+}
+
+std::string pollKey(Console& c) {
+  if (c.keys.empty()) gatherKeys(c);
+  if (c.keys.empty()) return {};
+  const Key k = c.keys.front();
+  c.keys.pop_front();
+  if (k.kind == KeyKind::Char) return std::string(1, static_cast<char>(k.code));
+  if (k.kind == KeyKind::Special) return std::string{'\0', static_cast<char>(k.code)};
+  return {};  // Ctrl+Break is taken out of the buffer and treated as no key.
+}
+
+}  // namespace korvane
