@@ -43,7 +43,7 @@ struct Screen {
   int rows = kTextModeRows;   // 25 in mode 0, 30 in mode 12
   // Row-major, kColumns cells a row; only the first `rows` rows are on the screen.
   // In mode 0 the first kTextMemoryBytes bytes are exactly the text screen memory.
-  std::array<Cell, kColumns * kMaxRows> cells{};
+  std::array<Cell, std::size_t{kColumns} * kMaxRows> cells{};
   int cursorRow = 1;          // 1-based
   int cursorCol = 1;          // 1-based; 81 while a wrap is waiting
   EntryCursor entryCursor = EntryCursor::Hidden;
