@@ -210,7 +210,7 @@ NumberConversion finishNumber(std::string_view line, const Scan& scan) {
   if (std::fabs(scan.value) >= kFloatOverflowEdge)
     return {Outcome::Failed, 0.0f, FailureCode::Overflow};
   float value = static_cast<float>(scan.value);
-  if (value == 0.0f) value = 0.0f;
+  if (value == 0.0f) value = std::fabs(value);  // -0 becomes +0
   return {Outcome::Value, value, FailureCode::Overflow};
 }
 
