@@ -1,0 +1,98 @@
+// The design calculations and the sweep on arbitrary finite parameters.
+//
+// Input: twelve floats (Vs1 to ALT, 48 bytes, little-endian) and one byte whose bit 0
+// makes the aircraft a glider. Entry delivers any finite float, so any of them can
+// reach the model.
+//
+// Rules: computeDesign either raises "Illegal function call", "Overflow" or "Division
+// by zero" from a design step, or stores only finite values. The sweep either raises
+// one of the same failures from a sweep step, or hands out rows of finite values and
+// ends (End, with finite figures of merit, or Unfinished at its bound) within its
+// bound of rows.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "console/failure.h"
+#include "model/model.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using korvane::Failure;
+using korvane::FailureCode;
+using korvane::InputParameters;
+using korvane::OutputParameters;
+
+constexpr std::uint16_t kDesignArea = 0x0021;
+constexpr std::uint16_t kSweepArea = 0x0022;
+
+bool isModelFailure(const Failure& f, std::uint16_t area) {
+  const bool arithmetic = f.code == FailureCode::IllegalFunctionCall || f.code == FailureCode::Overflow ||
+                          f.code == FailureCode::DivisionByZero;
+  return arithmetic && f.site.area == area;
+}
+
+bool allFinite(const OutputParameters& out) {
+  const float fields[] = {out.Vstep, out.WS,  out.Vso,   out.S,    out.AR,     out.C,
+                          out.Be,    out.eAR, out.CE,    out.WBE,  out.Ad,     out.CDO,
+                          out.Vmins, out.THPm, out.RSmin, out.LDmax, out.Dmin, out.CLmins,
+                          out.RCstar, out.MP, out.Vprop, out.Ts};
+  for (float f : fields)
+    if (!std::isfinite(f)) return false;
+  return true;
+}
+
+bool rowFinite(const korvane::SweepRow& r) {
+  return std::isfinite(r.V) && std::isfinite(r.RC) && std::isfinite(r.Eta) && std::isfinite(r.Sink) &&
+         std::isfinite(r.Re);
+}
+
+void runSweep(const InputParameters& in, OutputParameters& out) {
+  try {
+    korvane::SweepState state = korvane::startSweep(in);
+    korvane::SweepRow row{};
+    for (int calls = 0;; ++calls) {
+      FUZZ_REQUIRE(calls <= 2 * korvane::kMaxSweepRows + 2);
+      const korvane::SweepEvent event = korvane::nextSweepRow(state, in, out, row);
+      if (event == korvane::SweepEvent::Row) {
+        FUZZ_REQUIRE(rowFinite(row));
+      } else if (event == korvane::SweepEvent::End) {
+        FUZZ_REQUIRE(std::isfinite(out.FP) && std::isfinite(out.WV2));
+        return;
+      } else {
+        FUZZ_REQUIRE(event == korvane::SweepEvent::Unfinished);
+        return;
+      }
+    }
+  } catch (const Failure& f) {
+    FUZZ_REQUIRE(isModelFailure(f, kSweepArea));
+  } catch (...) {
+    korvane::fuzz::broken("the sweep raises only failures", __FILE__, __LINE__);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  float values[12] = {};
+  if (size < sizeof values + 1) return 0;
+  std::memcpy(values, data, sizeof values);
+  for (float v : values)
+    if (!std::isfinite(v)) return 0;
+  InputParameters in{values[0], values[1], values[2], values[3], values[4], values[5], values[6],
+                     values[7], values[8], values[9], values[10], values[11],
+                     (data[sizeof values] & 1) != 0 ? 1.0f : 0.0f};
+  OutputParameters out;
+  try {
+    korvane::computeDesign(in, out);
+  } catch (const Failure& f) {
+    FUZZ_REQUIRE(isModelFailure(f, kDesignArea));
+    return 0;
+  } catch (...) {
+    korvane::fuzz::broken("computeDesign raises only failures", __FILE__, __LINE__);
+  }
+  FUZZ_REQUIRE(allFinite(out));
+  runSweep(in, out);
+  return 0;
+}
