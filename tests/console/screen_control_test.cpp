@@ -47,9 +47,9 @@ TEST(ScreenControl, InvalidModesColoursAndPositionsAreIllegalFunctionCalls) {
   EXPECT_EQ(failureOf([&] { setScreenMode(c, 7); }), FailureCode::IllegalFunctionCall);
   EXPECT_EQ(failureOf([&] { setTextColor(c, 16); }), FailureCode::IllegalFunctionCall);
   EXPECT_EQ(failureOf([&] { setTextColor(c, -1); }), FailureCode::IllegalFunctionCall);
-  for (auto [row, col] : {std::pair{0, 1}, {31, 1}, {1, 0}, {1, 81}})
-    EXPECT_EQ(failureOf([&] { moveCursor(c, row, col); }), FailureCode::IllegalFunctionCall)
-        << row << "," << col;
+  for (std::pair<int, int> at : {std::pair{0, 1}, {31, 1}, {1, 0}, {1, 81}})
+    EXPECT_EQ(failureOf([&] { moveCursor(c, at.first, at.second); }), FailureCode::IllegalFunctionCall)
+        << at.first << "," << at.second;
 }
 
 TEST(ScreenControl, TheLastRowCanBeChosenOnlyWhileTheLabelLineIsOff) {
