@@ -13,16 +13,20 @@ namespace {
 ScriptHost& self(void* context) { return *static_cast<ScriptHost*>(context); }
 
 void present(void* context, Screen& screen) {
-  ++self(context).presents;
+  ScriptHost& s = self(context);
+  ++s.presents;
+  if (s.keepFrames) s.frames.push_back(screen);
   screen.bellsPending = 0;
 }
 
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   ScriptHost& s = self(context);
   if (s.next >= s.script.size()) return false;
-  // Hand over everything at once, as keys typed ahead of the program.
-  (void)wait;
-  while (s.next < s.script.size()) keys.push_back(s.script[s.next++]);
+  // Typing slowly, a key comes only when the program waits for it; otherwise
+  // everything comes at once, as keys typed ahead of the program.
+  if (s.oneKeyPerRead && !wait) return true;
+  do keys.push_back(s.script[s.next++]);
+  while (!s.oneKeyPerRead && s.next < s.script.size());
   return true;
 }
 

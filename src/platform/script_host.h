@@ -19,6 +19,11 @@ struct ScriptHost {
   int finishes = 0;   // how many times the host was finished
   int pausedMilliseconds = 0;
   bool interactive = false;
+  // Deliver one key per read, as a user typing slowly, instead of all at once.
+  bool oneKeyPerRead = false;
+  // Keep a copy of the screen at every presentation.
+  bool keepFrames = false;
+  std::vector<Screen> frames;
 };
 
 // The keys of a text: each byte is a character key, and "\n" is ENTER.

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/script_host.h"
@@ -28,6 +29,17 @@ inline std::string rowText(const Screen& s, int row) {
   std::string text;
   for (int col = 1; col <= kColumns; ++col) text.push_back(static_cast<char>(cellAt(s, row, col).ch));
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The rows that have left the screen, as text with trailing blanks removed.
+inline std::vector<std::string> departedText(const Screen& s) {
+  std::vector<std::string> rows;
+  for (const ScreenRow& r : s.departedRows) {
+    std::string text;
+    for (const Cell& cell : r) text.push_back(static_cast<char>(cell.ch));
+    rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return rows;
 }
 
 // The colour (mode 12) or attribute (mode 0) of a cell.

@@ -1,0 +1,165 @@
+// Loading screen-image files: finding and opening the file, telling the reasons it
+// cannot be read apart, and copying its bytes into the text screen model.
+#include "console/screen_image.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/failure_sites.h"
+
+namespace korvane {
+
+namespace {
+
+// The most a load can use: the header and 65535 data bytes. Bytes after the data are
+// never read.
+constexpr std::size_t kMaxImageBytes = kScreenImageHeaderBytes + 0xFFFF;
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool isPlainName(std::string_view name) { return name.find('/') == std::string_view::npos; }
+
+// True when the directory part of `path` does not exist (or is not a directory).
+bool directoryMissing(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st{};
+  return ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+FailureCode codeForError(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT: return directoryMissing(path) ? FailureCode::PathNotFound : FailureCode::FileNotFound;
+    case ENOTDIR: return FailureCode::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return FailureCode::PathFileAccessError;
+    case EWOULDBLOCK:  // a lock that the system enforces
+    case ETXTBSY: return FailureCode::PermissionDenied;
+    default: return FailureCode::FileNotFound;
+  }
+}
+
+// Another process holds a lock that keeps readers out: an fcntl write lock (record or
+// open-file-description lock) on any part of the file, or an exclusive flock.
+bool lockedByAnother(int fd) {
+  struct flock probe{};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+std::string executableDirectory() {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
+// The places a file is looked for, in order.
+std::vector<std::string> candidatePaths(std::string_view name) {
+  std::vector<std::string> paths{std::string(name)};
+  if (!isPlainName(name)) return paths;
+  const std::string exeDir = executableDirectory();
+  if (exeDir.empty()) return paths;
+  paths.push_back(exeDir + "/../share/korvane/" + std::string(name));
+  paths.push_back(exeDir + "/" + std::string(name));
+  return paths;
+}
+
+// Opens the first candidate that exists; one that exists but cannot be opened ends the
+// search with its failure. A plain name found nowhere is "File not found".
+int openImage(std::string_view name) {
+  if (name.empty()) raiseFailure(FailureCode::FileNotFound, site::imageOpen);
+  const std::vector<std::string> paths = candidatePaths(name);
+  for (const std::string& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    const bool searching = paths.size() > 1;
+    if (searching && (error == ENOENT || error == ENOTDIR)) continue;
+    raiseFailure(codeForError(error, path), site::imageOpen);
+  }
+  raiseFailure(FailureCode::FileNotFound, site::imageOpen);
+}
+
+void checkReadable(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) raiseFailure(FailureCode::FileNotFound, site::imageOpen);
+  if (S_ISDIR(st.st_mode)) raiseFailure(FailureCode::PathFileAccessError, site::imageOpen);
+  if (lockedByAnother(fd)) raiseFailure(FailureCode::PermissionDenied, site::imageOpen);
+}
+
+// Reads up to kMaxImageBytes, or to the end of the file.
+std::vector<std::uint8_t> readImage(int fd, std::string_view name) {
+  std::vector<std::uint8_t> bytes(kMaxImageBytes);
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseFailure(codeForError(errno, std::string(name)), site::imageData);
+    }
+    have += static_cast<std::size_t>(n);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+ScreenImageHeader parseHeader(std::span<const std::uint8_t> b) {
+  auto word = [&](int at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); };
+  return ScreenImageHeader{b[0], word(1), word(3), word(5)};
+}
+
+// Writes the bytes that land in the visible text screen memory; the rest are dropped.
+void placeBytes(Screen& screen, std::uint32_t address, std::span<const std::uint8_t> data) {
+  if (screen.mode != 0) return;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+    if (at < kTextMemoryAddress || at >= kTextMemoryAddress + kTextMemoryBytes) continue;
+    const std::uint32_t byte = at - kTextMemoryAddress;
+    Cell& cell = screen.cells[byte / 2];
+    (byte % 2 == 0 ? cell.ch : cell.attr) = data[i];
+  }
+}
+
+}  // namespace
+
+void loadScreenImage(Console& console, std::string_view fileName) {
+  std::vector<std::uint8_t> bytes;
+  {
+    const FdCloser file{openImage(fileName)};
+    checkReadable(file.fd);
+    bytes = readImage(file.fd, fileName);
+  }  // closed before anything is placed or raised
+  if (bytes.size() < kScreenImageHeaderBytes) raiseFailure(FailureCode::BadFileMode, site::imageHeader);
+  const ScreenImageHeader header = parseHeader(bytes);
+  const std::span<const std::uint8_t> data =
+      std::span<const std::uint8_t>(bytes).subspan(kScreenImageHeaderBytes);
+  const std::size_t present = std::min<std::size_t>(data.size(), header.length);
+  placeBytes(console.screen, std::uint32_t{header.segment} * 16 + header.offset, data.first(present));
+  if (present < header.length) raiseFailure(FailureCode::BadFileMode, site::imageData);
+}
+
+}  // namespace korvane

@@ -1,0 +1,312 @@
+#include "console/screen_image.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/failure_sites.h"
+#include "support/console_fixture.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScriptedConsole;
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes image(std::uint8_t tag, std::uint16_t segment, std::uint16_t offset, std::uint16_t length,
+            const Bytes& data) {
+  Bytes b(kScreenImageHeaderBytes + data.size());
+  b[0] = tag;
+  const std::uint16_t words[] = {segment, offset, length};
+  for (int i = 0; i < 3; ++i) {
+    b[1 + 2 * i] = static_cast<std::uint8_t>(words[i] & 0xFF);
+    b[2 + 2 * i] = static_cast<std::uint8_t>(words[i] >> 8);
+  }
+  std::copy(data.begin(), data.end(), b.begin() + kScreenImageHeaderBytes);
+  return b;
+}
+
+// Data bytes that differ from a blank screen everywhere and tell their index apart.
+Bytes pattern(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i % 2 == 0 ? 'A' + (i / 2) % 26 : 0x10 + (i / 2) % 7);
+  return b;
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The screen memory of mode 0 as bytes, character then attribute for each cell.
+Bytes memoryOf(const Screen& s) {
+  Bytes b;
+  for (int k = 0; k < kTextMemoryBytes / 2; ++k) {
+    b.push_back(s.cells[k].ch);
+    b.push_back(s.cells[k].attr);
+  }
+  return b;
+}
+
+Bytes blankMemory() {
+  Bytes b;
+  for (int k = 0; k < kTextMemoryBytes / 2; ++k) b.insert(b.end(), {' ', 7});
+  return b;
+}
+
+std::optional<Failure> loadFailure(Console& c, std::string_view name) {
+  try {
+    loadScreenImage(c, name);
+  } catch (const Failure& f) {
+    return f;
+  }
+  return std::nullopt;
+}
+
+// Each test runs in a fresh, empty current directory.
+class ScreenImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/korvane-image-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    previous = fs::current_path();
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+  std::optional<FailureCode> codeOf(std::string_view name) {
+    const std::optional<Failure> f = loadFailure(t.console, name);
+    if (!f) return std::nullopt;
+    EXPECT_EQ(f->site, site::imageOpen) << name;
+    return f->code;
+  }
+
+  fs::path dir, previous;
+  ScriptedConsole t{"", 0};
+};
+
+TEST_F(ScreenImage, AFullPictureFillsTheScreenWhateverItsTagAndLeavesCursorAndColourAlone) {
+  Console& c = t.console;
+  c.screen.cursorRow = 7;
+  c.screen.cursorCol = 33;
+  c.colour = 12;
+  const Bytes data = pattern(4000);
+  writeFile("pic.bsv", image(0x00, 0xB800, 0, 4000, data));
+  loadScreenImage(c, "pic.bsv");
+  EXPECT_EQ(memoryOf(c.screen), data);
+  EXPECT_EQ(c.screen.cursorRow, 7);
+  EXPECT_EQ(c.screen.cursorCol, 33);
+  EXPECT_EQ(c.colour, 12);
+  EXPECT_EQ(c.screen.mode, 0);
+  EXPECT_EQ(c.screen.rows, 25);
+}
+
+TEST_F(ScreenImage, AShortFileLeavesWhatWasReadThenIsABadFileMode) {
+  Console& c = t.console;
+  const Bytes data = pattern(4000);
+  writeFile("short.bsv", image(0xFD, 0xB800, 0, 4000, Bytes(data.begin(), data.begin() + 2000)));
+  const std::optional<Failure> f = loadFailure(c, "short.bsv");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->code, FailureCode::BadFileMode);
+  EXPECT_EQ(f->site, site::imageData);
+  Bytes want = blankMemory();
+  std::copy(data.begin(), data.begin() + 2000, want.begin());  // 12 rows and a half
+  EXPECT_EQ(memoryOf(c.screen), want);
+  EXPECT_EQ(cellAt(c.screen, 13, 40).ch, data[2 * (12 * 80 + 39)]);
+  EXPECT_EQ(cellAt(c.screen, 13, 41), (Cell{' ', 7}));
+}
+
+TEST_F(ScreenImage, AFileShorterThanItsHeaderIsABadFileModeAndLoadsNothing) {
+  for (const Bytes& bytes : {Bytes{}, Bytes{0xFD, 0x00, 0xB8, 0, 0, 0xA0}}) {
+    writeFile("stub.bsv", bytes);
+    const std::optional<Failure> f = loadFailure(t.console, "stub.bsv");
+    ASSERT_TRUE(f) << bytes.size();
+    EXPECT_EQ(f->code, FailureCode::BadFileMode);
+    EXPECT_EQ(f->site, site::imageHeader);
+    EXPECT_EQ(memoryOf(t.console.screen), blankMemory());
+  }
+}
+
+TEST_F(ScreenImage, TheLengthDecidesAndBytesAfterTheDataAreIgnored) {
+  writeFile("none.bsv", image(0xFD, 0xB800, 0, 0, pattern(100)));
+  loadScreenImage(t.console, "none.bsv");
+  EXPECT_EQ(memoryOf(t.console.screen), blankMemory());
+
+  writeFile("two.bsv", image(0xFD, 0xB800, 0, 2, Bytes{'Z', 0x1E, 'Q', 0x4F}));
+  loadScreenImage(t.console, "two.bsv");
+  EXPECT_EQ(cellAt(t.console.screen, 1, 1), (Cell{'Z', 0x1E}));
+  EXPECT_EQ(cellAt(t.console.screen, 1, 2), (Cell{' ', 7}));
+}
+
+// Only bytes that land in the 4000 visible bytes of the text screen memory are written;
+// the others are dropped without a failure.
+TEST_F(ScreenImage, BytesOutsideTheVisibleTextScreenAreDropped) {
+  struct Case {
+    std::uint16_t segment, offset;
+    Bytes data;
+    int firstCell;  // the cell the first kept byte pair lands in, or -1 for none
+    std::size_t skipped;  // leading data bytes that fall before the screen
+  };
+  const Case cases[] = {
+      {0xB800, 3998, {'a', 0x21, 'b', 0x22}, 1999, 0},      // the tail runs past the screen
+      {0xB000, 0x8000, {'c', 0x23}, 0, 0},                  // the same address, said otherwise
+      {0xB7FF, 0x000E, {'x', 0x24, 'd', 0x25}, 0, 2},       // starts just before the screen
+      {0xB800, 4000, {'e', 0x26}, -1, 0},                   // past the visible rows
+      {0x0000, 0x0000, pattern(64), -1, 0},                 // nowhere near
+      {0xFFFF, 0xFFFF, pattern(64), -1, 0},                 // beyond the first megabyte
+  };
+  for (const Case& k : cases) {
+    ScriptedConsole fresh{"", 0};
+    writeFile("dest.bsv", image(0xFD, k.segment, k.offset, static_cast<std::uint16_t>(k.data.size()), k.data));
+    loadScreenImage(fresh.console, "dest.bsv");
+    Bytes want = blankMemory();
+    if (k.firstCell >= 0)
+      want[2 * k.firstCell] = k.data[k.skipped], want[2 * k.firstCell + 1] = k.data[k.skipped + 1];
+    EXPECT_EQ(memoryOf(fresh.console.screen), want) << std::hex << k.segment << ":" << k.offset;
+  }
+}
+
+TEST_F(ScreenImage, InTheGraphicsModeThePictureLandsNowhere) {
+  ScriptedConsole graphics{"", 12};
+  const Screen before = graphics.console.screen;
+  writeFile("pic.bsv", image(0xFD, 0xB800, 0, 4000, pattern(4000)));
+  loadScreenImage(graphics.console, "pic.bsv");
+  EXPECT_EQ(graphics.console.screen.cells, before.cells);
+}
+
+TEST_F(ScreenImage, MissingFilesAndDirectoriesAreToldApart) {
+  writeFile("plain", {1, 2, 3});
+  EXPECT_EQ(codeOf("absent.bsv"), FailureCode::FileNotFound);
+  EXPECT_EQ(codeOf(""), FailureCode::FileNotFound);
+  EXPECT_EQ(codeOf("./absent.bsv"), FailureCode::FileNotFound);
+  EXPECT_EQ(codeOf("nodir/absent.bsv"), FailureCode::PathNotFound);
+  EXPECT_EQ(codeOf("plain/absent.bsv"), FailureCode::PathNotFound);  // a file in the way
+}
+
+TEST_F(ScreenImage, ADirectoryWithTheFilesNameIsAnAccessError) {
+  fs::create_directory("pic.bsv");
+  EXPECT_EQ(codeOf("pic.bsv"), FailureCode::PathFileAccessError);
+}
+
+// Runs `action` in a child process that, when the test runs as root, has given up root
+// for an unprivileged user, so that file permissions apply; returns the child's exit
+// status.
+int runUnprivileged(auto&& action) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(98);
+    ::_exit(action());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(ScreenImage, AFileThatMayNotBeReadIsAnAccessError) {
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  writeFile("locked.bsv", image(0xFD, 0xB800, 0, 2, {'a', 7}));
+  ::chmod("locked.bsv", 0);
+  const int status = runUnprivileged([this] {
+    const std::optional<Failure> f = loadFailure(t.console, "locked.bsv");
+    return f ? static_cast<int>(f->code) : 0;
+  });
+  EXPECT_EQ(status, static_cast<int>(FailureCode::PathFileAccessError));
+}
+
+TEST_F(ScreenImage, AFileAnotherProcessHoldsAWriteLockOnIsPermissionDenied) {
+  writeFile("held.bsv", image(0xFD, 0xB800, 0, 2, {'a', 7}));
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);  // so that the parent's close is the end of the pipe
+    const int fd = ::open("held.bsv", O_RDWR);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char done;
+    (void)!::read(release[0], &done, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_EQ(codeOf("held.bsv"), FailureCode::PermissionDenied);
+  ::close(release[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  EXPECT_EQ(codeOf("held.bsv"), std::nullopt);  // free again once the lock is gone
+}
+
+TEST_F(ScreenImage, AnExclusiveFlockHeldElsewhereIsPermissionDenied) {
+  writeFile("held.bsv", image(0xFD, 0xB800, 0, 2, {'a', 7}));
+  const int other = ::open("held.bsv", O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(codeOf("held.bsv"), FailureCode::PermissionDenied);
+  ::close(other);
+  EXPECT_EQ(codeOf("held.bsv"), std::nullopt);
+}
+
+std::string executableDirectory() {
+  char buffer[PATH_MAX] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return fs::path(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0)).parent_path();
+}
+
+// A plain name not in the current directory is looked for in share/korvane beside the
+// executable's bin directory, then beside the executable.
+TEST_F(ScreenImage, APlainNameIsLookedForBesideTheExecutable) {
+  const fs::path exeDir = executableDirectory();
+  const fs::path share = exeDir / ".." / "share" / "korvane";
+  fs::create_directories(share);
+  const std::string name = "search-" + std::to_string(::getpid()) + ".bsv";
+  auto load = [&](std::string_view n) {
+    ScriptedConsole fresh{"", 0};
+    const std::optional<Failure> f = loadFailure(fresh.console, n);
+    return f ? '!' : static_cast<char>(cellAt(fresh.console.screen, 1, 1).ch);
+  };
+
+  writeFile(exeDir / name, image(0xFD, 0xB800, 0, 2, {'x', 7}));
+  EXPECT_EQ(load(name), 'x');
+  writeFile(share / name, image(0xFD, 0xB800, 0, 2, {'s', 7}));
+  EXPECT_EQ(load(name), 's');
+  writeFile(name, image(0xFD, 0xB800, 0, 2, {'c', 7}));
+  EXPECT_EQ(load(name), 'c');
+  fs::remove(name);
+  EXPECT_EQ(load("./" + name), '!');  // a name with a directory part is taken as it stands
+
+  fs::remove(exeDir / name);
+  fs::remove(share / name);
+  EXPECT_EQ(load(name), '!');
+  std::error_code ignored;
+  fs::remove(share, ignored);  // only when empty
+  fs::remove(share.parent_path(), ignored);
+}
+
+}  // namespace
+}  // namespace korvane
