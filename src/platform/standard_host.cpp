@@ -109,8 +109,8 @@ void present(void* context, Screen& s) {
     keepShownScreen(h, s);
     drawFrame(h, s);
   } else {
-    // From the first presentation on, every row that leaves the screen is kept for the
-    // transcript.
+    // Every row that leaves the screen goes to the transcript; set here too for a console
+    // that did not set it at start.
     s.keepDepartedRows = true;
     takeDepartedRows(s, h.out);
     send(h);
@@ -239,6 +239,7 @@ Host openStandardHost() {
   result.pause = pause;
   result.finish = finish;
   result.interactive = h.inputIsTerminal && h.outputIsTerminal;
+  result.keepDepartedRows = !h.outputIsTerminal;
   return result;
 }
 

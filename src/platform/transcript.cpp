@@ -12,7 +12,7 @@ void appendTranscriptLine(const Cell* cells, int count, std::string& out) {
 }
 
 void takeDepartedRows(Screen& s, std::string& out) {
-  for (const Row& row : s.departedRows) appendTranscriptLine(row.data(), kColumns, out);
+  for (const ScreenRow& row : s.departedRows) appendTranscriptLine(row.data(), kColumns, out);
   s.departedRows.clear();
 }
 

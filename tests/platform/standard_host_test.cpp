@@ -226,12 +226,12 @@ int scrollRows() {
   host.present(host.context, s);  // asks for the departed rows from here on
   if (!s.keepDepartedRows) return 1;
   for (int i = 1; i <= 3; ++i) {
-    Row row;
+    ScreenRow row;
     row.fill(blankCell(0));
     row[0] = Cell{static_cast<std::uint8_t>('0' + i), 7};
     s.departedRows.push_back(row);
   }
-  s.departedRows.push_back(Row{});
+  s.departedRows.push_back(ScreenRow{});
   s.bellsPending = 1;
   host.present(host.context, s);
   put(s, 2, 3, "on screen \x01", 7);

@@ -9,8 +9,8 @@ void put(Screen& s, int row, int col, std::string_view text) {
   for (char c : text) cellAt(s, row, col++) = Cell{static_cast<std::uint8_t>(c), 7};
 }
 
-Row rowOf(std::string_view text) {
-  Row row;
+ScreenRow rowOf(std::string_view text) {
+  ScreenRow row;
   row.fill(Cell{' ', 7});
   for (std::size_t i = 0; i < text.size(); ++i) row[i] = Cell{static_cast<std::uint8_t>(text[i]), 7};
   return row;
