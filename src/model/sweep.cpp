@@ -20,9 +20,8 @@ static_assert(kDensityExponent == static_cast<double>(4.265f));
 constexpr float kOneThird = 1.0f / 3.0f;
 static_assert(wide(kOneThird) == 0.3333333432674407958984375L);
 
-// Steps 11-14: the sink rate at V.
+// Steps 12-14: the sink rate at V.
 void computeSink(SweepState& s, const OutputParameters& out) {
-  s.RCprev = s.RC;
   s.Xs = storeFloat(checkedDiv(wide(s.V), wide(out.Vmins), sweep(12)), sweep(12));
   {
     const FailureSite at = sweep(13);
@@ -53,6 +52,7 @@ void computeEta(SweepState& s, const InputParameters& in, const OutputParameters
 // Steps 11-19: one row.
 void computeRow(SweepState& s, const InputParameters& in, const OutputParameters& out) {
   ++s.rowsComputed;
+  s.RCprev = s.RC;
   computeSink(s, out);
   computeEta(s, in, out);
   s.RC = storeFloat(wide(out.RCstar) * wide(s.Eta) - wide(s.Sink), sweep(18));
