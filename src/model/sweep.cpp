@@ -64,8 +64,8 @@ void computeRow(SweepState& s, const InputParameters& in, const OutputParameters
 void interpolate(SweepState& s, const OutputParameters& out) {
   const FailureSite at = sweep(21);
   s.refining = 1.0f;
-  const long double slope = checkedDiv(wide(out.Vstep), wide(s.RC) - wide(s.RCprev), at);
-  s.V = storeFloat(wide(s.V) - slope * wide(s.RC), at);
+  const long double speedPerRate = checkedDiv(wide(out.Vstep), wide(s.RC) - wide(s.RCprev), at);
+  s.V = storeFloat(wide(s.V) - speedPerRate * wide(s.RC), at);
 }
 
 // Step 25: up by Vstep, and on up to the first speed not below Vs1. False at the bound.
