@@ -91,12 +91,6 @@ bool sameColours(const TerminalCell& a, const TerminalCell& b) {
   return a.style == b.style && (a.style & TerminalCell::plain || (a.fg == b.fg && a.bg == b.bg));
 }
 
-void appendFlag(std::string& out, bool& first, bool on, int set, int reset) {
-  if (!first) out += ';';
-  first = false;
-  appendNumber(out, on ? set : reset);
-}
-
 // One SGR sequence from the pen in force to the colours of `cell`: all of them after a
 // reset, otherwise only the parts that change.
 void setPen(Renderer& r, const TerminalCell& cell, std::string& out) {
@@ -105,22 +99,19 @@ void setPen(Renderer& r, const TerminalCell& cell, std::string& out) {
     out += "\x1b[m";
   } else {
     const bool fromScratch = !r.penKnown || (r.pen.style & TerminalCell::plain);
-    out += "\x1b[";
+    const TerminalCell was = fromScratch ? TerminalCell{} : r.pen;
     bool first = true;
-    if (!r.penKnown) appendFlag(out, first, true, 0, 0);
-    auto part = [&](bool changed, auto append) {
-      if (!changed) return;
-      if (!first) out += ';';
+    auto part = [&](auto append) {
+      out += first ? "\x1b[" : ";";
       first = false;
       append();
     };
-    part(fromScratch || r.pen.fg != cell.fg, [&] { appendColour(out, r.depth, cell.fg, false); });
-    part(fromScratch || r.pen.bg != cell.bg, [&] { appendColour(out, r.depth, cell.bg, true); });
+    if (!r.penKnown) part([&] { out += '0'; });
+    if (fromScratch || was.fg != cell.fg) part([&] { appendColour(out, r.depth, cell.fg, false); });
+    if (fromScratch || was.bg != cell.bg) part([&] { appendColour(out, r.depth, cell.bg, true); });
     const bool blink = cell.style & TerminalCell::blink, reverse = cell.style & TerminalCell::reverse;
-    const bool wasBlink = !fromScratch && (r.pen.style & TerminalCell::blink);
-    const bool wasReverse = !fromScratch && (r.pen.style & TerminalCell::reverse);
-    if (blink != wasBlink) appendFlag(out, first, blink, 5, 25);
-    if (reverse != wasReverse) appendFlag(out, first, reverse, 7, 27);
+    if (blink != bool(was.style & TerminalCell::blink)) part([&] { out += blink ? "5" : "25"; });
+    if (reverse != bool(was.style & TerminalCell::reverse)) part([&] { out += reverse ? "7" : "27"; });
     out += 'm';
   }
   r.pen = cell;
@@ -160,6 +151,8 @@ void moveTo(Renderer& r, int row, int col, std::string& out) {
       if (!r.penKnown || !rewriteGap(r, row, col, out)) appendCsi(out, col - r.cursorCol, 'C');
     } else if (col == 0) {
       out += '\r';
+    } else if (r.cursorCol - col < 10) {
+      appendCsi(out, r.cursorCol - col, 'D');
     } else {
       appendCsi(out, col + 1, 'G');
     }
@@ -332,7 +325,7 @@ std::string restoreBytes(const Renderer& r, const Screen& s) {
   // CAN ends any escape sequence a frame was interrupted in.
   std::string out = "\x18\x1b[m";
   if (r.cursorShape != 0) out += "\x1b[0 q";
-  appendCup(out, std::clamp(s.cursorRow + 1, 1, std::max(r.rows, 1)) - 1, 0);
+  if (r.started) appendCup(out, std::clamp(s.cursorRow + 1, 1, std::max(r.rows, 1)) - 1, 0);
   out += "\x1b[?25h";
   return out;
 }

@@ -80,8 +80,8 @@ void renderFrame(Renderer& renderer, const Screen& screen, std::string& out);
 void renderLastFrame(Renderer& renderer, const Screen& screen, std::string& out);
 // The bytes that put the terminal back whatever state a frame was left in: any
 // unfinished sequence cancelled, colours reset, the cursor shown in its default shape
-// at column 1 below the screen's cursor row. Sent from a signal handler, so prepared
-// in advance.
+// at column 1 below the screen's cursor row (left where it is before the first frame).
+// Sent from a signal handler, so prepared in advance.
 std::string restoreBytes(const Renderer& renderer, const Screen& screen);
 
 // The text shown on a terminal smaller than `needRows` x `needColumns`.

@@ -80,8 +80,9 @@ void keepShownScreen(StandardHost& h, const Screen& s) {
 
 void drawFrame(StandardHost& h, const Screen& s) {
   renderFrame(h.renderer, s, h.out);
-  send(h);
+  // Ready before the frame goes out: a signal may come as soon as it is on the screen.
   setRestoreBytes(restoreBytes(h.renderer, s));
+  send(h);
 }
 
 // A resize or a continue after a stop: the screen is drawn again in full.
@@ -228,6 +229,7 @@ Host openStandardHost() {
       int rows = 0, columns = 0;
       terminalSize(rows, columns);
       startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
+      setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
     }
     takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal);
     std::atexit(releaseAtExit);
