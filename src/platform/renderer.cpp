@@ -58,6 +58,17 @@ bool entryCursorInCells(const Screen& s) {
          s.cursorRow >= 1 && s.cursorRow <= s.rows;
 }
 
+// A blank shows only its background: its foreground and blink are set to one value, so
+// that blanks differing only in them (mode 0's grey on black and mode 12's black on
+// black) are the same cell and are not sent again.
+TerminalCell normalBlank(TerminalCell c) {
+  if (!cp437IsBlank(c.glyph) || (c.style & (TerminalCell::reverse | TerminalCell::plain))) return c;
+  if (c.glyph == 0) c.glyph = ' ';
+  c.fg = 0;
+  c.style = 0;
+  return c;
+}
+
 void composeWanted(Renderer& r, const Screen& s) {
   r.wanted.assign(r.shown.size(), kOutsideBlank);
   const int rows = std::min(r.rows, s.rows);
@@ -67,6 +78,7 @@ void composeWanted(Renderer& r, const Screen& s) {
       r.wanted[row * r.columns + col] = modelCell(s, cellAt(s, row + 1, col + 1));
   if (entryCursorInCells(s) && s.cursorRow <= r.rows && s.cursorCol <= r.columns)
     drawEntryCursor(s, r.wanted[(s.cursorRow - 1) * r.columns + (s.cursorCol - 1)]);
+  for (TerminalCell& c : r.wanted) c = normalBlank(c);
 }
 
 // ---- Colours ------------------------------------------------------------------------
@@ -91,10 +103,18 @@ bool sameColours(const TerminalCell& a, const TerminalCell& b) {
   return a.style == b.style && (a.style & TerminalCell::plain || (a.fg == b.fg && a.bg == b.bg));
 }
 
+// The pen draws `cell` as it should look: the same colours, or for a blank the same
+// background (its foreground and blink do not show).
+bool penDraws(const TerminalCell& pen, const TerminalCell& cell) {
+  if (sameColours(pen, cell)) return true;
+  constexpr std::uint8_t kShows = TerminalCell::reverse | TerminalCell::plain;
+  return cp437IsBlank(cell.glyph) && !(cell.style & kShows) && !(pen.style & kShows) && pen.bg == cell.bg;
+}
+
 // One SGR sequence from the pen in force to the colours of `cell`: all of them after a
 // reset, otherwise only the parts that change.
 void setPen(Renderer& r, const TerminalCell& cell, std::string& out) {
-  if (r.penKnown && sameColours(r.pen, cell)) return;
+  if (r.penKnown && penDraws(r.pen, cell)) return;
   if (cell.style & TerminalCell::plain) {
     out += "\x1b[m";
   } else {
@@ -136,7 +156,7 @@ bool rewriteGap(Renderer& r, int row, int to, std::string& out) {
   std::string gap;
   for (int col = r.cursorCol; col < to; ++col) {
     const TerminalCell& c = r.shown[row * r.columns + col];
-    if (!sameColours(r.pen, c)) return false;
+    if (!penDraws(r.pen, c)) return false;
     gap += cp437Utf8(c.glyph);
     if (gap.size() > 3) return false;
   }

@@ -160,11 +160,9 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
     handleSignals(h);
     for (; h.pendingBreaks > 0; --h.pendingBreaks) keys.push_back(breakKey());
     if (h.inputEnded) return false;
-    resolveExpiredBytes(h, keys);
-    const bool gotKeys = keys.size() > before;
     if (keys.size() - before >= kKeysPerCall) return true;
     pollfd fds[2] = {{kInputFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
-    const int timeout = gotKeys || !wait ? 0 : heldBytesTimeout(h);
+    const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
     const int ready = poll(fds, wakeFd() >= 0 ? 2 : 1, timeout);
     if (ready < 0 && errno != EINTR) {
       endInput(h, keys);
@@ -178,7 +176,9 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
       continue;
     }
     if (ready != 0) continue;  // a signal: handled at the top
-    if (gotKeys || !wait) return true;
+    // Nothing further has come: only now may a held Esc stand on its own.
+    resolveExpiredBytes(h, keys);
+    if (keys.size() > before || !wait) return true;
   }
 }
 

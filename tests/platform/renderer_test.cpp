@@ -75,8 +75,9 @@ void expectShows(const VirtualTerminal& t, const Screen& s, ColourDepth depth) {
       const Cell& c = cellAt(s, row, col);
       ASSERT_EQ(t.glyph(row, col), cp437Glyph(c.ch));
       const Colours want = coloursOf(s, c);
-      ASSERT_TRUE(colourIs(t, got.fg, want.fg, depth));
       ASSERT_TRUE(colourIs(t, got.bg, want.bg, depth));
+      if (cp437IsBlank(c.ch)) continue;  // a blank shows no foreground
+      ASSERT_TRUE(colourIs(t, got.fg, want.fg, depth));
       ASSERT_EQ(got.attrs.blink != 0, want.blink);
       ASSERT_FALSE(got.attrs.reverse);
     }
