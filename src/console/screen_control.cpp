@@ -24,7 +24,7 @@ void recordRowsLeaving(Screen& s) {
     for (int col = 1; col <= kColumns; ++col)
       if (cellAt(s, r, col).ch != ' ' && cellAt(s, r, col).ch != 0) last = r;
   for (int r = 1; r <= last; ++r) {
-    Row row;
+    ScreenRow row;
     std::copy_n(&cellAt(s, r, 1), kColumns, row.begin());
     s.departedRows.push_back(row);
   }

@@ -13,7 +13,7 @@ namespace {
 
 void recordDeparted(Screen& s, int row) {
   if (!s.keepDepartedRows) return;
-  Row r;
+  ScreenRow r;
   std::copy_n(&cellAt(s, row, 1), kColumns, r.begin());
   s.departedRows.push_back(r);
 }

@@ -31,7 +31,7 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 2, "a cell is one character byte and one attribute byte");
 
-using Row = std::array<Cell, kColumns>;
+using ScreenRow = std::array<Cell, kColumns>;
 
 // How the line-entry cursor looks. In mode 12 it is a glyph drawn by exclusive-or over
 // the cell (full block in overwrite mode, lower half block in insert mode); in mode 0
@@ -53,7 +53,7 @@ struct Screen {
   // Rows that have left the screen (scrolled off the top, cleared, switched away), in
   // the order they left, when `keepDepartedRows` is set. The transcript reads them.
   bool keepDepartedRows = false;
-  std::vector<Row> departedRows;
+  std::vector<ScreenRow> departedRows;
 };
 
 inline Cell& cellAt(Screen& s, int row, int col) { return s.cells[(row - 1) * kColumns + (col - 1)]; }

@@ -34,7 +34,7 @@ inline std::string rowText(const Screen& s, int row) {
 // The rows that have left the screen, as text with trailing blanks removed.
 inline std::vector<std::string> departedText(const Screen& s) {
   std::vector<std::string> rows;
-  for (const Row& r : s.departedRows) {
+  for (const ScreenRow& r : s.departedRows) {
     std::string text;
     for (const Cell& cell : r) text.push_back(static_cast<char>(cell.ch));
     rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));

@@ -1,0 +1,31 @@
+// driver: the program's flow from start to exit.
+//
+// Owns the run's design data (InputParameters, OutputParameters, kindAnswer), the
+// main loop, the aircraft-kind question, parameter entry, the printing of the sink and
+// climb table and the repeat question. May call: report, model, console.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "model/parameters.h"
+
+namespace korvane {
+
+// Everything the main loop keeps from one pass to the next.
+struct DesignSession {
+  InputParameters input = defaultParameters;
+  OutputParameters output;
+  std::string kindAnswer = "g";
+};
+
+// Runs the whole program on a started console: title, passes, closing picture. Every
+// end (normal, failure, break) comes back here as the exit status, with the console
+// restored.
+int runProgram(Console& console);
+
+void askAircraftKind(Console& console, DesignSession& session);
+void enterParameters(Console& console, InputParameters& input);
+void offerSinkClimbSweep(Console& console, const InputParameters& input, OutputParameters& output);
+
+}  // namespace korvane

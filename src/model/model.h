@@ -1,0 +1,14 @@
+// model: the performance model, with no input or output of its own.
+//
+// Owns the design calculations (computeDesign: InputParameters -> OutputParameters),
+// the power operation used by their formulas, and the computation of the sink and
+// climb sweep and its two figures of merit (the driver prints the table). Every
+// formula is evaluated in long double and rounded once to float when stored
+// (checked.h). May call: raiseFailure (console/failure.h) with the sites of
+// console/failure_sites.h; nothing else.
+#pragma once
+
+#include "model/design.h"
+#include "model/parameters.h"
+#include "model/power.h"
+#include "model/sweep.h"

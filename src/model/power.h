@@ -1,0 +1,20 @@
+// model: x raised to the power y in extended precision.
+#pragma once
+
+#include "console/failure.h"
+
+namespace korvane {
+
+// x^y for the model's formulas; a failure is raised with the caller's site.
+//   y zero                      -> 1, whatever x is
+//   x zero                      -> 0 for y > 0; y < 0: Illegal function call
+//   x negative                  -> |x|^y, negated for an odd y, when y is a whole number
+//                                  below 2^64 in magnitude; any other y: Illegal function call
+//   otherwise, z = y * log2(x)  -> |z| >= 32767.5: 0 when z < 0, Overflow when z > 0;
+//                                  else 2^f * 2^n with n = z rounded to even, f = z - n
+// Overflow and underflow inside the last case pass silently: a result beyond the
+// long double range comes back infinite, which the caller's store reports as Overflow,
+// and one below it as a denormal or zero.
+long double power(long double x, long double y, FailureSite at);
+
+}  // namespace korvane

@@ -1,0 +1,68 @@
+// model: the sink and climb sweep, computed one printable row at a time.
+//
+// The caller prints: it calls startSweep after the table heading, then nextSweepRow
+// until it returns End (FP and WV2 are then in OutputParameters) or Unfinished. Each
+// call does the steps between two printed rows in their order, so a failure in a
+// later row is raised only after the rows before it have been handed out.
+#pragma once
+
+#include <cstdint>
+
+#include "model/parameters.h"
+
+namespace korvane {
+
+// The values of one printed row, in the order of the table's columns (a glider's
+// table leaves Eta out; it is 1.0 there).
+struct SweepRow {
+  float V, RC, Eta, Sink, Re;
+};
+
+enum class SweepEvent { Row, End, Unfinished };
+
+// Neither the search for the speed at which the climb rate runs out nor the stepping
+// up to the stall speed is bounded by the formulas themselves: the search may never
+// meet a positive climb rate, and once V is large V + Vstep no longer changes it. A
+// sweep computes at most this many rows and adds Vstep at most this many times; at
+// either bound it stops, Unfinished, without figures of merit.
+constexpr int kMaxSweepRows = 4000;
+
+enum class SweepPhase : std::uint8_t {
+  Rows,        // computing rows until one is printable
+  AfterRow,    // a row has been handed out; its steps 23-25 come next
+  End,         // the figures of merit are computed
+  Unfinished,  // stopped at the bound
+};
+
+// The sweep's own quantities, floats like every stored value; the flags hold 1.0 or 0.0.
+struct SweepState {
+  float firstRow = 1.0f;
+  float refining = 0.0f;
+  float Sigma = 0;
+  float RCmax = 0;
+  float V = 0;
+  float RC = 0;
+  float RCprev = 0;
+  float Xs = 0;
+  float SinkRatio = 0;
+  float Sink = 0;
+  float Xp = 0;
+  float Sp = 0;
+  float Eta = 0;
+  float Re = 0;
+  int rowsComputed = 0;  // rows computed so far, printed or not
+  int stepsTaken = 0;    // additions of Vstep so far
+  SweepPhase phase = SweepPhase::Rows;
+};
+
+// The start values: the flags, the air density ratio Sigma, RCmax, V = Vs1 and RC.
+// An altitude above 145800 FT raises "Illegal function call" here.
+SweepState startSweep(const InputParameters& in);
+
+// Row: `row` holds the next printed row. End: the last row was the final one, FP and
+// WV2 are stored in `out`. Unfinished: the bound was reached; nothing more comes.
+// Reads the design values of `out` (Vstep, Vmins, RSmin, Vprop, RCstar, C, Vso).
+SweepEvent nextSweepRow(SweepState& state, const InputParameters& in, OutputParameters& out,
+                        SweepRow& row);
+
+}  // namespace korvane
