@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
+#include "platform/cp437.h"
+#include "platform/renderer.h"
 #include "pty_support.h"
 
 namespace korvane {
@@ -38,6 +41,31 @@ std::string firstColumns(const VirtualTerminal& t, int row, std::size_t columns)
   return t.rowText(row).substr(0, columns);
 }
 
+// The terminal shows rows 1 to `rows` of a screen-image file's text screen: each cell's
+// glyph and colours (24-bit), a blank's background only.
+void expectPicture(const VirtualTerminal& t, const std::string& name, int rows) {
+  std::ifstream file(std::string(KORVANE_BUILD_DIR) + "/" + name, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_GE(image.size(), 7u + 4000u) << name;
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const std::size_t at = 7 + static_cast<std::size_t>(((row - 1) * 80 + (col - 1)) * 2);
+      const auto ch = static_cast<std::uint8_t>(image[at]);
+      const auto attr = static_cast<std::uint8_t>(image[at + 1]);
+      SCOPED_TRACE(::testing::Message() << name << " row " << row << " column " << col);
+      const VTermScreenCell cell = t.cell(row, col);
+      const Rgb bg = paletteRgb((attr >> 4) & 7), fg = paletteRgb(attr & 15);
+      ASSERT_EQ(t.glyph(row, col), cp437Glyph(ch));
+      ASSERT_TRUE(VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == bg.r && cell.bg.rgb.green == bg.g &&
+                  cell.bg.rgb.blue == bg.b);
+      if (cp437IsBlank(ch)) continue;
+      ASSERT_TRUE(VTERM_COLOR_IS_RGB(&cell.fg) && cell.fg.rgb.red == fg.r && cell.fg.rgb.green == fg.g &&
+                  cell.fg.rgb.blue == fg.b);
+      ASSERT_EQ(cell.attrs.blink != 0, (attr & 0x80) != 0);
+    }
+  }
+}
+
 struct ProgramOnPty : ::testing::Test {
   PtySession pty{30, 80};
 
@@ -64,6 +92,9 @@ struct ProgramOnPty : ::testing::Test {
 
 TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   start();
+  pty.waitFor([](const VirtualTerminal&) { return false; }, 100ms);  // the whole frame
+  expectPicture(pty.term, "korvaneb.bsv", 25);
+  EXPECT_FALSE(pty.term.cursorVisible);
   toFirstQuestion();
   EXPECT_TRUE(showsGraphicsMode(pty.term));
   // The line-entry cursor: a full block in colour 7 where the answer goes.
@@ -75,7 +106,7 @@ TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
 }
 
 TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
-  start("COLORTERM");  // the 16 standard colours
+  start();
   toFirstQuestion();
   enterThroughAPass();
   pty.send("n\r");
@@ -85,15 +116,16 @@ TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   EXPECT_TRUE(pty.term.cursorVisible);
   EXPECT_EQ(pty.term.cursorRow(), 1);
   EXPECT_EQ(pty.term.cursorCol(), 1);
-  EXPECT_FALSE(screenHolds(pty.term, kRepeatQuestion));
-  for (int row = 26; row <= 30; ++row) EXPECT_EQ(pty.term.rowText(row), "");
+  // The closing picture stays on the screen but for its row 25; nothing below it.
+  expectPicture(pty.term, "korvanee.bsv", 24);
+  for (int row = 25; row <= 30; ++row) EXPECT_EQ(pty.term.rowText(row), "");
   // The closing picture stays on the main screen, in the terminal's own colours after it.
   EXPECT_FALSE(pty.term.altScreen);
   EXPECT_EQ(pty.output.find("\x1b[?1049"), std::string::npos);
 }
 
 TEST_F(ProgramOnPty, SigtermAtAPromptPutsTheTerminalBackAndEndsByIt) {
-  start();
+  start("COLORTERM");  // the 16 standard colours
   toFirstQuestion();
   kill(pty.pid, SIGTERM);
   ASSERT_TRUE(pty.waitForExit());
@@ -147,7 +179,10 @@ TEST(ProgramOnPipes, StandardOutputNotATerminalGivesAPlainTranscript) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << transcript;
   EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
-  EXPECT_EQ(transcript.rfind("Are you designing a Glider or Powered aircraft (G/P)? g\n", 0), 0u) << transcript;
+  // The title picture left the screen first, then the dialogue.
+  const std::size_t question = transcript.find("\nAre you designing a Glider or Powered aircraft (G/P)? g\n");
+  EXPECT_NE(question, std::string::npos) << transcript;
+  EXPECT_NE(transcript.substr(0, question).find_first_not_of('\n'), std::string::npos) << "no title picture";
   EXPECT_NE(transcript.find("\nPerform another Calculation (y/n)? n\n"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("Wing Area,S= "), std::string::npos);
   EXPECT_EQ(transcript.find(" \n"), std::string::npos) << "a line with a trailing blank";
