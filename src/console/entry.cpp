@@ -21,7 +21,7 @@ constexpr std::size_t kTypeAheadGroup = 16;
 struct EntryView {
   int startRow = 1;
   int startCol = 1;
-  std::string drawn;  // the line as it stands on the screen
+  std::size_t drawnLength = 0;  // how much of the line stands on the screen
 };
 
 struct CellPosition {
@@ -47,17 +47,17 @@ CellPosition revealCell(Console& c, EntryView& v, std::size_t position) {
 
 // Draws the line from its first changed character to the end and blanks the cells
 // that a shortened line no longer covers.
-void drawLine(Console& c, EntryView& v, const std::string& line) {
-  const auto mismatch = std::mismatch(line.begin(), line.end(), v.drawn.begin(), v.drawn.end());
-  const std::size_t from = static_cast<std::size_t>(mismatch.first - line.begin());
-  const std::size_t end = std::max(line.size(), v.drawn.size());
-  for (std::size_t i = from; i < end; ++i) {
+void drawLine(Console& c, EntryView& v, LineEditor& e) {
+  const std::size_t length = e.line.size();
+  if (e.changedFrom == kNothingChanged && length == v.drawnLength) return;
+  const std::size_t from = std::min(static_cast<std::size_t>(e.changedFrom), length);
+  for (std::size_t i = from; i < std::max(length, v.drawnLength); ++i) {
     const CellPosition p = revealCell(c, v, i);
-    const std::uint8_t code = i < line.size() ? static_cast<std::uint8_t>(line[i]) : std::uint8_t{' '};
     cellAt(c.screen, p.row, p.col) =
-        i < line.size() ? textCell(c, code) : blankCell(c.screen.mode);
+        i < length ? textCell(c, static_cast<std::uint8_t>(e.line[i])) : blankCell(c.screen.mode);
   }
-  v.drawn = line;
+  v.drawnLength = length;
+  e.changedFrom = kNothingChanged;
 }
 
 void placeCursor(Console& c, EntryView& v, const LineEditor& e) {
@@ -94,12 +94,12 @@ std::string readLine(Console& c, std::string_view prompt) {
   writeChars(c, "? ");
   // A prompt that ends in column 80 puts the line at column 1 of the next row.
   if (c.screen.cursorCol > kColumns) endLine(c);
-  EntryView view{c.screen.cursorRow, c.screen.cursorCol, {}};
+  EntryView view{c.screen.cursorRow, c.screen.cursorCol, 0};
   LineEditor editor;
   for (;;) {
     placeCursor(c, view, editor);
     const EditAction action = editNext(c, editor);
-    drawLine(c, view, editor.line);
+    drawLine(c, view, editor);
     switch (action) {
       case EditAction::Bell: ringBell(c); break;
       case EditAction::ToggleLabels: toggleKeyLabels(c); break;

@@ -42,6 +42,8 @@ void initConsole(Console& console, Host host) {
   console.screen.rows = kTextModeRows;
   console.screen.cells.fill(blankCell(0));
   console.startMode = 0;
+  // Rows that leave the screen are kept only for a host that writes them out.
+  console.screen.keepDepartedRows = host.keepDepartedRows;
 }
 
 void endLine(Console& c) {

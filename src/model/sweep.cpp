@@ -20,9 +20,8 @@ static_assert(kDensityExponent == static_cast<double>(4.265f));
 constexpr float kOneThird = 1.0f / 3.0f;
 static_assert(wide(kOneThird) == 0.3333333432674407958984375L);
 
-// Steps 11-14: the sink rate at V.
+// Steps 12-14: the sink rate at V.
 void computeSink(SweepState& s, const OutputParameters& out) {
-  s.RCprev = s.RC;
   s.Xs = storeFloat(checkedDiv(wide(s.V), wide(out.Vmins), sweep(12)), sweep(12));
   {
     const FailureSite at = sweep(13);
@@ -53,6 +52,7 @@ void computeEta(SweepState& s, const InputParameters& in, const OutputParameters
 // Steps 11-19: one row.
 void computeRow(SweepState& s, const InputParameters& in, const OutputParameters& out) {
   ++s.rowsComputed;
+  s.RCprev = s.RC;
   computeSink(s, out);
   computeEta(s, in, out);
   s.RC = storeFloat(wide(out.RCstar) * wide(s.Eta) - wide(s.Sink), sweep(18));
@@ -64,8 +64,8 @@ void computeRow(SweepState& s, const InputParameters& in, const OutputParameters
 void interpolate(SweepState& s, const OutputParameters& out) {
   const FailureSite at = sweep(21);
   s.refining = 1.0f;
-  const long double slope = checkedDiv(wide(out.Vstep), wide(s.RC) - wide(s.RCprev), at);
-  s.V = storeFloat(wide(s.V) - slope * wide(s.RC), at);
+  const long double speedPerRate = checkedDiv(wide(out.Vstep), wide(s.RC) - wide(s.RCprev), at);
+  s.V = storeFloat(wide(s.V) - speedPerRate * wide(s.RC), at);
 }
 
 // Step 25: up by Vstep, and on up to the first speed not below Vs1. False at the bound.

@@ -26,6 +26,10 @@ struct Host {
   void (*finish)(void* context, Screen& screen) = nullptr;
   // Both the standard input and the standard output are the terminal.
   bool interactive = false;
+  // The host writes the rows that leave the screen (a plain-text transcript): the
+  // console sets Screen::keepDepartedRows from this at start, so that no row is lost
+  // before the first presentation.
+  bool keepDepartedRows = false;
 };
 
 }  // namespace korvane

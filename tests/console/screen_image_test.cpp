@@ -310,3 +310,77 @@ TEST_F(ScreenImage, APlainNameIsLookedForBesideTheExecutable) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ScreenImage, TheProgramsPicturesAreFullScreensThatLoad) {
+  struct Picture {
+    const char* file;
+    int row;
+    const char* text;
+  };
+  for (const Picture& p : {Picture{"korvaneb.bsv", 24, "Press any key to begin"},
+                           Picture{"korvanee.bsv", 23, "Thank you for designing with KORVANE"}}) {
+    const fs::path path = fs::path(KORVANE_BUILD_DIR) / p.file;
+    const std::string bytes = readText(path);
+    ASSERT_EQ(bytes.size(), 4007u) << p.file;
+    EXPECT_EQ(bytes.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7)) << p.file;
+    ScriptedConsole fresh{"", 0};
+    loadScreenImage(fresh.console, path.string());
+    EXPECT_NE(testing::rowText(fresh.console.screen, p.row).find(p.text), std::string::npos) << p.file;
+  }
+  ScriptedConsole closing{"", 0};
+  loadScreenImage(closing.console, (fs::path(KORVANE_BUILD_DIR) / "korvanee.bsv").string());
+  EXPECT_EQ(testing::rowText(closing.console.screen, 25), "");  // the program blanks it anyway
+}
+
+// The picture tool stops with a message naming the place of the fault, and leaves no
+// picture behind.
+TEST_F(ScreenImage, ThePictureToolRefusesBrokenSources) {
+  const std::string blankRow(80, ' '), codeRow(80, '.');
+  std::string text, colours = "# a comment\n= . 07\n";
+  for (int i = 0; i < 25; ++i) text += blankRow + "\n", colours += codeRow + "\n";
+  const std::string tool = std::string(KORVANE_BUILD_DIR) + "/make_bsv";
+  auto run = [&](const std::string& textLayer, const std::string& colourLayer) {
+    std::ofstream("p.txt", std::ios::binary) << textLayer;
+    std::ofstream("p.colours", std::ios::binary) << colourLayer;
+    const int status = std::system((tool + " p.txt p.colours p.bsv 2>err.txt").c_str());
+    return std::pair{status, readText("err.txt")};
+  };
+  ASSERT_EQ(run(text, colours).first, 0);
+  EXPECT_EQ(readText("p.bsv").size(), 4007u);
+
+  const std::string box = "\u2554";  // a code page 437 glyph takes one column
+  struct Broken {
+    std::string text, colours, message;
+  };
+  const Broken broken[] = {
+      {text.substr(0, 81 * 24), colours, "p.txt: has 24 lines, not 25"},
+      {box + text.substr(1), colours, ""},  // still 80 glyphs: fine
+      {"x" + text, colours, "p.txt:1: has 81 glyphs, not 80"},
+      {"\u2708" + text.substr(1), colours, "p.txt:1:1: glyph U+2708 is not in code page 437"},
+      {text, colours.substr(0, colours.size() - 81), "has 24 rows of colour codes, not 25"},
+      {text, colours + "Z" + codeRow.substr(1) + "\n", "has 26 rows of colour codes, not 25"},
+      {text, colours.substr(0, colours.size() - 2) + "Q\n", "p.colours:27:80: code 'Q' has no colour"},
+      {text, "= . 0\n" + colours.substr(colours.find('\n', 12) + 1), "p.colours:1: a colour line reads"},
+  };
+  for (const Broken& b : broken) {
+    const auto [status, message] = run(b.text, b.colours);
+    if (b.message.empty()) {
+      EXPECT_EQ(status, 0) << message;
+      continue;
+    }
+    EXPECT_NE(status, 0) << b.message;
+    EXPECT_NE(message.find(b.message), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists("p.bsv")) << b.message;
+  }
+}
+
+}  // namespace
+}  // namespace korvane

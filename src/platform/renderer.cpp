@@ -1,0 +1,358 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace korvane {
+
+namespace {
+
+// The 16 colours on the display's scale of 0 to 63.
+constexpr std::uint8_t kPalette63[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+// The PC numbers its colours blue-green-red, terminals red-green-blue.
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::uint8_t kFullBlock = 219;
+constexpr std::uint8_t kLowerHalfBlock = 220;
+// DECSCUSR shapes: blinking underline and blinking block, as a PC text cursor blinks.
+constexpr int kShapeUnderline = 3;
+constexpr int kShapeBlock = 1;
+
+constexpr TerminalCell kOutsideBlank{' ', 0, 0, TerminalCell::plain};
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void appendCsi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) appendNumber(out, n);
+  out += final;
+}
+
+// ---- What the terminal should show -------------------------------------------------
+
+TerminalCell modelCell(const Screen& s, const Cell& c) {
+  if (s.mode == 12) return TerminalCell{c.ch, static_cast<std::uint8_t>(c.attr & 15), 0, 0};
+  return TerminalCell{c.ch, static_cast<std::uint8_t>(c.attr & 15), static_cast<std::uint8_t>((c.attr >> 4) & 7),
+                      (c.attr & 0x80) ? TerminalCell::blink : std::uint8_t{0}};
+}
+
+// Mode 12's line-entry cursor is drawn into the cells by exclusive-or: over a blank it
+// shows as the block glyph, over a character as that character in reverse video.
+void drawEntryCursor(const Screen& s, TerminalCell& cell) {
+  if (cp437IsBlank(cell.glyph)) {
+    const std::uint8_t glyph = s.entryCursor == EntryCursor::Insert ? kLowerHalfBlock : kFullBlock;
+    cell = TerminalCell{glyph, static_cast<std::uint8_t>(s.entryCursorColour & 15), 0, 0};
+  } else {
+    cell.style ^= TerminalCell::reverse;
+  }
+}
+
+bool entryCursorInCells(const Screen& s) {
+  return s.mode == 12 && s.entryCursor != EntryCursor::Hidden && s.cursorCol >= 1 && s.cursorCol <= kColumns &&
+         s.cursorRow >= 1 && s.cursorRow <= s.rows;
+}
+
+// A blank shows only its background: its foreground and blink are set to one value, so
+// that blanks differing only in them (mode 0's grey on black and mode 12's black on
+// black) are the same cell and are not sent again.
+TerminalCell normalBlank(TerminalCell c) {
+  if (!cp437IsBlank(c.glyph) || (c.style & (TerminalCell::reverse | TerminalCell::plain))) return c;
+  if (c.glyph == 0) c.glyph = ' ';
+  c.fg = 0;
+  c.style = 0;
+  return c;
+}
+
+void composeWanted(Renderer& r, const Screen& s) {
+  r.wanted.assign(r.shown.size(), kOutsideBlank);
+  const int rows = std::min(r.rows, s.rows);
+  const int cols = std::min(r.columns, kColumns);
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col)
+      r.wanted[row * r.columns + col] = modelCell(s, cellAt(s, row + 1, col + 1));
+  if (entryCursorInCells(s) && s.cursorRow <= r.rows && s.cursorCol <= r.columns)
+    drawEntryCursor(s, r.wanted[(s.cursorRow - 1) * r.columns + (s.cursorCol - 1)]);
+  for (TerminalCell& c : r.wanted) c = normalBlank(c);
+}
+
+// ---- Colours ------------------------------------------------------------------------
+
+void appendColour(std::string& out, ColourDepth depth, int n, bool background) {
+  if (depth == ColourDepth::TrueColour) {
+    const Rgb c = paletteRgb(n);
+    out += background ? "48;2;" : "38;2;";
+    appendNumber(out, c.r);
+    out += ';';
+    appendNumber(out, c.g);
+    out += ';';
+    appendNumber(out, c.b);
+    return;
+  }
+  const int ansi = ansiColourIndex(n);
+  const int base = background ? (ansi < 8 ? 40 : 100 - 8) : (ansi < 8 ? 30 : 90 - 8);
+  appendNumber(out, base + ansi);
+}
+
+bool sameColours(const TerminalCell& a, const TerminalCell& b) {
+  return a.style == b.style && (a.style & TerminalCell::plain || (a.fg == b.fg && a.bg == b.bg));
+}
+
+// The pen draws `cell` as it should look: the same colours, or for a blank the same
+// background (its foreground and blink do not show).
+bool penDraws(const TerminalCell& pen, const TerminalCell& cell) {
+  if (sameColours(pen, cell)) return true;
+  constexpr std::uint8_t kShows = TerminalCell::reverse | TerminalCell::plain;
+  return cp437IsBlank(cell.glyph) && !(cell.style & kShows) && !(pen.style & kShows) && pen.bg == cell.bg;
+}
+
+// One SGR sequence from the pen in force to the colours of `cell`: all of them after a
+// reset, otherwise only the parts that change.
+void setPen(Renderer& r, const TerminalCell& cell, std::string& out) {
+  if (r.penKnown && penDraws(r.pen, cell)) return;
+  if (cell.style & TerminalCell::plain) {
+    out += "\x1b[m";
+  } else {
+    const bool fromScratch = !r.penKnown || (r.pen.style & TerminalCell::plain);
+    const TerminalCell was = fromScratch ? TerminalCell{} : r.pen;
+    bool first = true;
+    auto part = [&](auto append) {
+      out += first ? "\x1b[" : ";";
+      first = false;
+      append();
+    };
+    if (!r.penKnown) part([&] { out += '0'; });
+    if (fromScratch || was.fg != cell.fg) part([&] { appendColour(out, r.depth, cell.fg, false); });
+    if (fromScratch || was.bg != cell.bg) part([&] { appendColour(out, r.depth, cell.bg, true); });
+    const bool blink = cell.style & TerminalCell::blink, reverse = cell.style & TerminalCell::reverse;
+    if (blink != bool(was.style & TerminalCell::blink)) part([&] { out += blink ? "5" : "25"; });
+    if (reverse != bool(was.style & TerminalCell::reverse)) part([&] { out += reverse ? "7" : "27"; });
+    out += 'm';
+  }
+  r.pen = cell;
+  r.penKnown = true;
+}
+
+// ---- Cursor movement ----------------------------------------------------------------
+
+void appendCup(std::string& out, int row, int col) {
+  out += "\x1b[";
+  if (row != 0 || col != 0) appendNumber(out, row + 1);
+  if (col != 0) {
+    out += ';';
+    appendNumber(out, col + 1);
+  }
+  out += 'H';
+}
+
+// Moving right on the same row: rewriting the cells in between costs less than a
+// cursor move when they are few and need no colour change.
+bool rewriteGap(Renderer& r, int row, int to, std::string& out) {
+  std::string gap;
+  for (int col = r.cursorCol; col < to; ++col) {
+    const TerminalCell& c = r.shown[row * r.columns + col];
+    if (!penDraws(r.pen, c)) return false;
+    gap += cp437Utf8(c.glyph);
+    if (gap.size() > 3) return false;
+  }
+  out += gap;
+  return true;
+}
+
+void moveTo(Renderer& r, int row, int col, std::string& out) {
+  if (r.cursorRow == row && r.cursorCol == col) return;
+  if (r.cursorRow == row && r.cursorCol >= 0) {
+    if (col > r.cursorCol) {
+      if (!r.penKnown || !rewriteGap(r, row, col, out)) appendCsi(out, col - r.cursorCol, 'C');
+    } else if (col == 0) {
+      out += '\r';
+    } else if (r.cursorCol - col < 10) {
+      appendCsi(out, r.cursorCol - col, 'D');
+    } else {
+      appendCsi(out, col + 1, 'G');
+    }
+  } else if (r.cursorRow >= 0 && row == r.cursorRow + 1 && col == 0) {
+    out += "\r\n";
+  } else {
+    appendCup(out, row, col);
+  }
+  r.cursorRow = row;
+  r.cursorCol = col;
+}
+
+void writeCell(Renderer& r, int index, std::string& out) {
+  const int row = index / r.columns, col = index % r.columns;
+  const TerminalCell& cell = r.wanted[index];
+  moveTo(r, row, col, out);
+  setPen(r, cell, out);
+  out += cp437Utf8(cell.glyph);
+  r.shown[index] = cell;
+  // After the last column the terminal waits to wrap; where the next character would
+  // go then differs between terminals, so the position counts as unknown.
+  r.cursorCol = col + 1 < r.columns ? col + 1 : -1;
+  if (r.cursorCol < 0) r.cursorRow = -1;
+}
+
+void setCursorShown(Renderer& r, bool shown, std::string& out) {
+  if (r.cursorShown == shown) return;
+  out += shown ? "\x1b[?25h" : "\x1b[?25l";
+  r.cursorShown = shown;
+}
+
+void setCursorShape(Renderer& r, int shape, std::string& out) {
+  if (r.cursorShape == shape) return;
+  out += "\x1b[";
+  appendNumber(out, shape);
+  out += " q";
+  r.cursorShape = shape;
+}
+
+// ---- Frames ---------------------------------------------------------------------------
+
+// The first frame pushes what the terminal showed into its scrollback instead of
+// overwriting it: as many line feeds on the bottom row as the terminal has rows.
+void prepareTerminal(Renderer& r, std::string& out) {
+  if (!r.started) {
+    out += "\x1b[m";
+    appendCup(out, r.rows - 1, 0);
+    out.append(static_cast<std::size_t>(r.rows), '\n');
+    out += "\x1b[H";
+  } else if (r.redrawAll) {
+    out += "\x1b[m\x1b[2J\x1b[H";
+  } else {
+    return;
+  }
+  r.started = true;
+  r.redrawAll = false;
+  std::fill(r.shown.begin(), r.shown.end(), kOutsideBlank);
+  r.pen = kOutsideBlank;
+  r.penKnown = true;
+  r.cursorRow = 0;
+  r.cursorCol = 0;
+}
+
+void appendBells(const Screen& s, std::string& out) { out.append(static_cast<std::size_t>(std::max(0, s.bellsPending)), '\a'); }
+
+void showNotice(Renderer& r, const Screen& s, std::string& out) {
+  if (r.noticeShown) return;
+  if (!r.started) prepareTerminal(r, out);
+  setCursorShown(r, false, out);
+  out += "\x1b[m\x1b[2J\x1b[H";
+  out += smallTerminalNotice(kColumns, s.rows, r.columns, r.rows);
+  r.noticeShown = true;
+  r.redrawAll = true;
+  r.penKnown = false;
+  r.cursorRow = r.cursorCol = -1;
+}
+
+void drawCells(Renderer& r, const Screen& s, std::string& out) {
+  r.noticeShown = false;
+  prepareTerminal(r, out);
+  composeWanted(r, s);
+  bool hidden = false;
+  for (std::size_t i = 0; i < r.wanted.size(); ++i) {
+    if (r.wanted[i] == r.shown[i]) continue;
+    if (!hidden) setCursorShown(r, false, out);
+    hidden = true;
+    writeCell(r, static_cast<int>(i), out);
+  }
+}
+
+// In mode 0 the line-entry cursor is the terminal's own: underline in overwrite mode,
+// block in insert mode. Otherwise the terminal's cursor stays hidden.
+void placeEntryCursor(Renderer& r, const Screen& s, std::string& out) {
+  const bool wanted = s.mode == 0 && s.entryCursor != EntryCursor::Hidden && s.cursorCol <= kColumns &&
+                      s.cursorRow <= r.rows && s.cursorCol <= r.columns;
+  if (!wanted) {
+    setCursorShown(r, false, out);
+    return;
+  }
+  moveTo(r, s.cursorRow - 1, s.cursorCol - 1, out);
+  setCursorShape(r, s.entryCursor == EntryCursor::Insert ? kShapeBlock : kShapeUnderline, out);
+  setCursorShown(r, true, out);
+}
+
+}  // namespace
+
+ColourDepth colourDepthFor(const char* colorterm) {
+  if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourDepth::TrueColour;
+  return ColourDepth::Standard16;
+}
+
+Rgb paletteRgb(int n) {
+  // 0-63 to 0-255, rounded: 21 -> 85, 42 -> 170, 63 -> 255.
+  auto scale = [](int v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); };
+  const std::uint8_t* c = kPalette63[n & 15];
+  return Rgb{scale(c[0]), scale(c[1]), scale(c[2])};
+}
+
+int ansiColourIndex(int n) { return (n & 8) + kAnsiOrder[n & 7]; }
+
+void startRenderer(Renderer& r, int rows, int columns, ColourDepth depth) {
+  r = Renderer{};
+  r.depth = depth;
+  resizeRenderer(r, rows, columns);
+  r.redrawAll = false;
+}
+
+void resizeRenderer(Renderer& r, int rows, int columns) {
+  r.rows = std::max(rows, 1);
+  r.columns = std::max(columns, 1);
+  r.shown.assign(static_cast<std::size_t>(r.rows) * r.columns, kOutsideBlank);
+  r.redrawAll = true;
+  r.noticeShown = false;
+  r.cursorRow = r.cursorCol = -1;
+}
+
+void forgetTerminalContents(Renderer& r) {
+  r.redrawAll = true;
+  r.noticeShown = false;
+  r.penKnown = false;
+  r.cursorRow = r.cursorCol = -1;
+  // After a stop the terminal's cursor was shown in its default shape.
+  r.cursorShown = true;
+  r.cursorShape = 0;
+}
+
+void renderFrame(Renderer& r, const Screen& s, std::string& out) {
+  appendBells(s, out);
+  if (r.columns < kColumns || r.rows < s.rows) {
+    showNotice(r, s, out);
+    return;
+  }
+  drawCells(r, s, out);
+  placeEntryCursor(r, s, out);
+}
+
+void renderLastFrame(Renderer& r, const Screen& s, std::string& out) {
+  appendBells(s, out);
+  drawCells(r, s, out);
+  setPen(r, kOutsideBlank, out);
+  const int row = std::clamp(s.cursorRow, 1, r.rows) - 1;
+  const int col = std::clamp(s.cursorCol, 1, std::min(kColumns, r.columns)) - 1;
+  moveTo(r, row, col, out);
+  setCursorShape(r, 0, out);
+  setCursorShown(r, true, out);
+}
+
+std::string restoreBytes(const Renderer& r, const Screen& s) {
+  // CAN ends any escape sequence a frame was interrupted in.
+  std::string out = "\x18\x1b[m";
+  if (r.cursorShape != 0) out += "\x1b[0 q";
+  if (r.started) appendCup(out, std::clamp(s.cursorRow + 1, 1, std::max(r.rows, 1)) - 1, 0);
+  out += "\x1b[?25h";
+  return out;
+}
+
+std::string smallTerminalNotice(int needColumns, int needRows, int columns, int rows) {
+  return "Korvane needs a terminal of at least " + std::to_string(needColumns) + "x" + std::to_string(needRows) +
+         "; this one is " + std::to_string(columns) + "x" + std::to_string(rows) + ". Enlarge it to go on.";
+}
+
+}  // namespace korvane

@@ -1,0 +1,350 @@
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/cp437.h"
+#include "vterm_support.h"
+
+namespace korvane {
+namespace {
+
+using testing::VirtualTerminal;
+
+Screen modeScreen(int mode) {
+  Screen s;
+  s.mode = mode;
+  s.rows = mode == 12 ? kGraphicsModeRows : kTextModeRows;
+  s.cells.fill(blankCell(mode));
+  return s;
+}
+
+void put(Screen& s, int row, int col, std::string_view text, std::uint8_t attr) {
+  for (char c : text) cellAt(s, row, col++) = Cell{static_cast<std::uint8_t>(c), attr};
+}
+
+// Every code page 437 code, in all 16 colours (mode 12) or a spread of attributes with
+// background and blink (mode 0).
+Screen busyScreen(int mode) {
+  Screen s = modeScreen(mode);
+  for (int i = 0; i < 256 * 4; ++i) {
+    const int row = 1 + i / kColumns, col = 1 + i % kColumns;
+    const auto attr = static_cast<std::uint8_t>(mode == 12 ? i % 16 : (i * 37) % 256);
+    cellAt(s, row, col) = Cell{static_cast<std::uint8_t>(i % 256), attr};
+  }
+  put(s, s.rows, 1, "last row", mode == 12 ? 14 : 0x1E);
+  return s;
+}
+
+struct Colours {
+  int fg, bg;
+  bool blink;
+};
+Colours coloursOf(const Screen& s, const Cell& c) {
+  if (s.mode == 12) return {c.attr & 15, 0, false};
+  return {c.attr & 15, (c.attr >> 4) & 7, (c.attr & 0x80) != 0};
+}
+
+::testing::AssertionResult colourIs(const VirtualTerminal& t, VTermColor colour, int n, ColourDepth depth) {
+  if (depth == ColourDepth::TrueColour) {
+    const Rgb want = paletteRgb(n);
+    if (VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == want.r && colour.rgb.green == want.g &&
+        colour.rgb.blue == want.b)
+      return ::testing::AssertionSuccess();
+  } else if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == ansiColourIndex(n)) {
+    return ::testing::AssertionSuccess();
+  }
+  (void)t;
+  return ::testing::AssertionFailure() << "colour is not palette colour " << n;
+}
+
+// The terminal shows the screen model: every cell of the mode's area with its glyph and
+// colours, every other cell blank in the terminal's own colours.
+void expectShows(const VirtualTerminal& t, const Screen& s, ColourDepth depth) {
+  for (int row = 1; row <= t.rows; ++row) {
+    for (int col = 1; col <= t.columns; ++col) {
+      const VTermScreenCell got = t.cell(row, col);
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << col);
+      if (row > s.rows || col > kColumns) {
+        ASSERT_EQ(t.glyph(row, col), U' ');
+        ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&got.bg));
+        continue;
+      }
+      const Cell& c = cellAt(s, row, col);
+      ASSERT_EQ(t.glyph(row, col), cp437Glyph(c.ch));
+      const Colours want = coloursOf(s, c);
+      ASSERT_TRUE(colourIs(t, got.bg, want.bg, depth));
+      if (cp437IsBlank(c.ch)) continue;  // a blank shows no foreground
+      ASSERT_TRUE(colourIs(t, got.fg, want.fg, depth));
+      ASSERT_EQ(got.attrs.blink != 0, want.blink);
+      ASSERT_FALSE(got.attrs.reverse);
+    }
+  }
+}
+
+std::string frame(Renderer& r, const Screen& s) {
+  std::string out;
+  renderFrame(r, s, out);
+  return out;
+}
+
+class RendererDepth : public ::testing::TestWithParam<ColourDepth> {};
+
+TEST_P(RendererDepth, FramesShowTheModelCellByCell) {
+  for (int mode : {0, 12}) {
+    VirtualTerminal t(30, 80);
+    Renderer r;
+    startRenderer(r, 30, 80, GetParam());
+    const Screen s = busyScreen(mode);
+    t.feed(frame(r, s));
+    expectShows(t, s, GetParam());
+    EXPECT_FALSE(t.cursorVisible);
+    EXPECT_FALSE(t.altScreen);
+  }
+}
+
+TEST_P(RendererDepth, ASecondFrameSendsOnlyTheChangedCells) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, GetParam());
+  Screen s = busyScreen(12);
+  t.feed(frame(r, s));
+  // Mark every cell, keeping cursor and colours: a cell that the next frame does not
+  // send keeps the mark.
+  t.feed("\x1b" "7\x1b#8\x1b" "8");
+  ASSERT_EQ(t.glyph(5, 5), U'E');
+  put(s, 2, 10, "ab", 14);
+  put(s, 29, 80, "z", 9);
+  cellAt(s, 7, 3).attr = 12;  // colour only
+  const std::string second = frame(r, s);
+  t.feed(second);
+  for (int row = 1; row <= 30; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const bool changed = (row == 2 && (col == 10 || col == 11)) || (row == 29 && col == 80) ||
+                           (row == 7 && col == 3);
+      SCOPED_TRACE(::testing::Message() << "row " << row << " column " << col);
+      if (changed)
+        ASSERT_EQ(t.glyph(row, col), cp437Glyph(cellAt(s, row, col).ch));
+      else
+        ASSERT_EQ(t.glyph(row, col), U'E');
+    }
+  }
+  EXPECT_TRUE(colourIs(t, t.cell(7, 3).fg, 12, GetParam()));
+  EXPECT_TRUE(colourIs(t, t.cell(2, 10).fg, 14, GetParam()));
+  EXPECT_LT(second.size(), 80u);
+  // Nothing changed: nothing is sent.
+  EXPECT_EQ(frame(r, s), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, RendererDepth, ::testing::Values(ColourDepth::Standard16, ColourDepth::TrueColour),
+                         [](const auto& param) {
+                           return param.param == ColourDepth::TrueColour ? std::string("TrueColour")
+                                                                        : std::string("Standard16");
+                         });
+
+TEST(Renderer, PaletteIsTheDisplaysScaledExactly) {
+  EXPECT_EQ(paletteRgb(6), (Rgb{170, 85, 0}));
+  EXPECT_EQ(paletteRgb(7), (Rgb{170, 170, 170}));
+  EXPECT_EQ(paletteRgb(9), (Rgb{85, 85, 255}));
+  EXPECT_EQ(paletteRgb(15), (Rgb{255, 255, 255}));
+  // Blue, green, cyan, red in the PC's order; terminals count red first.
+  EXPECT_EQ(ansiColourIndex(1), 4);
+  EXPECT_EQ(ansiColourIndex(4), 1);
+  EXPECT_EQ(ansiColourIndex(14), 11);
+  EXPECT_EQ(colourDepthFor("truecolor"), ColourDepth::TrueColour);
+  EXPECT_EQ(colourDepthFor("24bit"), ColourDepth::TrueColour);
+  EXPECT_EQ(colourDepthFor("256"), ColourDepth::Standard16);
+  EXPECT_EQ(colourDepthFor(nullptr), ColourDepth::Standard16);
+}
+
+TEST(Renderer, ALargerTerminalKeepsEverythingOutsideTheModeBlank) {
+  VirtualTerminal t(40, 120);
+  Renderer r;
+  startRenderer(r, 40, 120, ColourDepth::TrueColour);
+  Screen s = busyScreen(12);
+  for (int row = 1; row <= 30; ++row) put(s, row, 75, "edge!", 15);
+  t.feed(frame(r, s));
+  expectShows(t, s, ColourDepth::TrueColour);
+}
+
+TEST(Renderer, SwitchingFromThirtyRowsToTwentyFiveBlanksTheRowsBelow) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Screen s = busyScreen(12);
+  for (int row = 26; row <= 30; ++row) put(s, row, 1, "row below", 10);
+  t.feed(frame(r, s));
+  const Screen text = busyScreen(0);
+  t.feed(frame(r, text));
+  expectShows(t, text, ColourDepth::Standard16);
+  for (int row = 26; row <= 30; ++row) EXPECT_EQ(t.rowText(row), "");
+}
+
+TEST(Renderer, TheFirstFrameMovesWhatTheTerminalShowedIntoItsScrollback) {
+  VirtualTerminal t(30, 80);
+  t.feed("$ ls\r\nfile-one file-two\r\n$ korvane");
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Screen s = modeScreen(0);
+  put(s, 1, 1, "title", 7);
+  t.feed(frame(r, s));
+  EXPECT_EQ(t.linesToScrollback, 30);
+  EXPECT_EQ(t.rowText(1), "title");
+  EXPECT_EQ(t.rowText(3), "");
+}
+
+TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Screen s = modeScreen(12);
+  put(s, 1, 1, "Answer? ", 7);
+  put(s, 1, 9, "x", 14);
+  s.cursorRow = 1;
+  s.cursorCol = 10;
+  s.entryCursor = EntryCursor::Overwrite;
+  s.entryCursorColour = 7;
+  t.feed(frame(r, s));
+  EXPECT_EQ(t.glyph(1, 10), U'\u2588');  // full block over a blank, in the entry colour
+  EXPECT_TRUE(colourIs(t, t.cell(1, 10).fg, 7, ColourDepth::TrueColour));
+  EXPECT_FALSE(t.cursorVisible);
+
+  s.entryCursor = EntryCursor::Insert;
+  t.feed(frame(r, s));
+  EXPECT_EQ(t.glyph(1, 10), U'\u2584');  // lower half block
+
+  s.cursorCol = 9;  // over a character: the character in reverse video
+  t.feed(frame(r, s));
+  EXPECT_EQ(t.glyph(1, 10), U' ');
+  EXPECT_EQ(t.glyph(1, 9), U'x');
+  EXPECT_TRUE(t.cell(1, 9).attrs.reverse);
+  EXPECT_TRUE(colourIs(t, t.cell(1, 9).fg, 14, ColourDepth::TrueColour));
+
+  s.entryCursor = EntryCursor::Hidden;
+  t.feed(frame(r, s));
+  EXPECT_FALSE(t.cell(1, 9).attrs.reverse);
+  EXPECT_FALSE(t.cursorVisible);
+}
+
+TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Screen s = modeScreen(0);
+  put(s, 3, 1, "Name? ", 7);
+  s.cursorRow = 3;
+  s.cursorCol = 7;
+  s.entryCursor = EntryCursor::Overwrite;
+  t.feed(frame(r, s));
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(t.cursorRow(), 3);
+  EXPECT_EQ(t.cursorCol(), 7);
+  EXPECT_EQ(t.glyph(3, 7), U' ');
+
+  s.entryCursor = EntryCursor::Insert;
+  put(s, 3, 7, "a", 7);
+  s.cursorCol = 8;
+  t.feed(frame(r, s));
+  EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(t.cursorCol(), 8);
+
+  s.entryCursor = EntryCursor::Hidden;
+  t.feed(frame(r, s));
+  EXPECT_FALSE(t.cursorVisible);
+}
+
+TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Screen s = modeScreen(0);
+  s.entryCursor = EntryCursor::Insert;
+  t.feed(frame(r, s));
+  ASSERT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  t.cursorShape = -1;
+  s.entryCursor = EntryCursor::Hidden;
+  put(s, 1, 1, "closing", 0x4F);
+  s.cursorRow = 1;
+  s.cursorCol = 1;
+  std::string out;
+  renderLastFrame(r, s, out);
+  t.feed(out);
+  EXPECT_EQ(t.rowText(1), "closing");
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursorRow(), 1);
+  EXPECT_EQ(t.cursorCol(), 1);
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  // What is written next comes in the terminal's own colours.
+  t.feed("\x1b[5;1Hafter");
+  const VTermScreenCell after = t.cell(5, 1);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&after.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg));
+}
+
+TEST(Renderer, ASmallTerminalGetsANoticeAndTheScreenReturnsWhenEnlarged) {
+  VirtualTerminal t(20, 70);
+  Renderer r;
+  startRenderer(r, 20, 70, ColourDepth::Standard16);
+  Screen s = busyScreen(12);
+  t.feed(frame(r, s));
+  const std::string notice = "Korvane needs a terminal of at least 80x30; this one is 70x20. Enlarge it to go on.";
+  EXPECT_EQ(smallTerminalNotice(80, 30, 70, 20), notice);
+  EXPECT_EQ(t.rowText(1) + t.rowText(2), notice);
+  EXPECT_FALSE(t.cursorVisible);
+  // The notice is shown once, not again on every frame.
+  EXPECT_EQ(frame(r, s), "");
+
+  t.resize(30, 80);
+  resizeRenderer(r, 30, 80);
+  t.feed(frame(r, s));
+  expectShows(t, s, ColourDepth::Standard16);
+}
+
+TEST(Renderer, ADifferentSizeOrAStopRedrawsEverything) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  const Screen s = busyScreen(12);
+  t.feed(frame(r, s));
+  t.feed("\x1b[2J");  // whatever the shell did while the program was stopped
+  forgetTerminalContents(r);
+  t.feed(frame(r, s));
+  expectShows(t, s, ColourDepth::Standard16);
+
+  t.resize(35, 100);
+  resizeRenderer(r, 35, 100);
+  t.feed(frame(r, s));
+  expectShows(t, s, ColourDepth::Standard16);
+}
+
+TEST(Renderer, BellsAreSentAsBel) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Screen s = modeScreen(12);
+  s.bellsPending = 2;
+  t.feed(frame(r, s));
+  EXPECT_EQ(t.bells, 2);
+}
+
+TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Screen s = modeScreen(12);
+  s.cursorRow = 4;
+  t.feed(frame(r, s));
+  t.feed("\x1b[38;2;1");  // a frame cut short by the signal
+  t.feed(restoreBytes(r, s));
+  t.feed("ok");
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.rowText(5), "ok");
+  const VTermScreenCell after = t.cell(5, 1);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,248 @@
+// The standard host on a real pseudo-terminal and on pipes, driven from a child
+// process that shows every key it reads.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "pty_support.h"
+
+namespace korvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtySession;
+using testing::VirtualTerminal;
+
+void put(Screen& s, int row, int col, std::string_view text, std::uint8_t attr) {
+  for (char c : text) {
+    if (col > kColumns) break;
+    cellAt(s, row, col++) = Cell{static_cast<std::uint8_t>(c), attr};
+  }
+}
+
+std::string describe(const Key& k) {
+  switch (k.kind) {
+    case KeyKind::Char: return "C" + std::to_string(k.code);
+    case KeyKind::Special: return "S" + std::to_string(k.code);
+    case KeyKind::Break: return "B";
+  }
+  return "?";
+}
+
+// Row 1 says the host is ready and whether it is interactive; row 2 lists the keys
+// read so far. "q" ends with Host::finish, as does the end of the input.
+int showKeys() {
+  Host host = openStandardHost();
+  Screen s;
+  s.mode = 12;
+  s.rows = kGraphicsModeRows;
+  s.cells.fill(blankCell(12));
+  put(s, 1, 1, host.interactive ? "ready interactive" : "ready", 14);
+  std::string log;
+  std::deque<Key> keys;
+  for (;;) {
+    host.present(host.context, s);
+    const bool more = host.readKeys(host.context, keys, true);
+    for (; !keys.empty(); keys.pop_front()) {
+      log += describe(keys.front()) + " ";
+      put(s, 2, 1, log, 7);
+      if (keys.front() == charKey('q')) {
+        host.finish(host.context, s);
+        return 0;
+      }
+    }
+    if (!more) {
+      put(s, 3, 1, "ended", 7);
+      host.finish(host.context, s);
+      return 3;
+    }
+  }
+}
+
+struct HostOnPty : ::testing::Test {
+  PtySession pty{30, 80};
+  void start() {
+    pty.startFunction(showKeys);
+    ASSERT_TRUE(pty.waitForRow(1, "ready interactive"));
+  }
+  void expectKeys(std::string_view bytes, std::string_view shown) {
+    pty.send(bytes);
+    EXPECT_TRUE(pty.waitForRow(2, shown, 3s)) << "row 2: " << pty.term.rowText(2);
+  }
+};
+
+TEST_F(HostOnPty, KeysArriveDecodedInRawMode) {
+  start();
+  // Ctrl+C, Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O, Ctrl+Z arrive as characters, ENTER as 13.
+  expectKeys("\x03\x13\x11\x16\x0f\x1a\r", "C3 C19 C17 C22 C15 C26 C13");
+  expectKeys("\x1b[A\x1b[1;5D\xc3\xa9\x7f", "C3 C19 C17 C22 C15 C26 C13 S72 S115 C130 C8");
+  expectKeys("q", "C3 C19 C17 C22 C15 C26 C13 S72 S115 C130 C8 C113");
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0);
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(pty.term.cursorVisible);
+}
+
+TEST_F(HostOnPty, ALoneEscIsTheEscKeyAfterAShortWait) {
+  start();
+  expectKeys("\x1b", "C27");
+}
+
+TEST_F(HostOnPty, SigintIsCtrlBreak) {
+  start();
+  kill(pty.pid, SIGINT);
+  expectKeys("", "B");
+  expectKeys("q", "B C113");
+  EXPECT_TRUE(pty.waitForExit());
+}
+
+TEST_F(HostOnPty, TheSettingsComeBackAfterSigtermAndTheProcessEndsByIt) {
+  start();
+  EXPECT_FALSE(testing::sameSettings(pty.settings(), pty.before));  // raw now
+  kill(pty.pid, SIGTERM);
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == SIGTERM);
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(pty.term.cursorVisible);
+}
+
+TEST_F(HostOnPty, AFatalSignalRestoresTooAndEndsTheProcessByIt) {
+  start();
+  kill(pty.pid, SIGSEGV);
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == SIGSEGV);
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+}
+
+TEST_F(HostOnPty, AStopRestoresTheTerminalAndAContinueTakesItBackAndRedraws) {
+  pty.startJob(showKeys);
+  ASSERT_TRUE(pty.waitForRow(1, "ready interactive"));
+  kill(pty.pid, SIGTSTP);
+  ASSERT_TRUE(pty.waitForStop());
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(pty.term.cursorVisible);
+  pty.term.feed("\x1b[2J");  // the shell's output while stopped
+  kill(pty.pid, SIGCONT);
+  EXPECT_TRUE(pty.waitForRow(1, "ready interactive"));
+  EXPECT_FALSE(testing::sameSettings(pty.settings(), pty.before));
+  expectKeys("\x03", "C3");  // raw again: Ctrl+C is a character
+}
+
+TEST_F(HostOnPty, AResizeRedrawsAndATooSmallTerminalShowsTheNotice) {
+  start();
+  pty.resize(20, 70);
+  EXPECT_TRUE(pty.waitFor([](const VirtualTerminal& t) {
+    return t.rowText(1).rfind("Korvane needs a terminal of at least 80x30; this one is 70x20.", 0) == 0;
+  }));
+  pty.resize(32, 100);
+  EXPECT_TRUE(pty.waitForRow(1, "ready interactive"));
+  expectKeys("a", "C97");
+}
+
+TEST_F(HostOnPty, TheEndOfTheInputEndsTheKeyWait) {
+  start();
+  // The terminal hangs up: what is left to read gives end of file or EIO.
+  pty.send("x");
+  ASSERT_TRUE(pty.waitForRow(2, "C120"));
+  close(pty.master);
+  pty.master = -1;
+  ASSERT_TRUE(pty.waitForExit());
+  // SIGHUP on the hang-up ends the process by it; a process that ignores SIGHUP sees the
+  // end of the input and finishes.
+  EXPECT_TRUE((WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == SIGHUP) ||
+              (WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 3));
+}
+
+long cpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST_F(HostOnPty, WaitingForAKeyCostsNoCpu) {
+  start();
+  const long before = cpuTicks(pty.pid);
+  std::this_thread::sleep_for(500ms);
+  // A spinning wait would use about 50 ticks of 10 ms here.
+  EXPECT_LE(cpuTicks(pty.pid) - before, 2);
+}
+
+// ---- Pipes -------------------------------------------------------------------------------
+
+struct PipeRun {
+  std::string output;
+  int status = 0;
+};
+
+// Runs `child` with stdin reading `input` from a pipe and stdout a pipe.
+PipeRun runOnPipes(const std::function<int()>& child, std::string_view input) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    _exit(child());
+  }
+  close(in[0]);
+  close(out[1]);
+  [[maybe_unused]] ssize_t n = write(in[1], input.data(), input.size());
+  close(in[1]);
+  PipeRun run;
+  char buffer[4096];
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST(HostOnPipes, BytesAreKeysAndTheEndOfInputFinishesWithATranscript) {
+  const PipeRun run = runOnPipes(showKeys, "ab\r\n\x1b[A\x82\x1b");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 3);
+  EXPECT_EQ(run.output, "ready\nC97 C98 C13 S72 C130 C27\nended\n");
+}
+
+// A screen whose rows scroll off the top, as the console records them.
+int scrollRows() {
+  Host host = openStandardHost();
+  Screen s;
+  s.cells.fill(blankCell(0));
+  host.present(host.context, s);  // asks for the departed rows from here on
+  if (!s.keepDepartedRows) return 1;
+  for (int i = 1; i <= 3; ++i) {
+    ScreenRow row;
+    row.fill(blankCell(0));
+    row[0] = Cell{static_cast<std::uint8_t>('0' + i), 7};
+    s.departedRows.push_back(row);
+  }
+  s.departedRows.push_back(ScreenRow{});
+  s.bellsPending = 1;
+  host.present(host.context, s);
+  put(s, 2, 3, "on screen \x01", 7);
+  host.finish(host.context, s);
+  return s.departedRows.empty() ? 0 : 2;
+}
+
+TEST(HostOnPipes, DepartedRowsThenTheScreenArePlainText) {
+  const PipeRun run = runOnPipes(scrollRows, "");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+  EXPECT_EQ(run.output, "1\n2\n3\n\n\n  on screen \xe2\x98\xba\n");
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,41 @@
+// A terminal emulator (libvterm) to apply terminal bytes to and read back cell by cell.
+#pragma once
+
+#include <vterm.h>
+
+#include <string>
+#include <string_view>
+
+namespace korvane::testing {
+
+struct VirtualTerminal {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  int rows = 0;
+  int columns = 0;
+  int linesToScrollback = 0;  // rows pushed off the top into the scrollback
+  int bells = 0;
+  bool cursorVisible = true;
+  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
+  bool altScreen = false;
+
+  VirtualTerminal(int rows, int columns);
+  ~VirtualTerminal();
+  VirtualTerminal(const VirtualTerminal&) = delete;
+  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int newRows, int newColumns);
+
+  // ScreenRow and column count from 1, as on the PC screen.
+  VTermScreenCell cell(int row, int col) const;
+  // The character in a cell; an erased cell reads as a blank.
+  char32_t glyph(int row, int col) const;
+  // A row as UTF-8, trailing blanks removed.
+  std::string rowText(int row) const;
+  // The cursor, 1-based.
+  int cursorRow() const;
+  int cursorCol() const;
+};
+
+}  // namespace korvane::testing
