@@ -78,15 +78,16 @@ constexpr Utf8Glyph encode(char32_t c) {
   return g;
 }
 
-constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
+constexpr std::array<Utf8Glyph, 256> utf8Table() {
   std::array<Utf8Glyph, 256> table{};
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = encode(kGlyphs[i]);
   return table;
-}();
+}
+constexpr std::array<Utf8Glyph, 256> kUtf8 = utf8Table();
 
 // Unicode -> code, sorted by Unicode. Code 0 is left out: its blank is the space's.
 constexpr std::size_t kReverseSize = 255 + std::size(kAliases);
-constexpr std::array<Alias, kReverseSize> kReverse = [] {
+constexpr std::array<Alias, kReverseSize> reverseTable() {
   std::array<Alias, kReverseSize> table{};
   std::size_t n = 0;
   for (std::size_t code = 1; code < kGlyphs.size(); ++code)
@@ -94,7 +95,8 @@ constexpr std::array<Alias, kReverseSize> kReverse = [] {
   for (const Alias& a : kAliases) table[n++] = a;
   std::sort(table.begin(), table.end(), [](const Alias& a, const Alias& b) { return a.unicode < b.unicode; });
   return table;
-}();
+}
+constexpr std::array<Alias, kReverseSize> kReverse = reverseTable();
 
 }  // namespace
 
