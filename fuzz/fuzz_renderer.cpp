@@ -1,0 +1,156 @@
+// The cell-diff renderer on arbitrary sequences of screen changes, checked against a
+// real terminal emulator (libvterm).
+//
+// Input: one byte of set-up (bit 0: 24-bit colour), then steps of five bytes: set a
+// cell (any character, any attribute: screen images put arbitrary bytes there), fill
+// part of a row, switch the display mode, move the cursor and the entry cursor, or
+// render a frame (with bells, a larger terminal, or the terminal's contents forgotten).
+//
+// Rules: after the last frame the terminal shows the screen model: each cell of the mode's
+// area has its glyph, background, foreground (unless blank) and blink; everything
+// outside it is blank in the terminal's own colours; nothing is in reverse video but
+// the mode-12 entry cursor's cell. After every frame the terminal's cursor shows only
+// for a mode-0 entry, where the cursor stands, and every pending bell has rung once.
+#include <cstdint>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/renderer.h"
+#include "platform/screen.h"
+#include "vterm_support.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using korvane::Cell;
+using korvane::ColourDepth;
+using korvane::Screen;
+using korvane::testing::VirtualTerminal;
+
+constexpr int kStepBytes = 5;
+
+struct Rig {
+  ColourDepth depth;
+  Screen screen;
+  korvane::Renderer renderer;
+  VirtualTerminal terminal{korvane::kMaxRows, korvane::kColumns};
+};
+
+void setMode(Screen& s, int mode) {
+  s.mode = mode;
+  s.rows = mode == 12 ? korvane::kGraphicsModeRows : korvane::kTextModeRows;
+  s.cells.fill(korvane::blankCell(mode));
+  s.cursorRow = 1;
+  s.cursorCol = 1;
+  s.entryCursor = korvane::EntryCursor::Hidden;
+}
+
+// A cell as the console would have it: any attribute in mode 0, a colour in mode 12.
+Cell cellOf(const Screen& s, std::uint8_t ch, std::uint8_t attr) {
+  return Cell{ch, static_cast<std::uint8_t>(s.mode == 12 ? attr & 15 : attr)};
+}
+
+bool colourIs(VTermColor colour, int n, ColourDepth depth) {
+  if (depth == ColourDepth::TrueColour) {
+    const korvane::Rgb want = korvane::paletteRgb(n);
+    return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == want.r && colour.rgb.green == want.g &&
+           colour.rgb.blue == want.b;
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == korvane::ansiColourIndex(n);
+}
+
+bool isEntryCursorCell(const Screen& s, int row, int col) {
+  return s.mode == 12 && s.entryCursor != korvane::EntryCursor::Hidden && row == s.cursorRow &&
+         col == s.cursorCol;
+}
+
+void checkCell(const Rig& r, int row, int col) {
+  const Screen& s = r.screen;
+  const VTermScreenCell got = r.terminal.cell(row, col);
+  if (row > s.rows || col > korvane::kColumns) {
+    FUZZ_REQUIRE(r.terminal.glyph(row, col) == U' ');
+    FUZZ_REQUIRE(VTERM_COLOR_IS_DEFAULT_BG(&got.bg));
+    return;
+  }
+  if (isEntryCursorCell(s, row, col)) return;  // drawn into the cell on purpose
+  const Cell& c = korvane::cellAt(s, row, col);
+  FUZZ_REQUIRE(r.terminal.glyph(row, col) == korvane::cp437Glyph(c.ch));
+  const int fg = c.attr & 15, bg = s.mode == 12 ? 0 : (c.attr >> 4) & 7;
+  FUZZ_REQUIRE(colourIs(got.bg, bg, r.depth));
+  FUZZ_REQUIRE(!got.attrs.reverse);
+  if (korvane::cp437IsBlank(c.ch)) return;  // a blank shows no foreground
+  FUZZ_REQUIRE(colourIs(got.fg, fg, r.depth));
+  FUZZ_REQUIRE((got.attrs.blink != 0) == (s.mode == 0 && (c.attr & 0x80) != 0));
+}
+
+void checkCells(const Rig& r) {
+  for (int row = 1; row <= r.terminal.rows; ++row)
+    for (int col = 1; col <= r.terminal.columns; ++col) checkCell(r, row, col);
+}
+
+void checkCursor(const Rig& r) {
+  const Screen& s = r.screen;
+  const bool entryInMode0 = s.mode == 0 && s.entryCursor != korvane::EntryCursor::Hidden &&
+                            s.cursorCol <= korvane::kColumns;
+  FUZZ_REQUIRE(r.terminal.cursorVisible == entryInMode0);
+  if (entryInMode0) FUZZ_REQUIRE(r.terminal.cursorRow() == s.cursorRow && r.terminal.cursorCol() == s.cursorCol);
+  FUZZ_REQUIRE(!r.terminal.altScreen);
+}
+
+void renderAndCheck(Rig& r, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  if ((b & 1) != 0) {
+    const int rows = korvane::kMaxRows + c % 8, columns = korvane::kColumns + d % 16;
+    r.terminal.resize(rows, columns);
+    korvane::resizeRenderer(r.renderer, rows, columns);
+  }
+  if ((b & 2) != 0) korvane::forgetTerminalContents(r.renderer);
+  r.screen.bellsPending = a % 3;
+  const int bellsBefore = r.terminal.bells;
+  std::string out;
+  korvane::renderFrame(r.renderer, r.screen, out);
+  r.terminal.feed(out);
+  FUZZ_REQUIRE(r.terminal.bells == bellsBefore + r.screen.bellsPending);
+  r.screen.bellsPending = 0;
+  checkCursor(r);
+}
+
+void applyStep(Rig& r, const std::uint8_t* p) {
+  Screen& s = r.screen;
+  const std::uint8_t a = p[1], b = p[2], c = p[3], d = p[4];
+  const int row = 1 + a % s.rows, col = 1 + b % korvane::kColumns;
+  switch (p[0] % 8) {
+    case 0: case 1: case 2:
+      korvane::cellAt(s, row, col) = cellOf(s, c, d);
+      break;
+    case 3:
+      for (int k = col; k <= std::min(korvane::kColumns, col + c % 40); ++k)
+        korvane::cellAt(s, row, k) = cellOf(s, static_cast<std::uint8_t>(d + k), static_cast<std::uint8_t>(d ^ k));
+      break;
+    case 4:
+      setMode(s, s.mode == 0 ? 12 : 0);
+      break;
+    case 5:
+      s.cursorRow = row;
+      s.cursorCol = 1 + b % (korvane::kColumns + 1);  // 81: a wrap is waiting
+      s.entryCursor = static_cast<korvane::EntryCursor>(c % 3);
+      s.entryCursorColour = static_cast<std::uint8_t>(d & 15);
+      break;
+    default:
+      renderAndCheck(r, a, b, c, d);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  Rig r{(data[0] & 1) != 0 ? ColourDepth::TrueColour : ColourDepth::Standard16, {}, {}};
+  setMode(r.screen, (data[0] & 2) != 0 ? 12 : 0);
+  korvane::startRenderer(r.renderer, korvane::kMaxRows, korvane::kColumns, r.depth);
+  for (std::size_t at = 1; at + kStepBytes <= size; at += kStepBytes) applyStep(r, data + at);
+  // A cell a frame failed to send stays wrong until it changes again, so the cells are
+  // compared after the last frame only, which keeps the fuzzer fast.
+  renderAndCheck(r, 0, 0, 0, 0);
+  checkCells(r);
+  return 0;
+}
