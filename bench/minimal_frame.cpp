@@ -1,8 +1,12 @@
-// The comparison for the start-up measurement: a process that does nothing but write
-// the title picture's 4000 cells to the terminal, as one frame of the same renderer,
-// and then waits for a line of input (as the program waits for a key at its title), so
-// both are measured the same way. Run in the folder that holds korvaneb.bsv.
+// The comparison for the whole-program measurements: a process that does nothing but
+// write the title picture's 4000 bytes of cells to the terminal, as one frame of the
+// same renderer, and then waits for a line of input (as the program waits for a key at
+// its title), so both are measured the same way. With MINIMAL_FRAME_ECHO set it then
+// takes the terminal raw and writes every key's bytes straight back until Ctrl+C: the
+// least a key can cost. Run in the folder that holds korvaneb.bsv.
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +36,30 @@ bool loadTitle(korvane::Screen& screen) {
   return true;
 }
 
+bool writeAll(const char* bytes, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(STDOUT_FILENO, bytes + done, size - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void echoKeys() {
+  termios before{};
+  tcgetattr(STDIN_FILENO, &before);
+  termios raw = before;
+  cfmakeraw(&raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  char bytes[256];
+  while (poll(&p, 1, -1) > 0) {
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0 || bytes[0] == 3 || !writeAll(bytes, static_cast<std::size_t>(n))) break;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &before);
+}
+
 }  // namespace
 
 int main() {
@@ -50,10 +78,10 @@ int main() {
   korvane::startRenderer(renderer, rows, columns, korvane::colourDepthFor(std::getenv("COLORTERM")));
   std::string out;
   korvane::renderFrame(renderer, screen, out);
-  for (std::size_t done = 0; done < out.size();) {
-    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n <= 0) return 1;
-    done += static_cast<std::size_t>(n);
+  if (!writeAll(out.data(), out.size())) return 1;
+  if (std::getenv("MINIMAL_FRAME_ECHO") != nullptr) {
+    echoKeys();
+    return 0;
   }
   char line[256];
   [[maybe_unused]] const ssize_t got = read(STDIN_FILENO, line, sizeof line);

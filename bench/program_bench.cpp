@@ -1,7 +1,7 @@
 // Whole-program timings in a pseudo-terminal: the CPU and wall time each typed key costs
-// from its bytes to the frame that shows it, the CPU the program spends while it waits
-// for keys, and the start-up time to the title frame against a process that only
-// writes that frame. Run it from anywhere:
+// from its bytes to the frame that shows it (against a process that only echoes the
+// keys), the CPU the program spends while it waits for keys, and the start-up time to
+// the title frame against a process that only writes that frame. Run it from anywhere:
 //   build-bench/bench/program_bench
 //
 // A frame is complete when the program has written something and gone back to sleep
@@ -152,9 +152,8 @@ bool showsRowWith(const VirtualTerminal& t, std::string_view text) {
 
 // Starts the program and brings it to the aircraft-kind prompt.
 bool startAtPrompt(PtySession& pty, const std::vector<std::string>& env) {
-  const long long none = 0;
   pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, env);
-  readFrame(pty, Clock::now(), none);
+  readFrame(pty, Clock::now(), 0);
   pressKey(pty, "x");
   return showsRowWith(pty.term, "Glider or Powered");
 }
@@ -164,33 +163,65 @@ bool startAtPrompt(PtySession& pty, const std::vector<std::string>& env) {
 constexpr int kRounds = 5;
 constexpr int kLineLength = 40;  // a line that wraps onto the next row
 
+struct TypedKeys {
+  Samples typed, erased;
+  int linesShown = 0;  // typed lines, then erased lines, seen on the screen as expected
+};
+
+// Types kRounds lines of kLineLength characters, each erased again by backspaces.
+TypedKeys typeLines(PtySession& pty) {
+  TypedKeys k;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kLineLength; ++i)
+      k.typed.add(pressKey(pty, std::string(1, static_cast<char>('a' + i % 26))));
+    if (showsRowWith(pty.term, "? abcdefghijklmnopqrstuvwxy")) ++k.linesShown;
+    for (int i = 0; i < kLineLength; ++i) k.erased.add(pressKey(pty, "\x7f"));
+    if (showsRowWith(pty.term, "(G/P)? ") && !showsRowWith(pty.term, "? a")) ++k.linesShown;
+  }
+  return k;
+}
+
+TypedKeys typeAtPrompt(const std::vector<std::string>& env, bool& ok) {
+  PtySession pty(kTerminalRows, kTerminalColumns);
+  if (!startAtPrompt(pty, env)) {
+    ok = false;
+    return {};
+  }
+  TypedKeys k = typeLines(pty);
+  ok = ok && k.linesShown == 2 * kRounds;
+  return k;
+}
+
+// The floor the operating system sets: minimal_frame echoing each key's bytes back.
+TypedKeys typeIntoEcho() {
+  PtySession pty(kTerminalRows, kTerminalColumns);
+  pty.startProgram(MINIMAL_FRAME_BINARY, KORVANE_BUILD_DIR, {"MINIMAL_FRAME_ECHO=1"});
+  readFrame(pty, Clock::now(), 0);
+  return typeLines(pty);
+}
+
 void printKeyRow(const char* name, const Samples& s) {
-  std::printf("%-22s %6zu %10.1f %10.1f %12.1f %14.1f %8.0f\n", name, s.cpu.size(), mean(s.cpu) * 1e3,
+  std::printf("%-30s %5zu %9.1f %9.1f %11.1f %11.1f %6.0f\n", name, s.cpu.size(), mean(s.cpu) * 1e3,
               median(s.cpu) * 1e3, median(s.firstByte) * 1e3, median(s.complete) * 1e3, median(s.bytes));
 }
 
-void measureTypedKeys(const char* label, const std::vector<std::string>& env) {
-  PtySession pty(kTerminalRows, kTerminalColumns);
-  if (!startAtPrompt(pty, env)) {
-    std::printf("typed keys: the program did not reach its first prompt\n");
-    return;
-  }
-  Samples typed, erased;
-  int linesShown = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int i = 0; i < kLineLength; ++i) typed.add(pressKey(pty, std::string(1, static_cast<char>('a' + i % 26))));
-    if (showsRowWith(pty.term, "? abcdefghijklmnopqrstuvwxy")) ++linesShown;
-    for (int i = 0; i < kLineLength; ++i) erased.add(pressKey(pty, "\x7f"));
-    if (showsRowWith(pty.term, "(G/P)? ") && !showsRowWith(pty.term, "? a")) ++linesShown;
-  }
-  std::printf("\nTyped keys at a prompt, %d times %d characters then as many backspaces (%s)\n", kRounds,
-              kLineLength, label);
-  std::printf("%-22s %6s %10s %10s %12s %14s %8s\n", "key", "keys", "CPU us", "CPU us", "first byte", "frame complete",
-              "bytes");
-  std::printf("%-22s %6s %10s %10s %12s %14s %8s\n", "", "", "mean", "median", "us, median", "us, median", "median");
-  printKeyRow("character", typed);
-  printKeyRow("backspace", erased);
-  std::printf("the screen showed each typed and each erased line: %s\n", linesShown == 2 * kRounds ? "yes" : "NO");
+void measureTypedKeys() {
+  bool ok = true;
+  const TypedKeys standard = typeAtPrompt({}, ok);
+  const TypedKeys trueColour = typeAtPrompt({"COLORTERM=truecolor"}, ok);
+  const TypedKeys echo = typeIntoEcho();
+  std::printf("\nTyped keys at the first prompt, one at a time: %d lines of %d characters, each erased by backspaces\n",
+              kRounds, kLineLength);
+  std::printf("%-30s %5s %9s %9s %11s %11s %6s\n", "", "", "CPU us", "CPU us", "first byte", "frame done", "bytes");
+  std::printf("%-30s %5s %9s %9s %11s %11s %6s\n", "key", "keys", "mean", "median", "us, median", "us, median",
+              "median");
+  printKeyRow("character, 16 colours", standard.typed);
+  printKeyRow("backspace, 16 colours", standard.erased);
+  printKeyRow("character, 24-bit colour", trueColour.typed);
+  printKeyRow("backspace, 24-bit colour", trueColour.erased);
+  printKeyRow("character, echo only (floor)", echo.typed);
+  printKeyRow("backspace, echo only (floor)", echo.erased);
+  std::printf("the screen showed every typed and every erased line: %s\n", ok ? "yes" : "NO");
 }
 
 // ---- Waiting -------------------------------------------------------------------------
@@ -238,7 +269,7 @@ void measureWaiting() {
 
 // ---- Start-up ------------------------------------------------------------------------
 
-constexpr int kStartRuns = 21;
+constexpr int kStartRuns = 41;
 
 std::string titleCells() {
   std::ifstream in(KORVANE_BUILD_DIR "/korvaneb.bsv", std::ios::binary);
@@ -290,8 +321,7 @@ void measureStartUp() {
 }  // namespace
 
 int main() {
-  measureTypedKeys("16 colours", {});
-  measureTypedKeys("24-bit colour", {"COLORTERM=truecolor"});
+  measureTypedKeys();
   measureWaiting();
   measureStartUp();
   return 0;
