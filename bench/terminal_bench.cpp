@@ -77,7 +77,7 @@ double readFrame(PtySession& pty, Clock::time_point sent) {
 void measure(const char* colorterm, const char* label) {
   PtySession pty(30, 80);
   pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {colorterm});
-  Kind kinds[] = {{"first frame (title)"}, {"typed character"}, {"ENTER to next prompt"},
+  Kind kinds[] = {{"first frame (title)"}, {"typed character"}, {"key to next prompt"},
                   {"report screen"},       {"sink and climb table"}, {"closing"}};
   auto previous = snapshot(pty.term);
   auto step = [&](int kind, const std::string& keys) {
