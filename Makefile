@@ -2,7 +2,7 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
-DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev
+DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
 
 .PHONY: all build run test deps bench fuzz install clean
 
@@ -40,8 +40,18 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Measures the program's speed in a Release build of its own (build-bench): the model's
+# throughput, then the whole program in a pseudo-terminal. Each benchmark prints its table.
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
+	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+	build-bench/bench/design_bench
+	build-bench/bench/terminal_bench
+	build-bench/bench/program_bench
+
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-bench

@@ -1,14 +1,23 @@
-# The whole-program terminal measurement: the built program in a pseudo-terminal under
-# a terminal emulator, one key at a time, counting the bytes each frame costs.
+# The whole-program measurements: the built program in a pseudo-terminal under a
+# terminal emulator, one key at a time. terminal_bench counts the bytes each frame
+# costs; program_bench times keys, waits and the start-up, the start-up against
+# minimal_frame, a process that only writes the title picture's frame.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
-add_executable(terminal_bench
-  ${CMAKE_SOURCE_DIR}/bench/terminal_bench.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/pty_support.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/vterm_support.cpp)
-target_include_directories(terminal_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
-target_link_libraries(terminal_bench PRIVATE korvane_platform PkgConfig::VTERM util)
-target_compile_definitions(terminal_bench PRIVATE
-  KORVANE_BINARY="$<TARGET_FILE:korvane>"
-  KORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
-add_dependencies(terminal_bench korvane pictures)
+
+add_executable(minimal_frame ${CMAKE_SOURCE_DIR}/bench/minimal_frame.cpp)
+target_link_libraries(minimal_frame PRIVATE korvane_platform)
+
+foreach(name terminal_bench program_bench)
+  add_executable(${name}
+    ${CMAKE_SOURCE_DIR}/bench/${name}.cpp
+    ${CMAKE_SOURCE_DIR}/tests/platform/pty_support.cpp
+    ${CMAKE_SOURCE_DIR}/tests/platform/vterm_support.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
+  target_link_libraries(${name} PRIVATE korvane_platform PkgConfig::VTERM util)
+  target_compile_definitions(${name} PRIVATE
+    KORVANE_BINARY="$<TARGET_FILE:korvane>"
+    MINIMAL_FRAME_BINARY="$<TARGET_FILE:minimal_frame>"
+    KORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(${name} korvane pictures minimal_frame)
+endforeach()

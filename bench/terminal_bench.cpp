@@ -1,7 +1,7 @@
 // Runs the program in a pseudo-terminal, one key at a time, through a powered design
 // pass with the sink and climb table, and reports for each kind of frame the bytes it
 // cost, the cells it changed and the time to its first byte. Run it from anywhere:
-//   build/bench/terminal_bench
+//   build-bench/bench/terminal_bench
 #include <poll.h>
 #include <unistd.h>
 
@@ -77,7 +77,7 @@ double readFrame(PtySession& pty, Clock::time_point sent) {
 void measure(const char* colorterm, const char* label) {
   PtySession pty(30, 80);
   pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {colorterm});
-  Kind kinds[] = {{"first frame (title)"}, {"typed character"}, {"ENTER to next prompt"},
+  Kind kinds[] = {{"first frame (title)"}, {"typed character"}, {"key to next prompt"},
                   {"report screen"},       {"sink and climb table"}, {"closing"}};
   auto previous = snapshot(pty.term);
   auto step = [&](int kind, const std::string& keys) {
@@ -93,12 +93,11 @@ void measure(const char* colorterm, const char* label) {
     k.firstByteMs += firstByte < 0 ? 0 : firstByte;
     previous = now;
   };
+  // The title key, "p", then ENTER at the twelve parameter prompts, "y", "n".
   step(0, "");
   step(2, "x");
   step(1, "p");
   step(2, "\r");
-  step(1, "4");
-  step(1, "0");
   for (int i = 0; i < 11; ++i) step(2, "\r");
   step(3, "\r");
   step(1, "y");

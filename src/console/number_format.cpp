@@ -118,10 +118,15 @@ std::string freeNumber(const Digits& r) {
   if (e <= kFreeDigits && e - k >= -kFreeDigits) {
     if (e >= k) return d + std::string(static_cast<std::size_t>(e - k), '0');
     if (e > 0) return d.substr(0, e) + "." + d.substr(e);
-    return "." + std::string(static_cast<std::size_t>(-e), '0') + d;
+    std::string text(1, '.');
+    text.append(static_cast<std::size_t>(-e), '0');
+    return text + d;
   }
   std::string mantissa = d.substr(0, 1);
-  if (k > 1) mantissa += "." + d.substr(1);
+  if (k > 1) {
+    mantissa += '.';
+    mantissa += d.substr(1);
+  }
   return mantissa + exponentText(e - 1);
 }
 
@@ -172,9 +177,15 @@ std::string formatField(float value, int before, int places) {
   std::string decimals = digitsAt(rounded, rounded.exponent + 1, places);
   int used = static_cast<int>(integer.size()) + (form.negative ? 1 : 0);
   if (used <= before) return layOut(before, form.negative, integer, decimals, places > 0);
-  if (used - before <= kMaxPlainOverflow)
-    return "%" + std::string(form.negative ? "-" : "") + integer + (places > 0 ? "." + decimals : "");
-  return "%" + fieldExponentForm(rounded, form.negative, before, places);
+  std::string text(1, '%');
+  if (used - before > kMaxPlainOverflow) return text + fieldExponentForm(rounded, form.negative, before, places);
+  if (form.negative) text += '-';
+  text += integer;
+  if (places > 0) {
+    text += '.';
+    text += decimals;
+  }
+  return text;
 }
 
 std::string formatPattern(std::string_view pattern, std::span<const float> values) {
@@ -202,7 +213,10 @@ std::string formatFree(float value) {
   if (value == 0.0f) return " 0 ";
   DecimalForm form = decimalForm(value);
   Digits r = roundDigits(form.magnitude.digits, form.magnitude.exponent, kFreeDigits);
-  return (form.negative ? "-" : " ") + freeNumber(r) + " ";
+  std::string text(1, form.negative ? '-' : ' ');
+  text += freeNumber(r);
+  text += ' ';
+  return text;
 }
 
 void writeFormattedLine(Console& console, std::string_view pattern, std::span<const float> values) {
