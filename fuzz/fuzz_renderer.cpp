@@ -29,6 +29,10 @@ using korvane::testing::VirtualTerminal;
 
 constexpr int kStepBytes = 5;
 
+// The checks run over every cell; their own branches teach the fuzzer nothing, so they
+// are left out of its coverage, which makes each input several times faster.
+#define KORVANE_NOT_COVERED __attribute__((no_sanitize("coverage")))
+
 struct Rig {
   ColourDepth depth;
   Screen screen;
@@ -50,7 +54,7 @@ Cell cellOf(const Screen& s, std::uint8_t ch, std::uint8_t attr) {
   return Cell{ch, static_cast<std::uint8_t>(s.mode == 12 ? attr & 15 : attr)};
 }
 
-bool colourIs(VTermColor colour, int n, ColourDepth depth) {
+KORVANE_NOT_COVERED bool colourIs(VTermColor colour, int n, ColourDepth depth) {
   if (depth == ColourDepth::TrueColour) {
     const korvane::Rgb want = korvane::paletteRgb(n);
     return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == want.r && colour.rgb.green == want.g &&
@@ -59,12 +63,12 @@ bool colourIs(VTermColor colour, int n, ColourDepth depth) {
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == korvane::ansiColourIndex(n);
 }
 
-bool isEntryCursorCell(const Screen& s, int row, int col) {
+KORVANE_NOT_COVERED bool isEntryCursorCell(const Screen& s, int row, int col) {
   return s.mode == 12 && s.entryCursor != korvane::EntryCursor::Hidden && row == s.cursorRow &&
          col == s.cursorCol;
 }
 
-void checkCell(const Rig& r, int row, int col) {
+KORVANE_NOT_COVERED void checkCell(const Rig& r, int row, int col) {
   const Screen& s = r.screen;
   const VTermScreenCell got = r.terminal.cell(row, col);
   if (row > s.rows || col > korvane::kColumns) {
@@ -83,7 +87,7 @@ void checkCell(const Rig& r, int row, int col) {
   FUZZ_REQUIRE((got.attrs.blink != 0) == (s.mode == 0 && (c.attr & 0x80) != 0));
 }
 
-void checkCells(const Rig& r) {
+KORVANE_NOT_COVERED void checkCells(const Rig& r) {
   for (int row = 1; row <= r.terminal.rows; ++row)
     for (int col = 1; col <= r.terminal.columns; ++col) checkCell(r, row, col);
 }
