@@ -18,6 +18,11 @@ constexpr const char* kHeading[] = {
 constexpr const char* kPoweredRow = "#####.#      ####.#       ##.##       ####.#       ########";
 constexpr const char* kGliderRow = "#####.#      ####.#                   ####.#       ########";
 
+// A pathological design never finds the speed where the climb rate runs out; the
+// table stops at the model's bound instead of running for ever.
+const std::string kUnfinished = "Table stopped after " + std::to_string(kMaxSweepRows) +
+                                " rows: no speed found where the climb rate runs out.";
+
 void printLine(Console& c, std::string_view text) {
   printText(c, text);
   endLine(c);
@@ -61,7 +66,7 @@ void offerSinkClimbSweep(Console& c, const InputParameters& in, OutputParameters
         printFiguresOfMerit(c, out);
         return;
       case SweepEvent::Unfinished:
-        printLine(c, "The climb rate did not run out within the table's limit; no figures of merit.");
+        printLine(c, kUnfinished);
         return;
     }
   }

@@ -100,7 +100,8 @@ TEST(SweepTable, ADesignWhoseClimbNeverRunsOutEndsWithAClearLine) {
   InputParameters in = glider();
   in.Vmax = 1e12f;  // a drag area so small that the sink rate never catches up
   const std::vector<std::string> rows = sweepTable(in, "y");
-  EXPECT_EQ(rows.back(), "The climb rate did not run out within the table's limit; no figures of merit.");
+  EXPECT_EQ(rows.back(), "Table stopped after 4000 rows: no speed found where the climb rate runs out.");
+  EXPECT_EQ(rows[rows.size() - 2].substr(0, 7), "40000.0");  // the stepping went on to the bound
 }
 
 }  // namespace
