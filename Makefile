@@ -4,15 +4,26 @@ JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
 
-.PHONY: all build run test deps bench fuzz install clean
+# What the fuzz targets and the static checks need besides.
+CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build run test deps deps-checks sanitize fuzz static-checks bench install clean
 
 all: build
 
 # Installs what the build and the tests need and is not there yet. As root it
 # runs apt-get; otherwise it stops and names the one command to run.
 deps:
-	@missing=""; \
-	for p in $(DEB_PACKAGES); do \
+	@$(call install_missing,$(DEB_PACKAGES))
+
+deps-checks:
+	@$(call install_missing,$(CHECK_PACKAGES))
+
+install_missing = missing=""; \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -40,6 +51,24 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (CI
+# builds it with clang++ through CMAKE_FLAGS, hence the check packages).
+sanitize: deps deps-checks
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKORVANE_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS seconds, several at once, from the seeds in
+# fuzz/corpus; a finding is saved under $(FUZZ_BUILD)/fuzz-crashes.
+fuzz: deps deps-checks
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# clang-tidy and cppcheck on src/; any finding fails.
+static-checks: deps deps-checks $(BUILD)/CMakeCache.txt
+	tools/static_checks.sh $(BUILD)
+
 # Measures the program's speed in a Release build of its own (build-bench): the model's
 # throughput, then the whole program in a pseudo-terminal. Each benchmark prints its table.
 bench: deps
@@ -54,4 +83,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD)
