@@ -12,8 +12,8 @@
 namespace korvane {
 namespace {
 
-using testing::rowText;
-using testing::ScriptedConsole;
+using test::rowText;
+using test::ScriptedConsole;
 
 TEST(DecimalForm, CarriesTheExactValueHeld) {
   DecimalForm f = decimalForm(1.005f);  // held as 1.00499999523162841796875

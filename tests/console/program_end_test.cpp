@@ -7,8 +7,8 @@
 namespace korvane {
 namespace {
 
-using testing::ScriptedConsole;
-using testing::rowText;
+using test::ScriptedConsole;
+using test::rowText;
 
 const Failure kDivision{FailureCode::DivisionByZero, site::design(15)};
 
@@ -38,7 +38,7 @@ TEST(FailureReport, RowsOnTheScreenWithAndWithoutAPrecedingLineEnd) {
     printText(c, "row");
     if (lineEnded) endLine(c);
     endByFailure(c, kDivision);
-    const std::vector<std::string> rows = testing::departedText(c.screen);
+    const std::vector<std::string> rows = test::departedText(c.screen);
     const std::vector<std::string> expected =
         lineEnded ? std::vector<std::string>{"row", "", failureLine(kDivision)}
                   : std::vector<std::string>{"row", failureLine(kDivision)};
@@ -57,7 +57,7 @@ TEST(FailureReport, AtTheTerminalItAsksForAKeyAfterDiscardingWaitingOnes) {
   gatherKeys(c);  // "abc" typed ahead: discarded, then the input ends
   EXPECT_EQ(endByFailure(c, kDivision), kExitFailure);
   EXPECT_GT(t.script.pausedMilliseconds, 0);
-  const std::vector<std::string> rows = testing::departedText(c.screen);
+  const std::vector<std::string> rows = test::departedText(c.screen);
   const std::vector<std::string> expected = {"row", "", failureLine(kDivision), "",
                                              "Hit any key to return to system"};
   EXPECT_EQ(rows, expected);
@@ -70,7 +70,7 @@ TEST(FailureReport, ABreakWritesItsMarkAfterTheTypedText) {
   writeChars(c, "Wing Span (FT)? 12");
   c.screen.keepDepartedRows = true;
   EXPECT_EQ(endByBreak(c), kExitBreak);
-  EXPECT_EQ(testing::departedText(c.screen), std::vector<std::string>{"Wing Span (FT)? 12*Break*"});
+  EXPECT_EQ(test::departedText(c.screen), std::vector<std::string>{"Wing Span (FT)? 12*Break*"});
 }
 
 }  // namespace

@@ -3,21 +3,21 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "support/console_fixture.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {
 
-using testing::ScriptedConsole;
-using testing::rowText;
+using test::ScriptedConsole;
+using test::rowText;
 
-FailureCode failureOf(auto&& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.code;
+FailureCode failureCodeOf(auto&& action) {
+  const std::optional<Failure> f = test::failureOf(action);
+  if (!f) {
+    ADD_FAILURE() << "no failure raised";
+    return FailureCode::Overflow;
   }
-  ADD_FAILURE() << "no failure raised";
-  return FailureCode::Overflow;
+  return f->code;
 }
 
 TEST(ScreenControl, ModeTwelveIsBlackThirtyRowsWhiteTextCursorHome) {
@@ -44,11 +44,11 @@ TEST(ScreenControl, SwitchingToTheModeInForceChangesNothing) {
 TEST(ScreenControl, InvalidModesColoursAndPositionsAreIllegalFunctionCalls) {
   ScriptedConsole t;
   Console& c = t.console;
-  EXPECT_EQ(failureOf([&] { setScreenMode(c, 7); }), FailureCode::IllegalFunctionCall);
-  EXPECT_EQ(failureOf([&] { setTextColor(c, 16); }), FailureCode::IllegalFunctionCall);
-  EXPECT_EQ(failureOf([&] { setTextColor(c, -1); }), FailureCode::IllegalFunctionCall);
+  EXPECT_EQ(failureCodeOf([&] { setScreenMode(c, 7); }), FailureCode::IllegalFunctionCall);
+  EXPECT_EQ(failureCodeOf([&] { setTextColor(c, 16); }), FailureCode::IllegalFunctionCall);
+  EXPECT_EQ(failureCodeOf([&] { setTextColor(c, -1); }), FailureCode::IllegalFunctionCall);
   for (std::pair<int, int> at : {std::pair{0, 1}, {31, 1}, {1, 0}, {1, 81}})
-    EXPECT_EQ(failureOf([&] { moveCursor(c, at.first, at.second); }), FailureCode::IllegalFunctionCall)
+    EXPECT_EQ(failureCodeOf([&] { moveCursor(c, at.first, at.second); }), FailureCode::IllegalFunctionCall)
         << at.first << "," << at.second;
 }
 
@@ -57,7 +57,7 @@ TEST(ScreenControl, TheLastRowCanBeChosenOnlyWhileTheLabelLineIsOff) {
   Console& c = t.console;
   moveCursor(c, 30, 1);
   toggleKeyLabels(c);
-  EXPECT_EQ(failureOf([&] { moveCursor(c, 30, 1); }), FailureCode::IllegalFunctionCall);
+  EXPECT_EQ(failureCodeOf([&] { moveCursor(c, 30, 1); }), FailureCode::IllegalFunctionCall);
   toggleKeyLabels(c);
   moveCursor(c, 30, 1);
 }

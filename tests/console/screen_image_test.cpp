@@ -19,12 +19,13 @@
 #include "console/failure.h"
 #include "console/failure_sites.h"
 #include "support/console_fixture.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScriptedConsole;
+using test::ScriptedConsole;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -70,12 +71,7 @@ Bytes blankMemory() {
 }
 
 std::optional<Failure> loadFailure(Console& c, std::string_view name) {
-  try {
-    loadScreenImage(c, name);
-  } catch (const Failure& f) {
-    return f;
-  }
-  return std::nullopt;
+  return test::failureOf([&] { loadScreenImage(c, name); });
 }
 
 // Each test runs in a fresh, empty current directory.
@@ -333,11 +329,11 @@ TEST_F(ScreenImage, TheProgramsPicturesAreFullScreensThatLoad) {
     EXPECT_EQ(bytes.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7)) << p.file;
     ScriptedConsole fresh{"", 0};
     loadScreenImage(fresh.console, path.string());
-    EXPECT_NE(testing::rowText(fresh.console.screen, p.row).find(p.text), std::string::npos) << p.file;
+    EXPECT_NE(test::rowText(fresh.console.screen, p.row).find(p.text), std::string::npos) << p.file;
   }
   ScriptedConsole closing{"", 0};
   loadScreenImage(closing.console, (fs::path(KORVANE_BUILD_DIR) / "korvanee.bsv").string());
-  EXPECT_EQ(testing::rowText(closing.console.screen, 25), "");  // the program blanks it anyway
+  EXPECT_EQ(test::rowText(closing.console.screen, 25), "");  // the program blanks it anyway
 }
 
 // The picture tool stops with a message naming the place of the fault, and leaves no

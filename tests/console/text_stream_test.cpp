@@ -7,8 +7,8 @@
 namespace korvane {
 namespace {
 
-using testing::ScriptedConsole;
-using testing::rowText;
+using test::ScriptedConsole;
+using test::rowText;
 
 TEST(TextStream, EightyCharactersAndALineEndTakeOneRow) {
   ScriptedConsole t;
@@ -98,13 +98,13 @@ TEST(TextStream, TextInModeZeroTakesAttributeSevenAndInModeTwelveTheColour) {
   ScriptedConsole text("", 0);
   setTextColor(text.console, 14);
   writeChars(text.console, "a");
-  EXPECT_EQ(testing::colourAt(text.console.screen, 1, 1), 7);
+  EXPECT_EQ(test::colourAt(text.console.screen, 1, 1), 7);
   ScriptedConsole graphics;
   writeChars(graphics.console, "w");
   setTextColor(graphics.console, 14);
   writeChars(graphics.console, "y");
-  EXPECT_EQ(testing::colourAt(graphics.console.screen, 1, 1), 15);  // white until set
-  EXPECT_EQ(testing::colourAt(graphics.console.screen, 1, 2), 14);
+  EXPECT_EQ(test::colourAt(graphics.console.screen, 1, 1), 15);  // white until set
+  EXPECT_EQ(test::colourAt(graphics.console.screen, 1, 2), 14);
 }
 
 TEST(Keyboard, PollKeyGivesCharactersSpecialKeysAndNothingForBreak) {

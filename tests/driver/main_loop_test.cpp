@@ -9,8 +9,8 @@
 namespace korvane {
 namespace {
 
-using testing::ScriptedConsole;
-using testing::rowText;
+using test::ScriptedConsole;
+using test::rowText;
 
 // A whole run of the program on a key script; it reads its pictures from the build
 // folder, where the tests run.
@@ -27,7 +27,7 @@ struct ProgramRun {
   }
   // Every row that left the screen, then the rows still on it.
   std::vector<std::string> transcript() const {
-    std::vector<std::string> rows = testing::departedText(t.console.screen);
+    std::vector<std::string> rows = test::departedText(t.console.screen);
     for (int r = 1; r <= t.console.screen.rows; ++r) rows.push_back(rowText(t.console.screen, r));
     return rows;
   }

@@ -6,8 +6,8 @@
 namespace korvane {
 namespace {
 
-using testing::ScriptedConsole;
-using testing::rowText;
+using test::ScriptedConsole;
+using test::rowText;
 
 struct KindCase {
   const char* answer;

@@ -4,11 +4,13 @@
 #include "driver/driver.h"
 #include "model/design.h"
 #include "support/console_fixture.h"
+#include "support/designs.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {
 
-using testing::ScriptedConsole;
+using test::ScriptedConsole;
 
 // The table for a design, as the rows that scrolled past followed by those on screen.
 std::vector<std::string> sweepTable(InputParameters in, std::string_view answer) {
@@ -18,19 +20,12 @@ std::vector<std::string> sweepTable(InputParameters in, std::string_view answer)
   OutputParameters out;
   computeDesign(in, out);
   offerSinkClimbSweep(t.console, in, out);
-  std::vector<std::string> rows = testing::departedText(t.console.screen);
-  for (int r = 1; r < t.console.screen.cursorRow; ++r) rows.push_back(testing::rowText(t.console.screen, r));
+  std::vector<std::string> rows = test::departedText(t.console.screen);
+  for (int r = 1; r < t.console.screen.cursorRow; ++r) rows.push_back(test::rowText(t.console.screen, r));
   return rows;
 }
 
-InputParameters glider() {
-  InputParameters in = defaultParameters;
-  in.glider = 1.0f;
-  in.BHP = 1.0f;
-  in.RPM = 1.0f;
-  in.Dp = 0.01f;
-  return in;
-}
+using test::gliderDefaults;
 
 const std::vector<std::string> kHeading = {
     "",
@@ -58,7 +53,7 @@ TEST(SweepTable, ThePoweredDefaultsFromTheStallSpeedToWhereTheClimbRunsOut) {
 }
 
 TEST(SweepTable, AGliderRowLeavesThePropellerColumnBlank) {
-  const std::vector<std::string> rows = sweepTable(glider(), "y");
+  const std::vector<std::string> rows = sweepTable(gliderDefaults(), "y");
   EXPECT_EQ(rows[6], "   40.0        45.3                      1.8        1066334");
   const std::vector<std::string> end(rows.end() - 3, rows.end());
   const std::vector<std::string> expected = {
@@ -85,19 +80,16 @@ TEST(SweepTable, AnAltitudeAboveTheModelFailsAfterTheHeading) {
   ScriptedConsole t("y\n");
   OutputParameters out;
   computeDesign(in, out);
-  try {
-    offerSinkClimbSweep(t.console, in, out);
-    FAIL() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code, FailureCode::IllegalFunctionCall);
-  }
-  EXPECT_EQ(testing::rowText(t.console.screen, 6), "");
-  EXPECT_EQ(testing::rowText(t.console.screen, 5), kHeading[4]);
+  const std::optional<Failure> f = test::failureOf([&] { offerSinkClimbSweep(t.console, in, out); });
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->code, FailureCode::IllegalFunctionCall);
+  EXPECT_EQ(test::rowText(t.console.screen, 6), "");
+  EXPECT_EQ(test::rowText(t.console.screen, 5), kHeading[4]);
   EXPECT_EQ(t.console.screen.cursorRow, 7);
 }
 
 TEST(SweepTable, ADesignWhoseClimbNeverRunsOutEndsWithAClearLine) {
-  InputParameters in = glider();
+  InputParameters in = gliderDefaults();
   in.Vmax = 1e12f;  // a drag area so small that the sink rate never catches up
   const std::vector<std::string> rows = sweepTable(in, "y");
   EXPECT_EQ(rows.back(), "Table stopped after 4000 rows: no speed found where the climb rate runs out.");

@@ -6,7 +6,8 @@
 #include <limits>
 
 #include "console/failure_sites.h"
-#include "model_support.h"
+#include "support/designs.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {

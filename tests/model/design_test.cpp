@@ -8,7 +8,8 @@
 #include <string>
 
 #include "console/failure_sites.h"
-#include "model_support.h"
+#include "support/designs.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {

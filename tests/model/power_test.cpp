@@ -7,7 +7,8 @@
 
 #include "console/failure_sites.h"
 #include "model/checked.h"
-#include "model_support.h"
+#include "support/designs.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {

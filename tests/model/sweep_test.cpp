@@ -8,7 +8,8 @@
 #include "console/failure_sites.h"
 #include "console/number_format.h"
 #include "model/design.h"
-#include "model_support.h"
+#include "support/designs.h"
+#include "support/failures.h"
 
 namespace korvane {
 namespace {

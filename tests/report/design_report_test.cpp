@@ -9,9 +9,9 @@
 namespace korvane {
 namespace {
 
-using testing::colourAt;
-using testing::rowText;
-using testing::ScriptedConsole;
+using test::colourAt;
+using test::rowText;
+using test::ScriptedConsole;
 
 // The design that the default parameters give for a powered aircraft, as stored.
 OutputParameters poweredDefaults() {

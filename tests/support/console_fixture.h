@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "platform/script_host.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 struct ScriptedConsole {
   ScriptHost script;
@@ -45,4 +45,4 @@ inline std::vector<std::string> departedText(const Screen& s) {
 // The colour (mode 12) or attribute (mode 0) of a cell.
 inline int colourAt(const Screen& s, int row, int col) { return cellAt(s, row, col).attr; }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test
