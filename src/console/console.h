@@ -27,6 +27,7 @@ struct Console {
   bool keyLabels = false;     // the function-key label line on the last row
   bool restored = false;      // restoreConsole has run
   int startMode = 0;          // the display mode found at start
+  std::string failureReport;  // the failure report's line, once the run ended by one
 };
 
 // Starts the console on a host: a blank 80 x 25 text screen with the cursor at row 1,

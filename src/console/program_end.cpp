@@ -50,8 +50,9 @@ std::string failureLine(const Failure& f) {
 
 int endByFailure(Console& c, const Failure& f) {
   c.screen.entryCursor = EntryCursor::Hidden;
+  c.failureReport = failureLine(f);
   endLine(c);
-  writeChars(c, failureLine(f));
+  writeChars(c, c.failureReport);
   endLine(c);
   return endTheRun(c, kExitFailure);
 }

@@ -54,6 +54,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   korvane::Console console;
-  korvane::initConsole(console, korvane::openStandardHost());
-  return korvane::runProgram(console);
+  const korvane::Host host = korvane::openStandardHost();
+  korvane::initConsole(console, host);
+  const int status = korvane::runProgram(console);
+  // On the terminal with the keys piped in there is no key wait after a failure, and
+  // the return to the start-up mode clears the report at once: say it again below.
+  if (!console.failureReport.empty() && !host.interactive && !host.keepDepartedRows)
+    std::fprintf(stderr, "korvane: %s\n", console.failureReport.c_str());
+  return status;
 }
