@@ -31,6 +31,5 @@ constexpr FailureSite screenModeUnknown{0x0043, 0x0004};
 constexpr FailureSite imageOpen{0x0046, 0x0001};
 constexpr FailureSite imageHeader{0x0046, 0x0002};
 constexpr FailureSite imageData{0x0046, 0x0003};
-constexpr FailureSite imageDestination{0x0046, 0x0004};
 
 }  // namespace korvane::site
