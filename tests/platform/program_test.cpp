@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -124,15 +125,26 @@ TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   EXPECT_EQ(pty.output.find("\x1b[?1049"), std::string::npos);
 }
 
-TEST_F(ProgramOnPty, SigtermAtAPromptPutsTheTerminalBackAndEndsByIt) {
+// The signals that end the program: each puts the terminal back as it was found
+// (modes, cursor shown, colours reset) and then ends the process by that signal.
+struct ProgramEndedBySignal : ProgramOnPty, ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramEndedBySignal, AtAPromptPutsTheTerminalBackAndEndsByIt) {
+  const int signal = GetParam();
   start("COLORTERM");  // the 16 standard colours
   toFirstQuestion();
-  kill(pty.pid, SIGTERM);
+  EXPECT_FALSE(testing::sameSettings(pty.settings(), pty.before));  // raw now
+  EXPECT_FALSE(pty.term.penIsDefault());                            // colour 7 on 0
+  kill(pty.pid, signal);
   ASSERT_TRUE(pty.waitForExit());
-  EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == signal) << pty.waitStatus;
   EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
+  EXPECT_TRUE(pty.term.penIsDefault());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
+                         [](const ::testing::TestParamInfo<int>& each) { return std::string(sigabbrev_np(each.param)); });
 
 TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
   start();

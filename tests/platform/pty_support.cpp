@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -115,6 +116,9 @@ void PtySession::startProgram(const std::string& path, const std::string& direct
   startFunction(
       [&]() {
         if (chdir(directory.c_str()) != 0) return 126;
+        // A test that ends the program by a fatal signal leaves no core file behind.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         return 127;
       },

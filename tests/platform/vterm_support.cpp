@@ -82,4 +82,16 @@ int VirtualTerminal::cursorCol() const {
   return p.col + 1;
 }
 
+bool VirtualTerminal::penIsDefault() const {
+  const VTermState* state = vterm_obtain_state(vt);
+  VTermValue fg{}, bg{}, bold{}, reverse{}, blink{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  return VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color) && !bold.boolean &&
+         !reverse.boolean && !blink.boolean;
+}
+
 }  // namespace korvane::testing

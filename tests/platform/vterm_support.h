@@ -36,6 +36,8 @@ struct VirtualTerminal {
   // The cursor, 1-based.
   int cursorRow() const;
   int cursorCol() const;
+  // True when text written now would come out in the terminal's own colours, plain.
+  bool penIsDefault() const;
 };
 
 }  // namespace korvane::testing
