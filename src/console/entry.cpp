@@ -60,8 +60,14 @@ void drawLine(Console& c, EntryView& v, LineEditor& e) {
   e.changedFrom = kNothingChanged;
 }
 
+// The cursor at the edit position. At the end of a line whose last character stands in
+// column 80 the cursor waits after that character, as after any text that fills a row:
+// the next typed character wraps, and ENTER goes on to the row below the entry.
 void placeCursor(Console& c, EntryView& v, const LineEditor& e) {
-  const CellPosition p = revealCell(c, v, static_cast<std::size_t>(e.pos));
+  const auto pos = static_cast<std::size_t>(e.pos);
+  const bool wrapWaits = pos > 0 && pos == e.line.size() && cellOf(v, pos).col == 1;
+  CellPosition p = revealCell(c, v, wrapWaits ? pos - 1 : pos);
+  if (wrapWaits) p.col = kColumns + 1;
   c.screen.cursorRow = p.row;
   c.screen.cursorCol = p.col;
   c.screen.entryCursor = e.insertMode ? EntryCursor::Insert : EntryCursor::Overwrite;

@@ -53,9 +53,13 @@ void drawEntryCursor(const Screen& s, TerminalCell& cell) {
   }
 }
 
+// While a wrap waits (the line being edited ends in column 80) the line-entry cursor
+// stands on column 80, where a terminal keeps its own cursor in that state.
+int entryCursorColumn(const Screen& s) { return std::min(s.cursorCol, kColumns); }
+
 bool entryCursorInCells(const Screen& s) {
-  return s.mode == 12 && s.entryCursor != EntryCursor::Hidden && s.cursorCol >= 1 && s.cursorCol <= kColumns &&
-         s.cursorRow >= 1 && s.cursorRow <= s.rows;
+  return s.mode == 12 && s.entryCursor != EntryCursor::Hidden && s.cursorCol >= 1 && s.cursorRow >= 1 &&
+         s.cursorRow <= s.rows;
 }
 
 // A blank shows only its background: its foreground and blink are set to one value, so
@@ -76,8 +80,8 @@ void composeWanted(Renderer& r, const Screen& s) {
   for (int row = 0; row < rows; ++row)
     for (int col = 0; col < cols; ++col)
       r.wanted[row * r.columns + col] = modelCell(s, cellAt(s, row + 1, col + 1));
-  if (entryCursorInCells(s) && s.cursorRow <= r.rows && s.cursorCol <= r.columns)
-    drawEntryCursor(s, r.wanted[(s.cursorRow - 1) * r.columns + (s.cursorCol - 1)]);
+  if (entryCursorInCells(s) && s.cursorRow <= r.rows && entryCursorColumn(s) <= r.columns)
+    drawEntryCursor(s, r.wanted[(s.cursorRow - 1) * r.columns + (entryCursorColumn(s) - 1)]);
   for (TerminalCell& c : r.wanted) c = normalBlank(c);
 }
 
@@ -266,13 +270,13 @@ void drawCells(Renderer& r, const Screen& s, std::string& out) {
 // In mode 0 the line-entry cursor is the terminal's own: underline in overwrite mode,
 // block in insert mode. Otherwise the terminal's cursor stays hidden.
 void placeEntryCursor(Renderer& r, const Screen& s, std::string& out) {
-  const bool wanted = s.mode == 0 && s.entryCursor != EntryCursor::Hidden && s.cursorCol <= kColumns &&
-                      s.cursorRow <= r.rows && s.cursorCol <= r.columns;
+  const bool wanted = s.mode == 0 && s.entryCursor != EntryCursor::Hidden && s.cursorRow <= r.rows &&
+                      entryCursorColumn(s) <= r.columns;
   if (!wanted) {
     setCursorShown(r, false, out);
     return;
   }
-  moveTo(r, s.cursorRow - 1, s.cursorCol - 1, out);
+  moveTo(r, s.cursorRow - 1, entryCursorColumn(s) - 1, out);
   setCursorShape(r, s.entryCursor == EntryCursor::Insert ? kShapeBlock : kShapeUnderline, out);
   setCursorShown(r, true, out);
 }

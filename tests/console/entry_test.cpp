@@ -90,6 +90,36 @@ TEST(PromptedEntry, APromptEndingInColumn80PutsTheLineOnTheNextRow) {
   EXPECT_EQ(t.console.screen.cursorRow, 3);
 }
 
+// An entry that ends in column 80 fills its row as any text does: the cursor waits
+// after it, and what follows ENTER starts on the row below, not one row further.
+TEST(PromptedEntry, AnEntryEndingInColumn80TakesOneRow) {
+  const std::string refused = std::string(76, 'x') + ",";  // "Q? " and 77 characters reach column 80
+  const std::string taken(77, 'x');
+  ScriptedConsole t(refused + "\n" + taken + "\n");
+  EXPECT_EQ(promptText(t.console, "Q"), taken);
+  writeChars(t.console, "NEXT");
+  const std::vector<std::string> expected = {"Q? " + refused, "", "Redo from start", "Q? " + taken, "NEXT"};
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(rowText(t.console.screen, r), expected[r - 1]) << r;
+}
+
+TEST(PromptedEntry, AnEntryFillingTheBottomRowScrollsOnlyWhenItGoesOn) {
+  ScriptedConsole t(std::string(77, 'x') + "\n");
+  t.script.oneKeyPerRead = true;
+  t.script.keepFrames = true;
+  moveCursor(t.console, 29, 1);
+  promptText(t.console, "Q");
+  // Waiting for ENTER: the entry still on row 29, the cursor waiting after column 80.
+  const Screen& beforeEnter = t.script.frames.back();
+  EXPECT_EQ(rowText(beforeEnter, 29), "Q? " + std::string(77, 'x'));
+  EXPECT_EQ(beforeEnter.cursorCol, kColumns + 1);
+  EXPECT_EQ(beforeEnter.entryCursor, EntryCursor::Overwrite);
+  // ENTER scrolls once: the entry on row 28, an empty row 29 for what follows.
+  EXPECT_EQ(rowText(t.console.screen, 28), "Q? " + std::string(77, 'x'));
+  EXPECT_EQ(rowText(t.console.screen, 29), "");
+  EXPECT_EQ(t.console.screen.cursorRow, 29);
+  EXPECT_EQ(t.console.screen.cursorCol, 1);
+}
+
 TEST(PromptedEntry, AnEntryOnTheBottomRowScrollsTheWindow) {
   ScriptedConsole t("42\n");
   moveCursor(t.console, 29, 1);

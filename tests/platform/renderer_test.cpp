@@ -226,6 +226,15 @@ TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
   t.feed(frame(r, s));
   EXPECT_FALSE(t.cell(1, 9).attrs.reverse);
   EXPECT_FALSE(t.cursorVisible);
+
+  // A wrap waits after a line that ends in column 80: the cursor stands on column 80.
+  put(s, 2, 80, "z", 14);
+  s.cursorRow = 2;
+  s.cursorCol = 81;
+  s.entryCursor = EntryCursor::Overwrite;
+  t.feed(frame(r, s));
+  EXPECT_TRUE(t.cell(2, 80).attrs.reverse);
+  EXPECT_EQ(t.glyph(3, 1), U' ');
 }
 
 TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
@@ -250,6 +259,11 @@ TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
   t.feed(frame(r, s));
   EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
   EXPECT_EQ(t.cursorCol(), 8);
+
+  s.cursorCol = 81;  // a wrap waits: the terminal's cursor on column 80
+  t.feed(frame(r, s));
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursorCol(), 80);
 
   s.entryCursor = EntryCursor::Hidden;
   t.feed(frame(r, s));
