@@ -68,12 +68,13 @@ void interpolate(SweepState& s, const OutputParameters& out) {
   s.V = storeFloat(wide(s.V) - speedPerRate * wide(s.RC), at);
 }
 
-// Step 25: up by Vstep, and on up to the first speed not below Vs1. False at the bound.
+// Step 25: up by Vstep, and on up to the first speed not below Vs1. False when an
+// addition no longer changes V and Vs1 can never be reached.
 bool stepSpeed(SweepState& s, const InputParameters& in, const OutputParameters& out) {
   do {
-    if (s.stepsTaken == kMaxSweepRows) return false;
-    ++s.stepsTaken;
+    const float before = s.V;
     s.V = storeFloat(wide(s.V) + wide(out.Vstep), sweep(25));
+    if (s.V == before && s.V < in.Vs1) return false;
   } while (s.V < in.Vs1);
   return true;
 }
@@ -111,8 +112,9 @@ bool computePrintableRow(SweepState& s, const InputParameters& in, const OutputP
   return true;
 }
 
-SweepEvent stop(SweepState& s) {
+SweepEvent stop(SweepState& s, SweepStop why) {
   s.phase = SweepPhase::Unfinished;
+  s.stop = why;
   return SweepEvent::Unfinished;
 }
 
@@ -139,12 +141,12 @@ SweepEvent nextSweepRow(SweepState& s, const InputParameters& in, OutputParamete
       s.phase = SweepPhase::End;
       return SweepEvent::End;
     }
-    if (!stepSpeed(s, in, out)) return stop(s);
+    if (!stepSpeed(s, in, out)) return stop(s, SweepStop::StepTooSmall);
     s.phase = SweepPhase::Rows;
   }
   if (s.phase == SweepPhase::End) return SweepEvent::End;
   if (s.phase == SweepPhase::Unfinished) return SweepEvent::Unfinished;
-  if (!computePrintableRow(s, in, out)) return stop(s);
+  if (!computePrintableRow(s, in, out)) return stop(s, SweepStop::RowBound);
   row = {s.V, s.RC, s.Eta, s.Sink, s.Re};
   s.phase = SweepPhase::AfterRow;
   return SweepEvent::Row;

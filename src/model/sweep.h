@@ -21,11 +21,19 @@ struct SweepRow {
 enum class SweepEvent { Row, End, Unfinished };
 
 // Neither the search for the speed at which the climb rate runs out nor the stepping
-// up to the stall speed is bounded by the formulas themselves: the search may never
-// meet a positive climb rate, and once V is large V + Vstep no longer changes it. A
-// sweep computes at most this many rows and adds Vstep at most this many times; at
-// either bound it stops, Unfinished, without figures of merit.
+// up to the stall speed is bounded by the formulas themselves: the climb rate may never
+// run out, the search may never meet a positive climb rate, and once V is large
+// V + Vstep no longer changes it. A sweep computes at most this many rows, and stops
+// the stepping when an addition of Vstep leaves V below Vs1 unchanged; either way it
+// stops, Unfinished, without figures of merit.
 constexpr int kMaxSweepRows = 4000;
+
+// Why a sweep stopped Unfinished.
+enum class SweepStop : std::uint8_t {
+  None,
+  RowBound,     // kMaxSweepRows rows computed without the end of the table
+  StepTooSmall  // V + Vstep == V while V is still below Vs1
+};
 
 enum class SweepPhase : std::uint8_t {
   Rows,        // computing rows until one is printable
@@ -51,7 +59,7 @@ struct SweepState {
   float Eta = 0;
   float Re = 0;
   int rowsComputed = 0;  // rows computed so far, printed or not
-  int stepsTaken = 0;    // additions of Vstep so far
+  SweepStop stop = SweepStop::None;
   SweepPhase phase = SweepPhase::Rows;
 };
 
@@ -60,7 +68,8 @@ struct SweepState {
 SweepState startSweep(const InputParameters& in);
 
 // Row: `row` holds the next printed row. End: the last row was the final one, FP and
-// WV2 are stored in `out`. Unfinished: the bound was reached; nothing more comes.
+// WV2 are stored in `out`. Unfinished: the sweep stopped (`state.stop` says why);
+// nothing more comes.
 // Reads the design values of `out` (Vstep, Vmins, RSmin, Vprop, RCstar, C, Vso).
 SweepEvent nextSweepRow(SweepState& state, const InputParameters& in, OutputParameters& out,
                         SweepRow& row);

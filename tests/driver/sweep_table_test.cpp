@@ -93,7 +93,17 @@ TEST(SweepTable, ADesignWhoseClimbNeverRunsOutEndsWithAClearLine) {
   in.Vmax = 1e12f;  // a drag area so small that the sink rate never catches up
   const std::vector<std::string> rows = sweepTable(in, "y");
   EXPECT_EQ(rows.back(), "Table stopped after 4000 rows: no speed found where the climb rate runs out.");
-  EXPECT_EQ(rows[rows.size() - 2].substr(0, 7), "40000.0");  // the stepping went on to the bound
+  // 40.0 twice, then on in steps of 10: the 4000th row.
+  EXPECT_EQ(rows[rows.size() - 2].substr(0, 7), "40020.0");
+}
+
+TEST(SweepTable, AStallSpeedTheStepCannotReachEndsWithAClearLine) {
+  InputParameters in = gliderDefaults();
+  in.Vmax = 1e12f;
+  in.Vs1 = 3e8f;  // above the speed from which adding 10 no longer changes it
+  const std::vector<std::string> rows = sweepTable(in, "y");
+  EXPECT_EQ(rows.back(), "Table stopped: the airspeed is too large for the 10 MPH step to change it.");
+  EXPECT_EQ(rows[rows.size() - 2].substr(0, 1), "%");  // the one row, at Vs1, overflows its field
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -198,18 +199,39 @@ TEST(Sweep, StopsUnfinishedWhenTheSearchDoesNotEnd) {
   EXPECT_EQ(s.out.WV2, -1.0f);
 }
 
-TEST(Sweep, StopsUnfinishedWhenTheStepsDoNotEnd) {
-  for (float Vs1 : {40.0f, 3e8f}) {
-    SCOPED_TRACE(Vs1);
-    const InputParameters in = everClimbingGlider(Vs1);
+TEST(Sweep, StopsUnfinishedWhenTheTableOrTheSteppingDoesNotEnd) {
+  struct Case {
+    float Vs1;
+    SweepStop why;
+    std::size_t rows;
+  };
+  // At 40 the climb rate never runs out: every computed row is printed up to the bound.
+  // At 3e8, once V has come down, adding Vstep stops changing it below Vs1.
+  const Case cases[] = {{40.0f, SweepStop::RowBound, kMaxSweepRows}, {3e8f, SweepStop::StepTooSmall, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Vs1);
+    const InputParameters in = everClimbingGlider(k.Vs1);
     Sweep s = runSweep(in);
     EXPECT_EQ(s.last, SweepEvent::Unfinished);
-    EXPECT_EQ(s.state.stepsTaken, kMaxSweepRows);
+    EXPECT_EQ(s.state.stop, k.why);
+    EXPECT_EQ(s.rows.size(), k.rows);
     EXPECT_EQ(s.out.FP, -1.0f);
     EXPECT_EQ(s.out.WV2, -1.0f);
     SweepRow row{};
     EXPECT_EQ(nextSweepRow(s.state, in, s.out, row), SweepEvent::Unfinished);
   }
+}
+
+TEST(Sweep, SteppingUpToALargeStallSpeedTakesAsManyStepsAsItNeeds) {
+  // After the first row (V restarts from 0) the stepping needs 4414 additions to come
+  // back to this stall speed; the table then ends as usual.
+  InputParameters in = gliderDefaults();
+  in.Vs1 = 44133;
+  const Sweep s = runSweep(in);
+  EXPECT_EQ(s.last, SweepEvent::End);
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.state.stop, SweepStop::None);
+  EXPECT_TRUE(std::isfinite(s.out.FP) && s.out.FP != -1.0f);
 }
 
 TEST(Sweep, EndIsFinal) {
