@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/screen_image.h"
 #include "driver/driver.h"
 #include "platform/script_host.h"

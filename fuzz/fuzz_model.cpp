@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "model/model.h"
 #include "fuzz_check.h"
 

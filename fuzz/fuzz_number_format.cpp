@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/number_format.h"
 #include "fuzz_check.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/screen_image.h"
 #include "fuzz_check.h"
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The static checks of src/: clang-tidy with the checks of .clang-tidy and cppcheck
+# The static checks of src/: the layering of the includes (tools/check_includes.sh),
+# clang-tidy with the checks of .clang-tidy and cppcheck
 # with the suppressions of tools/cppcheck-suppressions.txt. Any finding fails.
 #
 # Usage: tools/static_checks.sh [BUILD_DIR]   (default: build)
@@ -18,6 +19,10 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 
 status=0
+
+echo "includes: src/"
+tools/check_includes.sh || status=1
+
 mapfile -t sources < <(find src -name '*.cpp' | sort)
 
 echo "clang-tidy: ${#sources[@]} files"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/line_editor.h"
 #include "console/number_input.h"
 #include "console/text_internal.h"

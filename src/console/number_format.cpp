@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/failure_sites.h"
+#include "base/failure.h"
+#include "base/failure_sites.h"
 
 namespace korvane {
 

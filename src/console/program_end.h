@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace korvane {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/failure_sites.h"
+#include "base/failure.h"
+#include "base/failure_sites.h"
 
 namespace korvane {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/failure_sites.h"
+#include "base/failure.h"
+#include "base/failure_sites.h"
 
 namespace korvane {
 

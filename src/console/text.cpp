@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/text_internal.h"
 
 namespace korvane {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "model/parameters.h"
+#include "base/parameters.h"
 
 namespace korvane {
 

@@ -17,7 +17,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace korvane {
 

@@ -1,7 +1,7 @@
 // model: the design calculations.
 #pragma once
 
-#include "model/parameters.h"
+#include "base/parameters.h"
 
 namespace korvane {
 

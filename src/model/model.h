@@ -4,11 +4,11 @@
 // the power operation used by their formulas, and the computation of the sink and
 // climb sweep and its two figures of merit (the driver prints the table). Every
 // formula is evaluated in long double and rounded once to float when stored
-// (checked.h). May call: raiseFailure (console/failure.h) with the sites of
-// console/failure_sites.h; nothing else.
+// (checked.h). May call: base only (the parameter records, raiseFailure and the
+// sites of base/failure_sites.h).
 #pragma once
 
 #include "model/design.h"
-#include "model/parameters.h"
+#include "base/parameters.h"
 #include "model/power.h"
 #include "model/sweep.h"

@@ -1,7 +1,7 @@
 // model: x raised to the power y in extended precision.
 #pragma once
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace korvane {
 

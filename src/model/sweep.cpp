@@ -1,6 +1,6 @@
 #include "model/sweep.h"
 
-#include "console/failure_sites.h"
+#include "base/failure_sites.h"
 #include "model/checked.h"
 #include "model/power.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "model/parameters.h"
+#include "base/parameters.h"
 
 namespace korvane {
 

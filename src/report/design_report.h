@@ -7,7 +7,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "model/parameters.h"
+#include "base/parameters.h"
 
 namespace korvane {
 

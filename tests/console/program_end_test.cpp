@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/failure_sites.h"
+#include "base/failure_sites.h"
 #include "console/program_end.h"
 #include "support/console_fixture.h"
 

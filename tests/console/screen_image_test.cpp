@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/failure_sites.h"
+#include "base/failure.h"
+#include "base/failure_sites.h"
 #include "support/console_fixture.h"
 #include "support/failures.h"
 

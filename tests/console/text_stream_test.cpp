@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "support/console_fixture.h"
 
 namespace korvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "driver/driver.h"
 #include "support/console_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "driver/driver.h"
 #include "model/design.h"
 #include "support/console_fixture.h"

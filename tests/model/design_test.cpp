@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "console/failure_sites.h"
+#include "base/failure_sites.h"
 #include "support/designs.h"
 #include "support/failures.h"
 

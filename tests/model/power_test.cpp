@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "console/failure_sites.h"
+#include "base/failure_sites.h"
 #include "model/checked.h"
 #include "support/designs.h"
 #include "support/failures.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure_sites.h"
+#include "base/failure_sites.h"
 #include "console/number_format.h"
 #include "model/design.h"
 #include "support/designs.h"

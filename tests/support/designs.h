@@ -1,7 +1,7 @@
 // The two default designs, as a first pass with ENTER at every prompt gives them.
 #pragma once
 
-#include "model/parameters.h"
+#include "base/parameters.h"
 
 namespace korvane::test {
 

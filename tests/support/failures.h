@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace korvane::test {
 

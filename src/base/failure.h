@@ -1,4 +1,9 @@
-// console: run-time failures and the end of the program.
+// base: the records every layer shares, with no dependencies of their own: the
+// failure types and messages (this header), the numbering of the failure sites
+// (failure_sites.h) and the two design records (parameters.h). Calls nothing but the
+// C++ standard library.
+//
+// Run-time failures and the end of the program.
 //
 // A failure anywhere (the arithmetic of the model, screen control, a pattern fault,
 // a picture that cannot be loaded) is raised as a thrown Failure; a break at a prompt

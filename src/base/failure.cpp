@@ -1,4 +1,4 @@
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace korvane {
 

@@ -1,9 +1,10 @@
-// model: the two design records.
+// base: the two design records.
 //
 // InputParameters is filled by parameter entry (driver) and OutputParameters by the
 // design calculations and the sweep; the main loop owns one of each for the whole run.
-// They live here, not in the driver, because the model reads them and dependencies
-// point from the driver down to the model. Plain data; this header calls nothing.
+// They live in base because the driver fills them, the model computes them, and the
+// report and the study commands read them; every dependency points down to base.
+// Plain data; this header calls nothing.
 #pragma once
 
 namespace korvane {

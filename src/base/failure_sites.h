@@ -1,11 +1,11 @@
-// console: the numbering of every place in the program that can fail.
+// base: the numbering of every place in the program that can fail.
 //
 // The failure report shows a site as two groups of four hexadecimal digits: the area,
 // then the step. Keep every site here, in this one table, so that a report tells a
 // developer exactly where it failed and no two places share a number.
 #pragma once
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace korvane::site {
 
@@ -22,7 +22,6 @@ constexpr FailureSite patternWithoutField{0x0042, 0x0001};
 constexpr FailureSite patternFieldTooLong{0x0042, 0x0002};
 
 // Area 0x0043: screen control.
-constexpr FailureSite screenModeUnavailable{0x0043, 0x0001};
 constexpr FailureSite textColourOutOfRange{0x0043, 0x0002};
 constexpr FailureSite cursorPositionOutOfRange{0x0043, 0x0003};
 constexpr FailureSite screenModeUnknown{0x0043, 0x0004};
