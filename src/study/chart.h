@@ -1,0 +1,50 @@
+// study: charts of a design or of a study, drawn from plain data.
+//
+// A Chart is what the plot command shows: curves (each a list of points), the axes'
+// labels, and marked points. The same record is drawn as an image file through PLplot
+// or as braille cells in the terminal, so both show the same chart. Calls: PLplot
+// (image files) and the C++ standard library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct ChartSeries {
+  std::string name;        // the legend's text
+  std::vector<double> x;   // the points, x and y of equal length
+  std::vector<double> y;
+  bool rightAxis = false;  // drawn against the right-hand axis (its own scale)
+};
+
+// A point marked and labelled on the chart (best glide, minimum sink).
+struct ChartMark {
+  std::string label;
+  double x = 0;
+  double y = 0;
+  bool rightAxis = false;
+};
+
+struct Chart {
+  std::string title;
+  std::string xLabel;
+  std::string yLabel;   // the left-hand axis
+  std::string y2Label;  // the right-hand axis; empty when no series uses it
+  std::vector<ChartSeries> series;
+  std::vector<ChartMark> marks;
+};
+
+enum class ImageFormat { Svg, Png, Pdf };
+
+// Writes `chart` as an image of `width` x `height` pixels (points for a PDF) to the file
+// at `path`. Returns an empty text on success, else a one-line reason.
+std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,
+                            int width, int height);
+
+// The chart drawn in `columns` x `rows` terminal cells with Unicode braille patterns
+// (2 x 4 dots a cell) for the curves, with the axes' scales, labels and a legend, as
+// UTF-8 lines each ended by '\n'. With `colour` set each curve has its own SGR colour.
+std::string brailleChart(const Chart& chart, int columns, int rows, bool colour);
+
+}  // namespace korvane
