@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
+#include "study/study.h"
 
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "unknown"
@@ -17,7 +18,14 @@ constexpr const char* kHelp =
     "Korvane " KORVANE_VERSION " - preliminary design of light aircraft\n"
     "\n"
     "Usage: korvane\n"
+    "       korvane design|study|plot [OPTIONS]   (each with --help)\n"
     "       korvane --help | --version\n"
+    "\n"
+    "Commands, with no dialogue (design files, structured output, charts):\n"
+    "  design  one design: every report quantity with its unit, --table for the table\n"
+    "  study   a trade study over one or two parameters (--vary), one row a design\n"
+    "  plot    a design's climb and sink curves or a study's column, as an image or\n"
+    "          in the terminal\n"
     "\n"
     "Korvane asks whether you design a glider or a powered aircraft, then for up to\n"
     "twelve figures (stall speed, lift coefficients, weights, span, efficiency factor,\n"
@@ -41,6 +49,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && korvane::isStudyCommand(argv[1])) return korvane::studyMain(argc, argv);
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kHelp, stdout);
     return 0;

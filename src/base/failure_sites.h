@@ -17,6 +17,10 @@ constexpr FailureSite design(std::uint16_t step) { return {0x0021, step}; }
 // of merit).
 constexpr FailureSite sweep(std::uint16_t step) { return {0x0022, step}; }
 
+// Area 0x0023: the consistent-units climb table of the study commands (1: sink in
+// FT per minute, 2: climb rate, 3: glide ratio, 4: the speed where the climb runs out).
+constexpr FailureSite consistent(std::uint16_t step) { return {0x0023, step}; }
+
 // Area 0x0042: number formatting (pattern faults).
 constexpr FailureSite patternWithoutField{0x0042, 0x0001};
 constexpr FailureSite patternFieldTooLong{0x0042, 0x0002};

@@ -1,0 +1,69 @@
+// study: the design a command computes, from a design file, --set, --kind and --vary.
+//
+// Whatever neither the file nor the command line gives is the dialogue's default; a
+// glider gets the dialogue's glider values for BHP, Dp and RPM. Values are read in
+// the units in force (us, the dialogue's, or si) and converted to the model's units as
+// they are read. Every fault is a UsageError: one line naming the file and line, or the
+// argument, the name, and what is accepted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/parameters.h"
+#include "study/quantities.h"
+
+namespace korvane {
+
+struct UsageError {
+  std::string message;
+};
+
+// One NAME = VALUE of a design file or of --set; `where` names its place for a message
+// ("design.toml:3" or "--set W=700").
+struct Assignment {
+  std::string where;
+  std::string name;
+  std::string text;  // a text value (kind, units), or the number as written
+  double number = 0;
+  bool isNumber = false;
+};
+
+struct DesignFile {
+  std::string path;
+  std::optional<UnitSystem> units;  // the file's own `units`
+  std::vector<Assignment> assignments;
+};
+
+// Design files longer than this are refused unread (a design is a dozen lines).
+constexpr std::size_t kMaxDesignFileBytes = 1 << 20;
+
+DesignFile parseDesignText(std::string_view text, const std::string& path);
+DesignFile readDesignFile(const std::string& path);
+
+// "NAME=VALUE" of --set.
+Assignment parseSetArgument(std::string_view argument);
+
+// The design being built: the parameters in the model's units and the aircraft kind.
+struct DesignDraft {
+  InputParameters input = defaultParameters;
+  bool glider = true;  // the dialogue's first answer is "g"
+};
+
+void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
+// The parameters as a pass computes them: the kind flag, and a glider's propulsion values.
+InputParameters finishDesign(const DesignDraft& draft);
+
+// A number of the command line ("--vary", "--set"): the whole text, finite.
+std::optional<double> parseNumber(std::string_view text);
+
+// The names a design file and --set accept, for messages.
+std::string acceptedInputNames();
+
+// "glider"/"powered" and "us"/"si".
+std::optional<bool> parseKind(std::string_view text);
+std::optional<UnitSystem> parseUnits(std::string_view text);
+
+}  // namespace korvane

@@ -1,0 +1,90 @@
+#include "study/evaluate.h"
+
+#include <algorithm>
+
+#include "model/consistent.h"
+#include "model/design.h"
+
+namespace korvane {
+
+namespace {
+
+// The first row with the largest (or, with `least`, the smallest) value of a column.
+const TableRow* extremeRow(const std::vector<TableRow>& rows, float TableRow::*field, bool least) {
+  const TableRow* best = nullptr;
+  for (const TableRow& r : rows)
+    if (best == nullptr || (least ? r.*field < best->*field : r.*field > best->*field)) best = &r;
+  return best;
+}
+
+void markExtreme(const DesignResult& r, float TableRow::*field, bool least, std::optional<float>& value,
+                 std::optional<float>& speed) {
+  const TableRow* row = extremeRow(r.rows, field, least);
+  if (row == nullptr) return;
+  value = row->*field;
+  speed = row->V;
+}
+
+void computeFigures(DesignResult& r, std::optional<float> zeroClimb) {
+  TableFigures& f = r.figures;
+  markExtreme(r, &TableRow::RC, false, f.RCmax, f.VatRCmax);
+  if (!r.rows.empty()) f.Vlast = r.rows.back().V;
+  if (r.stop == SweepStop::None) {
+    f.FP = r.output.FP;
+    f.WV2 = r.output.WV2;
+  }
+  if (r.input.glider == 0.0f) {
+    markExtreme(r, &TableRow::RCc, false, f.RCcmax, f.VatRCcmax);
+    f.VatRCc0 = zeroClimb;
+  } else {
+    markExtreme(r, &TableRow::Sinkc, true, f.Sinkcmin, f.VatSinkcmin);
+    markExtreme(r, &TableRow::LDc, false, f.LDcmax, f.VatLDcmax);
+  }
+}
+
+void computeTable(DesignResult& r) {
+  r.tabled = true;
+  SweepState state = startSweep(r.input);
+  SweepRow row{};
+  std::vector<ConsistentRow> consistent;
+  for (;;) {
+    const SweepEvent event = nextSweepRow(state, r.input, r.output, row);
+    if (event == SweepEvent::End) break;
+    if (event == SweepEvent::Unfinished) {
+      r.stop = state.stop;
+      break;
+    }
+    const ConsistentRow c = consistentRow(row, r.input, r.output);
+    consistent.push_back(c);
+    r.rows.push_back({row.V, row.RC, row.Eta, row.Sink, row.Re, c.Sink, c.RC, c.LD});
+  }
+  const std::optional<float> zero =
+      r.input.glider == 0.0f ? zeroClimbSpeed(consistent) : std::nullopt;
+  computeFigures(r, zero);
+}
+
+}  // namespace
+
+DesignResult evaluateDesign(const InputParameters& input, bool withTable) {
+  DesignResult r;
+  r.input = input;
+  try {
+    computeDesign(r.input, r.output);
+    if (withTable) computeTable(r);
+  } catch (const Failure& f) {
+    r.failure = f;
+    r.rows.clear();
+    r.figures = {};
+  }
+  return r;
+}
+
+std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
+  if (q.input != nullptr) return r.input.*q.input;
+  if (r.failure) return std::nullopt;
+  if (q.output != nullptr) return r.output.*q.output;
+  if (q.figure != nullptr) return r.figures.*q.figure;
+  return std::nullopt;
+}
+
+}  // namespace korvane

@@ -1,0 +1,35 @@
+// study: one design computed as the dialogue computes it, with its table.
+//
+// The design calculations and the sweep are the model's own (computeDesign, startSweep,
+// nextSweepRow, consistentRow): the values here are the floats the dialogue stores.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/failure.h"
+#include "base/parameters.h"
+#include "model/sweep.h"
+#include "study/quantities.h"
+
+namespace korvane {
+
+struct DesignResult {
+  InputParameters input{};
+  OutputParameters output{};
+  std::optional<Failure> failure;  // the design or its table failed: nothing else holds
+  bool tabled = false;             // the table was computed
+  std::vector<TableRow> rows;
+  SweepStop stop = SweepStop::None;  // why the table stopped early, if it did
+  TableFigures figures;
+};
+
+// Computes the design and, with `withTable`, its table and figures. A failure of the
+// model is caught and kept in the result.
+DesignResult evaluateDesign(const InputParameters& input, bool withTable);
+
+// The value of a quantity in the model's units; nothing when the design does not
+// give it (a failure, a figure of a table not computed or not finished).
+std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
+
+}  // namespace korvane

@@ -1,0 +1,337 @@
+#include "study/output.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "base/failure_quantities.h"
+
+namespace korvane {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string_view kindName(const InputParameters& in) { return in.glider == 1.0f ? "glider" : "powered"; }
+std::string_view unitsName(UnitSystem u) { return u == UnitSystem::Si ? "si" : "us"; }
+
+std::string valueText(std::optional<float> model, Dimension d, UnitSystem u) {
+  const std::optional<float> v = model ? toUnits(*model, d, u) : std::nullopt;
+  return v ? floatText(*v) : std::string();
+}
+
+Json jsonValue(std::optional<float> model, Dimension d, UnitSystem u) {
+  const std::optional<float> v = model ? toUnits(*model, d, u) : std::nullopt;
+  return v ? Json(floatAsJsonNumber(*v)) : Json(nullptr);
+}
+
+std::string heading(std::string_view symbol, Dimension d, UnitSystem u) {
+  const std::string_view unit = unitName(d, u);
+  return unit.empty() ? std::string(symbol) : std::string(symbol) + " (" + std::string(unit) + ")";
+}
+
+std::string stopReason(SweepStop stop) {
+  if (stop == SweepStop::RowBound)
+    return "stopped after " + std::to_string(kMaxSweepRows) + " rows: no speed found where the climb rate runs out";
+  if (stop == SweepStop::StepTooSmall) return "stopped: the airspeed is too large for the 10 MPH step to change it";
+  return {};
+}
+
+// The quantities a design shows: its parameters and derived quantities as the report
+// shows them for its kind, and with the table its figures.
+std::vector<const Quantity*> designQuantities(const DesignResult& r, bool figures) {
+  const bool glider = r.input.glider == 1.0f;
+  std::vector<const Quantity*> list;
+  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()}) {
+    if (group.data() == figureQuantities().data() && !figures) continue;
+    for (const Quantity& q : group)
+      if (shownFor(q, glider)) list.push_back(&q);
+  }
+  return list;
+}
+
+std::vector<const TableColumn*> designColumns(const DesignResult& r) {
+  const bool glider = r.input.glider == 1.0f;
+  std::vector<const TableColumn*> list;
+  for (const TableColumn& c : tableColumns())
+    if (c.shown == Shown::All || (c.shown == Shown::Glider) == glider) list.push_back(&c);
+  return list;
+}
+
+Json quantityJson(const Quantity& q, const DesignResult& r, UnitSystem u) {
+  Json j;
+  j["value"] = jsonValue(quantityValue(q, r), q.dimension, u);
+  j["unit"] = std::string(unitName(q.dimension, u));
+  j["description"] = std::string(q.description);
+  return j;
+}
+
+Json columnJson(std::string_view symbol, std::string_view description, Dimension d, UnitSystem u) {
+  return Json{{"name", std::string(symbol)}, {"unit", std::string(unitName(d, u))},
+              {"description", std::string(description)}};
+}
+
+std::string designJson(const DesignResult& r, UnitSystem u) {
+  Json j;
+  j["kind"] = std::string(kindName(r.input));
+  j["units"] = std::string(unitsName(u));
+  Json& inputs = j["inputs"] = Json::object();
+  Json& outputs = j["outputs"] = Json::object();
+  for (const Quantity* q : designQuantities(r, false))
+    (q->input != nullptr ? inputs : outputs)[std::string(q->symbol)] = quantityJson(*q, r, u);
+  if (r.tabled) {
+    Json& t = j["table"];
+    const std::vector<const TableColumn*> columns = designColumns(r);
+    t["columns"] = Json::array();
+    for (const TableColumn* c : columns) t["columns"].push_back(columnJson(c->symbol, c->description, c->dimension, u));
+    t["rows"] = Json::array();
+    for (const TableRow& row : r.rows) {
+      Json values = Json::array();
+      for (const TableColumn* c : columns) values.push_back(jsonValue(row.*c->field, c->dimension, u));
+      t["rows"].push_back(std::move(values));
+    }
+    t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(stopReason(r.stop));
+    Json& figures = t["figures"] = Json::object();
+    for (const Quantity* q : designQuantities(r, true))
+      if (q->figure != nullptr) figures[std::string(q->symbol)] = quantityJson(*q, r, u);
+  }
+  return j.dump(2) + "\n";
+}
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char ch : text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  return quoted + "\"";
+}
+
+std::string csvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += ',';
+    line += csvField(cells[i]);
+  }
+  return line + "\n";
+}
+
+// Tidy data: one header row; with the table, one row per table row, each repeating
+// the design's quantities.
+std::string designCsv(const DesignResult& r, UnitSystem u) {
+  const std::vector<const Quantity*> quantities = designQuantities(r, r.tabled);
+  const std::vector<const TableColumn*> columns = r.tabled ? designColumns(r) : std::vector<const TableColumn*>{};
+  std::vector<std::string> header;
+  std::vector<std::string> fixed;
+  for (const Quantity* q : quantities) {
+    header.push_back(heading(q->symbol, q->dimension, u));
+    fixed.push_back(valueText(quantityValue(*q, r), q->dimension, u));
+  }
+  for (const TableColumn* c : columns) header.push_back(heading(c->symbol, c->dimension, u));
+  std::string text = csvLine(header);
+  if (!r.tabled || r.rows.empty()) return text + csvLine(fixed);
+  for (const TableRow& row : r.rows) {
+    std::vector<std::string> cells = fixed;
+    for (const TableColumn* c : columns) cells.push_back(valueText(row.*c->field, c->dimension, u));
+    text += csvLine(cells);
+  }
+  return text;
+}
+
+// Cells laid out in columns: the first left-aligned, the others right-aligned.
+std::string layOut(const std::vector<std::vector<std::string>>& rows, std::string_view indent) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (widths.size() <= i) widths.push_back(0);
+      widths[i] = std::max(widths[i], row[i].size());
+    }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line(indent);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const std::string pad(widths[i] - row[i].size(), ' ');
+      line += i == 0 ? row[i] + pad : "  " + pad + row[i];
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+// The text layout's lines of quantities: symbol, value, unit, description.
+std::string quantityLines(const std::vector<const Quantity*>& list, const DesignResult& r, UnitSystem u) {
+  std::vector<std::vector<std::string>> rows;
+  for (const Quantity* q : list) {
+    std::string value = valueText(quantityValue(*q, r), q->dimension, u);
+    if (value.empty()) value = "-";
+    rows.push_back({std::string(q->symbol), value, std::string(unitName(q->dimension, u)), std::string(q->description)});
+  }
+  // The description goes left-aligned after the unit.
+  std::string text;
+  std::vector<std::vector<std::string>> firstThree;
+  for (const auto& row : rows) firstThree.push_back({row[0], row[1], row[2]});
+  const std::string laid = layOut(firstThree, "  ");
+  std::size_t width = 0;
+  std::size_t start = 0;
+  std::vector<std::string> lines;
+  for (std::size_t end; (end = laid.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(laid.substr(start, end - start));
+    width = std::max(width, lines.back().size());
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    text += lines[i] + std::string(width - lines[i].size() + 2, ' ') + rows[i][3] + "\n";
+  return text;
+}
+
+std::string tableText(const DesignResult& r, UnitSystem u) {
+  const std::vector<const TableColumn*> columns = designColumns(r);
+  std::vector<std::vector<std::string>> rows(2);
+  for (const TableColumn* c : columns) {
+    rows[0].push_back(std::string(c->symbol));
+    rows[1].push_back(std::string(unitName(c->dimension, u)));
+  }
+  for (const TableRow& row : r.rows) {
+    rows.emplace_back();
+    for (const TableColumn* c : columns) rows.back().push_back(valueText(row.*c->field, c->dimension, u));
+  }
+  std::string text =
+      "\nSink and climb table. RC and Sink are the calculator's columns, as the dialogue computes them: "
+      "RC subtracts the sink in ft/s from a climb rate in ft/min.\n"
+      "Sinkc and " + std::string(r.input.glider == 1.0f ? "LDc" : "RCc") + " are consistent: the sink in ft/min" +
+      (r.input.glider == 1.0f ? " and the glide ratio (the speed polar).\n" : " and the climb rate less it.\n");
+  // The first column is a number too: right-align every column.
+  for (auto& row : rows) row.insert(row.begin(), "");
+  text += layOut(rows, "");
+  if (r.stop != SweepStop::None) text += "The table " + stopReason(r.stop) + ".\n";
+  return text;
+}
+
+std::string designText(const DesignResult& r, UnitSystem u) {
+  std::string text = "Korvane design: " + std::string(kindName(r.input)) + ", " +
+                     (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n\nInput parameters\n";
+  std::vector<const Quantity*> inputs;
+  std::vector<const Quantity*> outputs;
+  std::vector<const Quantity*> figures;
+  for (const Quantity* q : designQuantities(r, r.tabled))
+    (q->input != nullptr ? inputs : q->output != nullptr ? outputs : figures).push_back(q);
+  text += quantityLines(inputs, r, u) + "\nOutput parameters\n" + quantityLines(outputs, r, u);
+  if (r.tabled) text += tableText(r, u) + "\nTable figures\n" + quantityLines(figures, r, u);
+  return text;
+}
+
+std::string failureCell(const DesignResult& r) { return r.failure ? describeFailure(*r.failure) : std::string(); }
+
+std::string studyCsv(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
+                     UnitSystem u) {
+  std::vector<std::string> header;
+  for (const Quantity* q : columns) header.push_back(heading(q->symbol, q->dimension, u));
+  header.emplace_back("failure");
+  std::string text = csvLine(header);
+  for (const DesignResult& r : rows) {
+    std::vector<std::string> cells;
+    for (const Quantity* q : columns) cells.push_back(valueText(quantityValue(*q, r), q->dimension, u));
+    cells.push_back(failureCell(r));
+    text += csvLine(cells);
+  }
+  return text;
+}
+
+std::string studyJson(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
+                      UnitSystem u) {
+  Json j;
+  j["kind"] = rows.empty() ? Json(nullptr) : Json(std::string(kindName(rows.front().input)));
+  j["units"] = std::string(unitsName(u));
+  j["columns"] = Json::array();
+  for (const Quantity* q : columns) j["columns"].push_back(columnJson(q->symbol, q->description, q->dimension, u));
+  Json& list = j["rows"] = Json::array();
+  for (const DesignResult& r : rows) {
+    Json row;
+    for (const Quantity* q : columns) row[std::string(q->symbol)] = jsonValue(quantityValue(*q, r), q->dimension, u);
+    row["failure"] = r.failure ? Json(describeFailure(*r.failure)) : Json(nullptr);
+    list.push_back(std::move(row));
+  }
+  return j.dump(2) + "\n";
+}
+
+std::string studyText(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
+                      UnitSystem u) {
+  std::vector<std::vector<std::string>> cells(2);
+  cells[0].emplace_back("");
+  cells[1].emplace_back("");
+  for (const Quantity* q : columns) {
+    cells[0].push_back(std::string(q->symbol));
+    cells[1].push_back(std::string(unitName(q->dimension, u)));
+  }
+  std::string text;
+  std::vector<std::string> failures;
+  for (const DesignResult& r : rows) {
+    cells.emplace_back();
+    cells.back().emplace_back("");
+    for (const Quantity* q : columns) {
+      std::string v = valueText(quantityValue(*q, r), q->dimension, u);
+      cells.back().push_back(v.empty() ? "-" : v);
+    }
+    failures.push_back(failureCell(r));
+  }
+  const std::string laid = layOut(cells, "");
+  std::size_t start = 0;
+  std::size_t line = 0;
+  for (std::size_t end; (end = laid.find('\n', start)) != std::string::npos; start = end + 1, ++line) {
+    text += laid.substr(start, end - start);
+    if (line >= 2 && !failures[line - 2].empty()) text += "  fails: " + failures[line - 2];
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string floatText(float value) {
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, written.ptr);
+}
+
+// from_chars, not strtod: the decimal point must not depend on the locale.
+double floatAsJsonNumber(float value) {
+  const std::string text = floatText(value);
+  double number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
+}
+
+std::string describeFailure(const Failure& failure) {
+  std::string text(failureMessage(failure.code));
+  if (const FailureQuantity* q = failureQuantity(failure.site))
+    text += " computing " + std::string(q->symbol) + " (" + std::string(q->description) + ")";
+  return text;
+}
+
+std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Json:
+      return designJson(r, units);
+    case OutputFormat::Csv:
+      return designCsv(r, units);
+    case OutputFormat::Text:
+      break;
+  }
+  return designText(r, units);
+}
+
+std::string formatStudy(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
+                        UnitSystem units, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Json:
+      return studyJson(columns, rows, units);
+    case OutputFormat::Csv:
+      return studyCsv(columns, rows, units);
+    case OutputFormat::Text:
+      break;
+  }
+  return studyText(columns, rows, units);
+}
+
+}  // namespace korvane

@@ -1,0 +1,29 @@
+// study: the charts of the plot command, built as Chart records from computed designs.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "study/chart.h"
+#include "study/evaluate.h"
+#include "study/quantities.h"
+
+namespace korvane {
+
+// The chart of one design's table. Without columns: the consistent curves (a powered
+// design's climb and sink rates in ft/min and its propeller efficiency; a glider's
+// speed polar with its best glide and minimum sink marked). With columns: those table
+// columns. A column without a unit (Eta, Re, LDc) goes on the right-hand axis.
+Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units);
+
+// A study's chart: `column` against the first varied parameter, one curve per value of
+// the second (or one curve). `first` and `second` hold, for each row, the varied
+// values as shown (in the units in force); a failed design leaves its point out.
+struct StudyAxis {
+  const Quantity* quantity = nullptr;
+  std::vector<float> values;  // one a row, as shown
+};
+Chart studyChart(const std::vector<DesignResult>& rows, const Quantity& column, const StudyAxis& first,
+                 const std::optional<StudyAxis>& second, UnitSystem units);
+
+}  // namespace korvane

@@ -1,0 +1,189 @@
+#include "study/quantities.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+struct UnitRow {
+  Dimension dimension;
+  std::string_view us;
+  std::string_view si;
+  double toSi;  // SI value = the dialogue's value x toSi
+};
+
+// The international foot, pound, inch and mile; a horsepower of 550 FT-LB per second.
+constexpr double kFoot = 0.3048;
+constexpr double kPound = 0.45359237;
+constexpr double kMph = 1.609344;  // km/h
+constexpr UnitRow kUnits[] = {
+    {Dimension::None, "", "", 1.0},
+    {Dimension::Speed, "MPH", "km/h", kMph},
+    {Dimension::Weight, "LB", "kg", kPound},
+    {Dimension::Length, "FT", "m", kFoot},
+    {Dimension::Diameter, "in", "mm", 25.4},
+    {Dimension::Power, "HP", "kW", 0.745699871582270},
+    {Dimension::Rpm, "RPM", "RPM", 1.0},
+    {Dimension::Area, "FT2", "m2", kFoot * kFoot},
+    {Dimension::WingLoading, "LB/FT2", "kg/m2", kPound / (kFoot * kFoot)},
+    {Dimension::SpanLoading, "LB/FT", "kg/m", kPound / kFoot},
+    {Dimension::RateFps, "ft/s", "m/s", kFoot},
+    {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
+    {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kMph * kMph},
+};
+
+const UnitRow& unitRow(Dimension d) {
+  for (const UnitRow& r : kUnits)
+    if (r.dimension == d) return r;
+  return kUnits[0];
+}
+
+std::optional<float> asFloat(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
+  const float f = static_cast<float>(v);
+  if (!std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+using I = InputParameters;
+using O = OutputParameters;
+using F = TableFigures;
+using D = Dimension;
+constexpr Shown kAll = Shown::All;
+constexpr Shown kPowered = Shown::Powered;
+constexpr Shown kGlider = Shown::Glider;
+
+constexpr Quantity in(std::string_view s, std::string_view d, D dim, Shown shown, float I::*f) {
+  return {s, d, dim, shown, f, nullptr, nullptr};
+}
+constexpr Quantity out(std::string_view s, std::string_view d, D dim, Shown shown, float O::*f) {
+  return {s, d, dim, shown, nullptr, f, nullptr};
+}
+constexpr Quantity fig(std::string_view s, std::string_view d, D dim, Shown shown,
+                       std::optional<float> F::*f) {
+  return {s, d, dim, shown, nullptr, nullptr, f};
+}
+
+constexpr Quantity kInputs[] = {
+    in("Vs1", "stall speed, no flaps", D::Speed, kAll, &I::Vs1),
+    in("CLmax", "maximum lift coefficient", D::None, kAll, &I::CLmax),
+    in("CLmaxf", "maximum lift coefficient with flaps", D::None, kAll, &I::CLmaxf),
+    in("W", "gross weight", D::Weight, kAll, &I::W),
+    in("Wu", "useful load", D::Weight, kAll, &I::Wu),
+    in("B", "wing span", D::Length, kAll, &I::B),
+    in("E", "aircraft efficiency factor", D::None, kAll, &I::E),
+    in("Vmax", "maximum level speed (a glider: speed of maximum L/D)", D::Speed, kAll, &I::Vmax),
+    in("BHP", "engine brake horsepower", D::Power, kPowered, &I::BHP),
+    in("Dp", "propeller diameter", D::Diameter, kPowered, &I::Dp),
+    in("RPM", "propeller speed", D::Rpm, kPowered, &I::RPM),
+    in("ALT", "altitude for the calculations", D::Length, kAll, &I::ALT),
+};
+
+constexpr Quantity kOutputs[] = {
+    out("S", "wing area", D::Area, kAll, &O::S),
+    out("Be", "effective span", D::Length, kAll, &O::Be),
+    out("W/S", "wing loading", D::WingLoading, kAll, &O::WS),
+    out("W/BE", "effective span loading", D::SpanLoading, kAll, &O::WBE),
+    out("C", "chord", D::Length, kAll, &O::C),
+    out("CE", "effective chord", D::Length, kAll, &O::CE),
+    out("AR", "aspect ratio", D::None, kAll, &O::AR),
+    out("eAR", "effective aspect ratio", D::None, kAll, &O::eAR),
+    out("Vso", "stall speed with flaps", D::Speed, kAll, &O::Vso),
+    out("Vmins", "speed of minimum sink", D::Speed, kAll, &O::Vmins),
+    out("RSmin", "minimum sink rate", D::RateFps, kAll, &O::RSmin),
+    out("LDmax", "maximum lift-to-drag ratio", D::None, kAll, &O::LDmax),
+    out("Ad", "drag area", D::Area, kAll, &O::Ad),
+    out("THPm", "minimum power for level flight", D::Power, kAll, &O::THPm),
+    out("Dmin", "minimum drag", D::Weight, kAll, &O::Dmin),
+    out("CDO", "zero-lift drag coefficient", D::None, kAll, &O::CDO),
+    out("CLmins", "lift coefficient at minimum sink", D::None, kAll, &O::CLmins),
+    out("RCstar", "maximum ideal climb rate", D::RateFpm, kPowered, &O::RCstar),
+    out("Vprop", "reference propeller airspeed for an efficiency of .74", D::Speed, kPowered, &O::Vprop),
+    out("Ts", "ideal static thrust", D::Weight, kPowered, &O::Ts),
+    out("MP", "propeller tip Mach number", D::None, kPowered, &O::MP),
+};
+
+constexpr Quantity kFigures[] = {
+    fig("FP", "performance rating parameter", D::None, kAll, &F::FP),
+    fig("WV2", "kinetic energy parameter", D::Energy, kAll, &F::WV2),
+    fig("RCmax", "largest climb rate of the calculator's table", D::RateFpm, kAll, &F::RCmax),
+    fig("V@RCmax", "airspeed of the largest climb rate of the calculator's table", D::Speed, kAll,
+        &F::VatRCmax),
+    fig("Vlast", "airspeed of the calculator's last row, where its climb rate runs out", D::Speed, kAll,
+        &F::Vlast),
+    fig("RCcmax", "largest consistent climb rate", D::RateFpm, kPowered, &F::RCcmax),
+    fig("V@RCcmax", "airspeed of the largest consistent climb rate", D::Speed, kPowered, &F::VatRCcmax),
+    fig("V@RCc0", "airspeed where the consistent climb rate falls to zero", D::Speed, kPowered,
+        &F::VatRCc0),
+    fig("Sinkcmin", "least sink rate of the speed polar", D::RateFpm, kGlider, &F::Sinkcmin),
+    fig("V@Sinkcmin", "airspeed of the least sink rate of the speed polar", D::Speed, kGlider,
+        &F::VatSinkcmin),
+    fig("LDcmax", "best glide ratio of the speed polar", D::None, kGlider, &F::LDcmax),
+    fig("V@LDcmax", "airspeed of the best glide ratio of the speed polar", D::Speed, kGlider,
+        &F::VatLDcmax),
+};
+
+using R = TableRow;
+constexpr TableColumn kTableColumns[] = {
+    {"V", "Airspeed", "airspeed", D::Speed, kAll, &R::V},
+    {"RC", "Rate of climb (calculator's)", "the calculator's rate of climb: RCstar x Eta less the sink in ft/s",
+     D::RateFpm, kAll, &R::RC},
+    {"Eta", "Propeller efficiency", "propeller efficiency", D::None, kPowered, &R::Eta},
+    {"Sink", "Sink rate (calculator's)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
+    {"Re", "Reynolds number", "Reynolds number", D::None, kAll, &R::Re},
+    {"Sinkc", "Sink rate", "sink rate", D::RateFpm, kAll, &R::Sinkc},
+    {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
+     kPowered, &R::RCc},
+    {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc},
+};
+
+}  // namespace
+
+std::string_view unitName(Dimension d, UnitSystem u) {
+  const UnitRow& r = unitRow(d);
+  return u == UnitSystem::Si ? r.si : r.us;
+}
+
+std::optional<float> toUnits(float model, Dimension d, UnitSystem u) {
+  if (u == UnitSystem::Us) return model;
+  return asFloat(static_cast<double>(model) * unitRow(d).toSi);
+}
+
+// Of the floats next to the converted value, the one that converts back to the float
+// of the value given, when there is one: a span given as 10 m then reads back as 10 m.
+std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
+  const std::optional<float> given = asFloat(value);
+  if (u == UnitSystem::Us || !given) return given;
+  const std::optional<float> model = asFloat(value / unitRow(d).toSi);
+  if (!model) return model;
+  for (float candidate : {*model, std::nextafter(*model, HUGE_VALF), std::nextafter(*model, -HUGE_VALF)})
+    if (std::isfinite(candidate) && toUnits(candidate, d, u) == given) return candidate;
+  return model;
+}
+
+std::span<const Quantity> inputQuantities() { return kInputs; }
+std::span<const Quantity> outputQuantities() { return kOutputs; }
+std::span<const Quantity> figureQuantities() { return kFigures; }
+
+const Quantity* findQuantity(std::string_view symbol) {
+  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+    for (const Quantity& q : group)
+      if (q.symbol == symbol) return &q;
+  return nullptr;
+}
+
+bool shownFor(const Quantity& q, bool glider) {
+  return q.shown == Shown::All || (q.shown == Shown::Glider) == glider;
+}
+
+std::span<const TableColumn> tableColumns() { return kTableColumns; }
+
+const TableColumn* findTableColumn(std::string_view symbol) {
+  for (const TableColumn& c : kTableColumns)
+    if (c.symbol == symbol) return &c;
+  return nullptr;
+}
+
+}  // namespace korvane

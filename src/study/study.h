@@ -1,0 +1,46 @@
+// study: the command-line front end for design studies.
+//
+// Owns the commands `korvane design`, `korvane study` and `korvane plot`: design files
+// (toml++), the command line (CLI11), structured output (text, JSON through
+// nlohmann-json, CSV), unit conversion at the edges, and the charts' data. Computes
+// every design with the model's own procedures, so its numbers are the dialogue's.
+// May call: model, base, and the third-party libraries named above and PLplot.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// What a command needs to know of where it runs.
+struct StudyEnvironment {
+  int terminalColumns = 80;  // the size the terminal chart is drawn to
+  int terminalRows = 24;
+  bool colour = false;       // the terminal chart in colour
+  std::size_t maxStudyPoints = 1000000;  // the most designs a study or a --vary range may have
+};
+
+// What a command writes to the standard output and the standard error.
+struct CommandIo {
+  std::string out;
+  std::string err;
+};
+
+// Exit status of a command line that is not understood.
+constexpr int kExitUsage = 2;
+
+bool isStudyCommand(std::string_view word);
+
+// Runs one command; `args` starts with the command's name ("design", "study", "plot").
+// A file named by --out is written whole or not at all; everything else goes to `io`.
+// Returns the exit status: 0, 1 for a design that fails, 2 for a command line or design
+// file that is not understood or an output that cannot be written.
+int runStudyCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env);
+
+// The program's entry for the commands: argv[1] is the command. Writes the output and
+// the messages; a closed output pipe ends the command quietly.
+int studyMain(int argc, char** argv);
+
+}  // namespace korvane
