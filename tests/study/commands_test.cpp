@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "study/output.h"
+#include "study/plot.h"
+#include "study_support.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CommandRun;
+using test::jsonOf;
+using test::runCommand;
+
+// A folder of its own for the files a test writes.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "korvane-study-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name) << text;
+    return (path / name).string();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> list;
+    for (const auto& e : fs::directory_iterator(path)) list.push_back(e.path().filename().string());
+    std::sort(list.begin(), list.end());
+    return list;
+  }
+};
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FloatText, EveryFloatReadsBackFromTheJsonItWrites) {
+  std::mt19937 random(9);
+  std::vector<float> values = {1.4f, 0.01f, 1.0f / 3.0f, FLT_MAX, FLT_MIN, 1e-45f, -0.0f, 29655960.0f, 123456792.0f};
+  for (int i = 0; i < 20000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(random());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  for (float f : values) {
+    const std::string text = nlohmann::json(floatAsJsonNumber(f)).dump();
+    const auto back = static_cast<float>(nlohmann::json::parse(text).get<double>());
+    ASSERT_EQ(std::memcmp(&back, &f, sizeof f), 0) << text;
+  }
+  EXPECT_EQ(nlohmann::json(floatAsJsonNumber(1.4f)).dump(), "1.4");
+}
+
+// ---- bad inputs: one line naming the place and the name, what is accepted, status 2.
+
+struct BadInput {
+  std::vector<std::string> args;
+  std::string file;  // the text of FILE, which goes first when there is one
+  std::string message;
+};
+
+TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
+  const std::vector<BadInput> cases = {
+      {{"design", "--set", "Vss1=40"}, "", "--set Vss1=40: Vss1: unknown name; accepted: Vs1, CLmax,"},
+      {{"design", "--set", "W=heavy"}, "", "--set W=heavy: W: \"heavy\" is not a number; accepted: a number in LB"},
+      {{"design", "--set", "W=1e39"}, "", "--set W=1e39: W: 1e39 is out of range"},
+      {{"design", "--set", "W=1e400"}, "", "W: 1e400 is out of range"},
+      {{"design", "--set", "W=nan"}, "", "\"nan\" is not a number"},
+      {{"design", "--set", "W"}, "", "--set W: accepted: NAME=VALUE"},
+      {{"design", "--set", "kind=jet"}, "", "kind: accepted: \"glider\" or \"powered\""},
+      {{"design", "--kind", "jet"}, "", "--kind jet: accepted: glider, powered"},
+      {{"design", "--units", "imperial"}, "", "--units imperial: accepted: us, si"},
+      {{"design", "--format", "xml"}, "", "--format xml: not a format; accepted: text, json, csv"},
+      {{"design", "--frobnicate"}, "", "--frobnicate; accepted: FILE, --help, --set"},
+      {{"design"}, "Vs1 = 40\nWspan = 3\n", ".toml:2: Wspan: unknown name; accepted:"},
+      {{"design"}, "W = \"heavy\"\n", ".toml:1: W: \"heavy\" is not a number"},
+      {{"design"}, "B = 1e39\n", ".toml:1: B: 1e+39 is out of range"},
+      {{"design"}, "B = inf\n", ".toml:1: B: inf is out of range"},
+      {{"design"}, "Vs1 = 40\nVs1 = 41\n", ".toml:2: not a TOML design file"},
+      {{"design"}, "units = \"metric\"\n", ".toml:1: units: accepted: \"us\" or \"si\""},
+      {{"design"}, "[wing]\nB = 3\n", ".toml:1: wing: unknown name"},
+      {{"design", "/nonexistent/x.toml"}, "", "/nonexistent/x.toml: cannot read the design file"},
+      {{"study"}, "", "accepted: at least one --vary"},
+      {{"study", "--vary", "B=30:40"}, "", "--vary B=30:40: the range is empty or incomplete; accepted: B=FROM:TO:STEP"},
+      {{"study", "--vary", "B=:40:1"}, "", "the range is empty or incomplete"},
+      {{"study", "--vary", "B=40:30:1"}, "", "--vary B=40:30:1: the range runs backwards"},
+      {{"study", "--vary", "B=30:40:-1"}, "", "the range runs backwards"},
+      {{"study", "--vary", "B=30:40:0"}, "", "--vary B=30:40:0: the step is zero"},
+      {{"study", "--vary", "B=0:1:0.0000001"}, "", "the range has more than 1000000 points"},
+      {{"study", "--vary", "B=1:1000:1", "--vary", "W=1:2000:1"}, "", "the study has more than 1000000 designs"},
+      {{"study", "--vary", "B=3x:40:1"}, "", "\"3x\" is not a number"},
+      {{"study", "--vary", "kind=1:2:1"}, "", "kind: not a parameter that can vary"},
+      {{"study", "--vary", "BHP=30:40:1"}, "", "BHP: a glider takes the glider values"},
+      {{"study", "--vary", "B=30:40:1", "--vary", "B=1:2:1"}, "", "B is varied twice"},
+      {{"study", "--vary", "B=30:40:1", "--columns", "S,Area"}, "", "--columns S,Area: Area: unknown column"},
+      {{"plot", "--vary", "B=30:40:1"}, "", "plot: accepted: exactly one of --out"},
+      {{"plot", "--out", "chart.gif"}, "", "--out chart.gif: not an image file name"},
+      {{"plot", "--out", "c.png", "--size", "10x10"}, "", "--size 10x10: accepted: WIDTHxHEIGHT"},
+      {{"plot", "--terminal", "--columns", "V"}, "", "V: not a column of the table"},
+  };
+  for (const BadInput& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = c.args;
+    if (!c.file.empty()) args.insert(args.begin() + 1, dir.file("bad.toml", c.file));
+    SCOPED_TRACE(args.back());
+    const CommandRun run = runCommand(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.io.out, "");
+    EXPECT_NE(run.io.err.find(c.message), std::string::npos) << run.io.err;
+    EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1) << run.io.err;
+    EXPECT_TRUE(run.io.err.starts_with("korvane " + c.args[0] + ": ")) << run.io.err;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"bad.toml"}});
+  }
+}
+
+// ---- failing designs
+
+TEST(FailingDesign, NamesTheFailureAndTheQuantityWithStatusOneAndNoOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"design", "--set", "CLmaxf=-1.9"}, "the design fails: Illegal function call computing Vso (stall speed with flaps)"},
+      {{"design", "--set", "Vmax=0"}, "the design fails: Division by zero computing Ad (drag area)"},
+      {{"design", "--table", "--set", "ALT=150000"},
+       "the design fails: Illegal function call computing Sigma (air density ratio at the altitude)"},
+      {{"plot", "--terminal", "--set", "ALT=150000"},
+       "the design fails: Illegal function call computing Sigma (air density ratio at the altitude)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TempDir dir;
+    std::vector<std::string> args = c.args;
+    if (c.args[0] == "design") args.insert(args.end(), {"--out", (dir.path / "out.json").string()});
+    const CommandRun run = runCommand(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.io.out, "");
+    EXPECT_EQ(run.io.err, "korvane " + c.args[0] + ": " + c.message + "\n");
+    EXPECT_TRUE(dir.names().empty());
+  }
+  // The table is not computed without --table, so the altitude does not fail then.
+  EXPECT_EQ(runCommand({"design", "--set", "ALT=150000"}).status, 0);
+}
+
+TEST(Study, AFailingDesignIsARowNamingItsFailure) {
+  const CommandRun run = runCommand({"study", "--vary", "CLmaxf=-1:1:1", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.io.err;
+  const nlohmann::json rows = jsonOf(run)["rows"];
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["failure"], "Illegal function call computing Vso (stall speed with flaps)");
+  EXPECT_TRUE(rows[0]["S"].is_null());
+  EXPECT_EQ(rows[1]["failure"], "Division by zero computing Vso (stall speed with flaps)");
+  EXPECT_TRUE(rows[2]["failure"].is_null());
+  EXPECT_TRUE(rows[2]["S"].is_number());
+}
+
+TEST(Study, OneRowPerCombinationInOrderWithTheDefaultColumns) {
+  const CommandRun run = runCommand({"study", "--kind", "powered", "--vary", "B=30:40:5", "--vary", "W=600:700:100"});
+  ASSERT_EQ(run.status, 0) << run.io.err;
+  const std::vector<std::string> expected = {
+      "B (FT),W (LB),S (FT2),W/S (LB/FT2),AR,Vmins (MPH),RSmin (ft/s),LDmax,THPm (HP),RCstar (ft/min),"
+      "RCmax (ft/min),V@RCmax (MPH),FP,WV2 (LB-MPH2),failure"};
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(run.io.out);
+  while (std::getline(in, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], expected[0]);
+  const char* starts[] = {"30,600,", "30,700,", "35,600,", "35,700,", "40,600,", "40,700,"};
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(lines[i + 1].starts_with(starts[i])) << lines[i + 1];
+  // A row is the design the design command gives.
+  const nlohmann::json one = jsonOf(runCommand({"design", "--kind", "powered", "--set", "B=35", "--set", "W=700",
+                                                "--format", "json"}));
+  const std::string s = one["outputs"]["S"]["value"].dump();
+  EXPECT_TRUE(lines[4].starts_with("35,700," + s + ",")) << lines[4] << " " << s;
+}
+
+TEST(Study, ChosenColumnsAndAFractionalStepReachesItsEnd) {
+  const CommandRun run = runCommand({"study", "--vary", "E=0.7:1:0.1", "--columns", "E,LDmax,V@LDcmax"});
+  ASSERT_EQ(run.status, 0) << run.io.err;
+  EXPECT_EQ(std::count(run.io.out.begin(), run.io.out.end(), '\n'), 5);  // 0.7 0.8 0.9 1.0
+  EXPECT_TRUE(run.io.out.starts_with("E,LDmax,V@LDcmax (MPH),failure\n0.7,"));
+  EXPECT_NE(run.io.out.find("\n1,"), std::string::npos);
+}
+
+// ---- units
+
+TEST(Units, SiValuesGoInAndComeOutAsGiven) {
+  const nlohmann::json us = jsonOf(runCommand({"design", "--format", "json", "--set", "B=41.5"}));
+  const nlohmann::json si = jsonOf(runCommand({"design", "--format", "json", "--units", "si", "--set", "B=12.6492",
+                                               "--set", "W=317.514659", "--set", "Vs1=64.37376"}));
+  EXPECT_EQ(si["units"], "si");
+  EXPECT_EQ(si["inputs"]["B"]["unit"], "m");
+  EXPECT_EQ(si["inputs"]["B"]["value"].dump(), "12.6492");
+  EXPECT_EQ(si["inputs"]["W"]["unit"], "kg");
+  EXPECT_EQ(si["inputs"]["Vs1"]["unit"], "km/h");
+  EXPECT_EQ(si["outputs"]["RSmin"]["unit"], "m/s");
+  EXPECT_EQ(si["outputs"]["S"]["unit"], "m2");
+  // The same design as the US defaults, so the same wing area, converted.
+  EXPECT_NEAR(si["outputs"]["S"]["value"].get<double>(), us["outputs"]["S"]["value"].get<double>() * 0.09290304, 1e-3);
+  EXPECT_NEAR(si["outputs"]["LDmax"]["value"].get<double>(), us["outputs"]["LDmax"]["value"].get<double>(), 1e-3);
+}
+
+TEST(Units, ADesignFileSaysItsOwnUnits) {
+  TempDir dir;
+  const std::string file = dir.file("si.toml", "units = \"si\"\nkind = \"powered\"\nB = 12.5\nDp = 762\n");
+  const nlohmann::json j = jsonOf(runCommand({"design", file, "--format", "json"}));
+  EXPECT_EQ(j["units"], "si");
+  EXPECT_EQ(j["kind"], "powered");
+  EXPECT_EQ(j["inputs"]["B"]["value"].dump(), "12.5");
+  EXPECT_EQ(j["inputs"]["Dp"]["value"].dump(), "762.0");
+  // Read in its units, shown in those of the command line.
+  const nlohmann::json us = jsonOf(runCommand({"design", file, "--units", "us", "--format", "json"}));
+  EXPECT_NEAR(us["inputs"]["Dp"]["value"].get<double>(), 30.0, 1e-4);
+}
+
+TEST(DesignFile, SetOverridesTheFileAndAGliderGetsItsPropulsionValues) {
+  TempDir dir;
+  const std::string file = dir.file("d.toml", "# a motor glider\nkind = \"powered\"\nB = 45\nW = 750 # LB\nBHP = 40\n");
+  const nlohmann::json j = jsonOf(runCommand({"design", file, "--set", "W=800", "--format", "json"}));
+  EXPECT_EQ(j["inputs"]["B"]["value"], 45.0);
+  EXPECT_EQ(j["inputs"]["W"]["value"], 800.0);
+  EXPECT_EQ(j["inputs"]["BHP"]["value"], 40.0);
+  const nlohmann::json g = jsonOf(runCommand({"design", file, "--kind", "glider", "--table", "--format", "json"}));
+  EXPECT_FALSE(g["inputs"].contains("BHP"));
+  EXPECT_FALSE(g["outputs"].contains("RCstar"));
+  EXPECT_EQ(g["table"]["columns"].back()["name"], "LDc");
+}
+
+// ---- the consistent climb table
+
+struct LightAircraft {
+  const char* name;
+  std::vector<std::string> sets;
+  float Vmax;
+};
+
+TEST(ConsistentTable, ALightAircraftsClimbRunsOutJustBelowItsTopSpeed) {
+  const std::vector<std::string> common = {"Vs1=50", "CLmax=1.5", "CLmaxf=2", "B=33", "E=0.75", "RPM=2700",
+                                           "Wu=550", "ALT=1000"};
+  const LightAircraft cases[] = {
+      {"100 HP", {"BHP=100", "W=1500", "Vmax=120", "Dp=68"}, 120},
+      {"110 HP", {"BHP=110", "W=1600", "Vmax=130", "Dp=70"}, 130},
+      {"120 HP", {"BHP=120", "W=1700", "Vmax=140", "Dp=72"}, 140},
+  };
+  for (const LightAircraft& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"design", "--kind", "powered", "--table", "--format", "json"};
+    for (const std::vector<std::string>* list : {&common, &c.sets})
+      for (const std::string& s : *list) args.insert(args.end(), {"--set", s});
+    const nlohmann::json j = jsonOf(runCommand(args));
+    const nlohmann::json& f = j["table"]["figures"];
+    const double zero = f["V@RCc0"]["value"].get<double>();
+    // Power available meets power required a little below Vmax: the drag area is sized
+    // for 0.8 x BHP at Vmax, and the induced drag and an efficiency below 0.8 there take
+    // the rest.
+    EXPECT_GT(zero, 0.95 * c.Vmax);
+    EXPECT_LT(zero, c.Vmax);
+    // The calculator's table, whose sink is in ft/s, runs on to several hundred MPH.
+    EXPECT_GT(f["Vlast"]["value"].get<double>(), 3.5 * c.Vmax);
+    EXPECT_GT(f["RCcmax"]["value"].get<double>(), 500.0);
+  }
+}
+
+TEST(ConsistentTable, TheSinkIsSixtyTimesTheCalculatorsAndTheClimbSubtractsIt) {
+  const nlohmann::json j = jsonOf(runCommand({"design", "--kind", "powered", "--table", "--format", "json"}));
+  const nlohmann::json& t = j["table"];
+  std::vector<std::string> names;
+  for (const auto& c : t["columns"]) names.push_back(c["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"V", "RC", "Eta", "Sink", "Re", "Sinkc", "RCc"}));
+  EXPECT_EQ(t["columns"][3]["unit"], "ft/s");
+  EXPECT_EQ(t["columns"][5]["unit"], "ft/min");
+  const double RCstar = j["outputs"]["RCstar"]["value"].get<double>();
+  for (const auto& row : t["rows"]) {
+    EXPECT_NEAR(row[5].get<double>(), 60 * row[3].get<double>(), 1e-4 * row[5].get<double>());
+    EXPECT_NEAR(row[6].get<double>(), RCstar * row[2].get<double>() - row[5].get<double>(), 1e-2);
+  }
+}
+
+// ---- --out
+
+TEST(OutFile, WrittenWholeBesideNothingElseAndOnlyOnSuccess) {
+  TempDir dir;
+  const std::string target = (dir.path / "study.csv").string();
+  const std::vector<std::string> args = {"study", "--vary", "B=30:40:1"};
+  const CommandRun toStdout = runCommand(args);
+  std::vector<std::string> withOut = args;
+  withOut.insert(withOut.end(), {"--out", target});
+  const CommandRun toFile = runCommand(withOut);
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.io.out, "");
+  EXPECT_EQ(readText(target), toStdout.io.out);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"study.csv"});
+  // A bad command line leaves the earlier file as it was.
+  withOut.insert(withOut.end(), {"--columns", "Nope"});
+  EXPECT_EQ(runCommand(withOut).status, 2);
+  EXPECT_EQ(readText(target), toStdout.io.out);
+  // A folder that does not exist: one line, status 2, nothing left behind.
+  const CommandRun missing = runCommand({"design", "--out", (dir.path / "no" / "x.txt").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.io.err.find("cannot create the output file"), std::string::npos);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"study.csv"});
+}
+
+// ---- charts' data
+
+TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRow) {
+  const DesignResult r = evaluateDesign([] {
+    InputParameters in = defaultParameters;
+    in.glider = 0.0f;
+    return in;
+  }(), true);
+  const Chart c = designChart(r, {}, UnitSystem::Us);
+  ASSERT_EQ(c.series.size(), 3u);
+  for (const ChartSeries& s : c.series) {
+    EXPECT_EQ(s.x.size(), r.rows.size());
+    EXPECT_EQ(s.y.size(), r.rows.size());
+  }
+  EXPECT_EQ(c.series[0].name, "Rate of climb (ft/min)");
+  EXPECT_EQ(c.series[1].name, "Sink rate (ft/min)");
+  EXPECT_TRUE(c.series[2].rightAxis);
+  EXPECT_EQ(c.y2Label, "Propeller efficiency");
+  EXPECT_EQ(c.xLabel, "Airspeed (MPH)");
+  EXPECT_NE(c.title.find("consistent"), std::string::npos);
+  ASSERT_EQ(c.marks.size(), 1u);
+  EXPECT_EQ(c.marks[0].y, 0.0);
+}
+
+TEST(PlotData, AGlidersChartIsItsPolarWithBestGlideAndMinimumSinkMarked) {
+  InputParameters in = defaultParameters;
+  in.glider = 1.0f;
+  in.BHP = 1.0f;
+  in.RPM = 1.0f;
+  in.Dp = 0.01f;
+  const DesignResult r = evaluateDesign(in, true);
+  const Chart c = designChart(r, {}, UnitSystem::Si);
+  EXPECT_NE(c.title.find("speed polar"), std::string::npos);
+  ASSERT_EQ(c.series.size(), 2u);
+  EXPECT_EQ(c.series[0].name, "Sink rate (m/s)");
+  EXPECT_EQ(c.series[1].name, "Glide ratio");
+  ASSERT_EQ(c.marks.size(), 2u);
+  EXPECT_TRUE(c.marks[0].label.starts_with("Best glide"));
+  EXPECT_EQ(c.marks[0].y, *std::max_element(c.series[1].y.begin(), c.series[1].y.end()));
+  EXPECT_TRUE(c.marks[1].label.starts_with("Minimum sink"));
+  EXPECT_EQ(c.marks[1].y, *std::min_element(c.series[0].y.begin(), c.series[0].y.end()));
+  // The calculator's columns on request.
+  const Chart calc = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
+  EXPECT_EQ(calc.series[1].name, "Sink rate (calculator's) (ft/s)");
+  EXPECT_TRUE(calc.marks.empty());
+}
+
+TEST(PlotData, AStudyIsOneCurvePerValueOfTheSecondParameter) {
+  StudyEnvironment env;
+  CommandIo io;
+  // Through the terminal stand-in: the chart's title and its curves.
+  ASSERT_EQ(runStudyCommand({"plot", "--vary", "B=30:40:2", "--vary", "W=600:800:100", "--terminal"}, io, env), 0)
+      << io.err;
+  EXPECT_NE(io.out.find("LDmax"), std::string::npos) << io.out;
+}
+
+}  // namespace
+}  // namespace korvane
