@@ -37,11 +37,12 @@ constexpr CommandText kCommands[] = {
     {"study",
      "A trade study over one or two parameters: one row per combination, the first --vary outermost. "
      "A design that fails is a row naming its failure.",
-     "korvane study examples/motor_glider.toml --vary B=36:48:2 --vary W=650:750:50 --format csv"},
+     "korvane study examples/motor_glider.toml --vary B=40:56:4 --vary W=1200:1400:100 --format csv"},
     {"plot",
      "Draws one design's table (the consistent curves; a glider's speed polar) or a study's column "
      "against the first varied parameter, one curve per value of the second.",
-     "korvane plot examples/motor_glider.toml --out climb.svg   or   korvane plot --vary B=30:50:1 --terminal"},
+     "korvane plot examples/motor_glider.toml --out climb.svg\n"
+     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal"},
 };
 
 struct Options {

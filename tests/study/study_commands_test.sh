@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The study commands from the shell: the README's examples, exit statuses, --out
+# written whole or not at all, and a closed pipe.
+# Usage: study_commands_test.sh <build dir> <source dir>
+set -u
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+korvane=$build/korvane
+failures=0
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+# (No EXIT trap: a background job killed before it starts would run it too.)
+work=$(mktemp -d)
+
+out=$("$korvane" --help); status=$?
+check "--help lists the commands" bash -c '[[ $0 == 0 && "$1" == *"design"*"study"*"plot"* ]]' "$status" "$out"
+for command in design study plot; do
+  out=$("$korvane" $command --help); status=$?
+  check "$command --help gives its options and an example" \
+    bash -c '[[ $0 == 0 && "$1" == *"--set"* && "$1" == *"Example:"*"korvane $2"* ]]' "$status" "$out" "$command"
+done
+
+# The README's examples, as shown, from the repository (the --out files land in $work).
+mapfile -t examples < <(sed -n '/^## Design studies/,/^## /p' "$source/README.md" | grep '^build/korvane ')
+check "the README has an example of each command" test "${#examples[@]}" -ge 3
+cp -r "$source/examples" "$work/"
+ln -s "$build" "$work/build"
+for example in "${examples[@]}"; do
+  err=$(cd "$work" && eval "$example" 2>&1 >/dev/null); status=$?
+  # Until the chart renderers are built in, an image cannot be written.
+  if [[ "$err" == *"charts are not built"* ]]; then echo "skipped: $example"; continue; fi
+  check "README: $example" test "$status" = 0
+done
+
+# Exit statuses: 0, 1 for a failing design, 2 for what is not understood; no output then.
+"$korvane" design >/dev/null; check "design on the defaults exits 0" test $? = 0
+out=$("$korvane" design --set CLmaxf=-1 2>"$work/err"); status=$?
+check "a failing design exits 1 with nothing on stdout" bash -c '[[ $0 == 1 && -z "$1" ]]' "$status" "$out"
+check "and one line naming the failure and the quantity" \
+  bash -c '[[ "$(cat "$0")" == "korvane design: the design fails: Illegal function call computing Vso (stall speed with flaps)" ]]' "$work/err"
+out=$("$korvane" study --vary B=5:1:1 2>"$work/err"); status=$?
+check "a backwards range exits 2 with one line" bash -c '[[ $0 == 2 && -z "$1" && $(wc -l <"$2") == 1 ]]' "$status" "$out" "$work/err"
+
+# --out: the whole file or none, nothing beside it.
+mkdir "$work/out"
+"$korvane" study --vary B=30:40:1 --out "$work/out/s.csv"; status=$?
+check "--out exits 0" test "$status" = 0
+check "and writes what stdout would show" cmp -s "$work/out/s.csv" <("$korvane" study --vary B=30:40:1)
+"$korvane" design --set W=0 --out "$work/out/d.txt" 2>/dev/null
+check "a failing design writes no file" test ! -e "$work/out/d.txt"
+check "and leaves no temporary file" test "$(ls "$work/out")" = s.csv
+# Stopped on its way: the target is the old file or the new one, never a part of one.
+"$korvane" study --vary B=30:40:1 --out "$work/out/s.csv"
+"$korvane" study --vary B=1:400000:1 --out "$work/out/s.csv" & sleep 0.2; kill -TERM $! 2>/dev/null; wait
+cmp -s "$work/out/s.csv" <("$korvane" study --vary B=30:40:1) || cmp -s "$work/out/s.csv" <("$korvane" study --vary B=1:400000:1)
+check "an interrupted run leaves a whole file" test $? = 0
+check "and no temporary file" test "$(ls "$work/out")" = s.csv
+
+# A closed pipe ends the command quietly.
+"$korvane" study --vary B=1:200000:1 2>"$work/err" | head -n 1 >/dev/null
+status=${PIPESTATUS[0]}
+check "a closed pipe ends quietly" bash -c '[[ $0 == 0 && ! -s "$1" ]]' "$status" "$work/err"
+
+rm -rf "$work"
+exit $((failures > 0))
