@@ -1,0 +1,31 @@
+// Throughput of a trade study: 10 000 powered designs (100 spans x 100 weights), each
+// with its whole sink and climb table, through the study command as a user runs it,
+// CSV output included.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "study/study.h"
+
+namespace korvane {
+namespace {
+
+void BM_study10000DesignsWithTables(benchmark::State& state) {
+  const std::vector<std::string> args = {"study", "--kind", "powered", "--vary", "B=30:49.8:0.2",
+                                         "--vary", "W=600:798:2", "--format", "csv"};
+  const StudyEnvironment env;
+  std::size_t designs = 0;
+  for (auto _ : state) {
+    CommandIo io;
+    if (runStudyCommand(args, io, env) != 0) state.SkipWithError(io.err.c_str());
+    designs += static_cast<std::size_t>(std::count(io.out.begin(), io.out.end(), '\n')) - 1;
+    benchmark::DoNotOptimize(io.out);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(designs));
+  state.SetLabel("designs with tables (items/s = designs/s)");
+  state.counters["designs"] = static_cast<double>(designs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_study10000DesignsWithTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvane
