@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "base/failure.h"
 #include "base/failure_sites.h"
+#include "platform/transcript.h"
 
 namespace korvane {
 
@@ -16,19 +17,8 @@ struct DisplayMode {
 };
 constexpr DisplayMode kModes[] = {{0, kTextModeRows}, {12, kGraphicsModeRows}};
 
-// Every row up to the last non-blank one leaves the screen (for the transcript).
-void recordRowsLeaving(Screen& s) {
-  if (!s.keepDepartedRows) return;
-  int last = 0;
-  for (int r = 1; r <= s.rows; ++r)
-    for (int col = 1; col <= kColumns; ++col)
-      if (cellAt(s, r, col).ch != ' ' && cellAt(s, r, col).ch != 0) last = r;
-  for (int r = 1; r <= last; ++r) {
-    ScreenRow row;
-    std::copy_n(&cellAt(s, r, 1), kColumns, row.begin());
-    s.departedRows.push_back(row);
-  }
-}
+// The rows written so far leave the screen, for the transcript.
+void recordRowsLeaving(Screen& s) { recordDepartingRows(s, lastWrittenRow(s)); }
 
 void blankRow(Screen& s, int row) { std::fill_n(&cellAt(s, row, 1), kColumns, blankCell(s.mode)); }
 

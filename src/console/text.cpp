@@ -6,17 +6,11 @@
 
 #include "base/failure.h"
 #include "console/text_internal.h"
+#include "platform/transcript.h"
 
 namespace korvane {
 
 namespace {
-
-void recordDeparted(Screen& s, int row) {
-  if (!s.keepDepartedRows) return;
-  ScreenRow r;
-  std::copy_n(&cellAt(s, row, 1), kColumns, r.begin());
-  s.departedRows.push_back(r);
-}
 
 void drawChar(Console& c, std::uint8_t code) {
   Screen& s = c.screen;
@@ -30,7 +24,7 @@ void drawChar(Console& c, std::uint8_t code) {
 void scrollWindow(Console& c) {
   Screen& s = c.screen;
   const int bottom = windowBottom(c);
-  recordDeparted(s, 1);
+  recordDepartingRows(s, 1);
   std::copy(&cellAt(s, 2, 1), &cellAt(s, bottom, 1) + kColumns, &cellAt(s, 1, 1));
   std::fill_n(&cellAt(s, bottom, 1), kColumns, blankCell(s.mode));
 }

@@ -81,9 +81,8 @@ TEST(TextStream, ALineEndOnTheLastRowGoesToTheWindowBottomAndScrolls) {
 }
 
 TEST(TextStream, ScrolledRowsAreKeptForTheTranscript) {
-  ScriptedConsole t;
+  ScriptedConsole t("", 12, test::DepartedRows::Kept);
   Console& c = t.console;
-  c.screen.keepDepartedRows = true;
   for (int i = 0; i < 31; ++i) {
     printText(c, "line " + std::to_string(i));
     endLine(c);

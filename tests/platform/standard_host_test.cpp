@@ -222,8 +222,9 @@ int scrollRows() {
   Host host = openStandardHost();
   Screen s;
   s.cells.fill(blankCell(0));
-  host.present(host.context, s);  // asks for the departed rows from here on
-  if (!s.keepDepartedRows) return 1;
+  if (!host.keepDepartedRows || host.outputIsTerminal) return 1;
+  s.keepDepartedRows = true;  // as the console takes it from the host
+  host.present(host.context, s);
   for (int i = 1; i <= 3; ++i) {
     ScreenRow row;
     row.fill(blankCell(0));
