@@ -81,8 +81,8 @@ void moveCursor(Console& c, int row, int column) {
 
 int cursorRow(const Console& c) {
   const Screen& s = c.screen;
-  if (s.cursorCol <= kColumns) return s.cursorRow;
-  // While a wrap is waiting: the row the next character will go to.
+  if (!wrapIsWaiting(s)) return s.cursorRow;
+  // The row the next character will go to.
   const int bottom = windowBottom(c);
   if (s.cursorRow >= bottom) return bottom;
   return s.cursorRow + 1;

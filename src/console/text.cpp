@@ -53,14 +53,16 @@ void endLine(Console& c) {
 void writeChars(Console& c, std::string_view text) {
   Screen& s = c.screen;
   for (char ch : text) {
-    if (s.cursorCol > kColumns) endLine(c);
+    if (wrapIsWaiting(s)) endLine(c);
     drawChar(c, static_cast<std::uint8_t>(ch));
     ++s.cursorCol;
   }
 }
 
+// Text that does not fit in the rest of the row starts on the next one; none is left
+// while a wrap is waiting.
 void printText(Console& c, std::string_view text) {
-  const int freeSpace = kColumns - c.screen.cursorCol + 1;
+  const int freeSpace = wrapIsWaiting(c.screen) ? 0 : kColumns - c.screen.cursorCol + 1;
   if (static_cast<int>(text.size()) > freeSpace && c.screen.cursorCol != 1) endLine(c);
   writeChars(c, text);
 }

@@ -45,7 +45,7 @@ struct Screen {
   // In mode 0 the first kTextMemoryBytes bytes are exactly the text screen memory.
   std::array<Cell, std::size_t{kColumns} * kMaxRows> cells{};
   int cursorRow = 1;          // 1-based
-  int cursorCol = 1;          // 1-based; 81 while a wrap is waiting
+  int cursorCol = 1;          // 1-based; kWaitingWrapColumn while a wrap is waiting
   EntryCursor entryCursor = EntryCursor::Hidden;
   std::uint8_t entryCursorColour = 7;  // the text colour the entry cursor is drawn in
   int bellsPending = 0;       // rung since the last presentation
@@ -60,6 +60,12 @@ inline Cell& cellAt(Screen& s, int row, int col) { return s.cells[(row - 1) * kC
 inline const Cell& cellAt(const Screen& s, int row, int col) {
   return s.cells[(row - 1) * kColumns + (col - 1)];
 }
+
+// After a character is written in column 80 the cursor waits beyond it, in column 81,
+// and the wrap to the next row happens only when the next character comes (the deferred
+// wrap). While it waits, the cursor stands on no cell of the screen.
+constexpr int kWaitingWrapColumn = kColumns + 1;
+inline bool wrapIsWaiting(const Screen& s) { return s.cursorCol > kColumns; }
 
 // The blank that a cleared cell or a new row gets in each mode.
 inline Cell blankCell(int mode) { return mode == 12 ? Cell{' ', 0} : Cell{' ', 7}; }

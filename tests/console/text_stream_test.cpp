@@ -14,7 +14,7 @@ TEST(TextStream, EightyCharactersAndALineEndTakeOneRow) {
   ScriptedConsole t;
   Console& c = t.console;
   printText(c, std::string(80, 'x'));
-  EXPECT_EQ(c.screen.cursorCol, 81);  // the wrap waits
+  EXPECT_EQ(c.screen.cursorCol, kWaitingWrapColumn);  // the wrap waits
   EXPECT_EQ(cursorRow(c), 2);
   endLine(c);
   EXPECT_EQ(c.screen.cursorRow, 2);
