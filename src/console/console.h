@@ -54,6 +54,9 @@ Key waitKey(Console& console);
 // Presents the screen and waits until at least one key is in console.keys. The end of
 // the input raises a break.
 void waitForKeys(Console& console);
+// The same wait, for where the end of the input is no break: false once the input has
+// ended with no key waiting.
+bool waitForKeysOrEnd(Console& console);
 // Moves every key that has already arrived into console.keys, without waiting.
 void gatherKeys(Console& console);
 

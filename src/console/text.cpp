@@ -72,12 +72,17 @@ void gatherKeys(Console& c) {
   if (!c.host.readKeys(c.host.context, c.keys, false)) c.inputEnded = true;
 }
 
-void waitForKeys(Console& c) {
+bool waitForKeysOrEnd(Console& c) {
   while (c.keys.empty()) {
-    if (c.inputEnded) raiseBreak();
+    if (c.inputEnded) return false;
     c.host.present(c.host.context, c.screen);
     if (!c.host.readKeys(c.host.context, c.keys, true)) c.inputEnded = true;
   }
+  return true;
+}
+
+void waitForKeys(Console& c) {
+  if (!waitForKeysOrEnd(c)) raiseBreak();
 }
 
 Key waitKey(Console& c) {
