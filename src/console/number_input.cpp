@@ -106,11 +106,9 @@ struct Reader {
 struct Significand {
   std::string digits;
   long scale = 0;
-  bool anyDigit = false;
 };
 
 void addDigit(Significand& s, char digit, bool afterPoint) {
-  s.anyDigit = true;
   if (s.digits.empty() && digit == '0') {
     if (afterPoint) --s.scale;
   } else if (s.digits.size() < kSignificantDigits) {

@@ -30,12 +30,9 @@ void scrollWindow(Console& c) {
 }
 
 void initConsole(Console& console, Host host) {
+  // A fresh Console is the blank 80 x 25 text screen, cursor at row 1, column 1.
   console = Console{};
   console.host = host;
-  console.screen.mode = 0;
-  console.screen.rows = kTextModeRows;
-  console.screen.cells.fill(blankCell(0));
-  console.startMode = 0;
   // Rows that leave the screen are kept only for a host that writes them out.
   console.screen.keepDepartedRows = host.keepDepartedRows;
 }
@@ -83,13 +80,6 @@ bool waitForKeysOrEnd(Console& c) {
 
 void waitForKeys(Console& c) {
   if (!waitForKeysOrEnd(c)) raiseBreak();
-}
-
-Key waitKey(Console& c) {
-  waitForKeys(c);
-  Key k = c.keys.front();
-  c.keys.pop_front();
-  return k;
 }
 
 std::string pollKey(Console& c) {

@@ -118,7 +118,7 @@ TEST(Keyboard, PollKeyGivesCharactersSpecialKeysAndNothingForBreak) {
 
 TEST(Keyboard, WaitingAfterTheEndOfTheInputIsABreak) {
   ScriptedConsole t;
-  EXPECT_THROW(waitKey(t.console), BreakRequest);
+  EXPECT_THROW(waitForKeys(t.console), BreakRequest);
 }
 
 }  // namespace
