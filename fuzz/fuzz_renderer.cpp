@@ -25,7 +25,7 @@ namespace {
 using korvane::Cell;
 using korvane::ColourDepth;
 using korvane::Screen;
-using korvane::testing::VirtualTerminal;
+using korvane::test::VirtualTerminal;
 
 constexpr int kStepBytes = 5;
 

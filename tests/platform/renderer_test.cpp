@@ -11,7 +11,7 @@
 namespace korvane {
 namespace {
 
-using testing::VirtualTerminal;
+using test::VirtualTerminal;
 
 Screen modeScreen(int mode) {
   Screen s;

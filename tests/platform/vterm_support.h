@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 struct VirtualTerminal {
   VTerm* vt = nullptr;
@@ -40,4 +40,4 @@ struct VirtualTerminal {
   bool penIsDefault() const;
 };
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

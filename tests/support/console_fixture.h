@@ -25,6 +25,9 @@ struct ScriptedConsole {
     initConsole(console, scriptHost(script));
     if (mode != 0) setScreenMode(console, mode);
   }
+  // The console's host points into this record: a copy would read the original's keys.
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
   void addKeys(std::string_view keys) {
     for (const Key& k : keysOf(keys)) script.script.push_back(k);
   }
