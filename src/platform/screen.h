@@ -41,7 +41,7 @@ enum class EntryCursor : std::uint8_t { Hidden, Overwrite, Insert };
 struct Screen {
   int mode = 0;               // 0 or 12
   int rows = kTextModeRows;   // 25 in mode 0, 30 in mode 12
-  // ScreenRow-major, kColumns cells a row; only the first `rows` rows are on the screen.
+  // Row-major, kColumns cells a row; only the first `rows` rows are on the screen.
   // In mode 0 the first kTextMemoryBytes bytes are exactly the text screen memory.
   std::array<Cell, std::size_t{kColumns} * kMaxRows> cells{};
   int cursorRow = 1;          // 1-based
