@@ -31,7 +31,7 @@ struct Host {
   bool outputIsTerminal = false;
   // The host writes the rows that leave the screen (a plain-text transcript). The
   // console takes this into Screen::keepDepartedRows when it starts, so that no row is
-  // lost before the first presentation; nothing else sets that flag.
+  // lost before the first presentation; no other code of the program sets that flag.
   bool keepDepartedRows = false;
 };
 

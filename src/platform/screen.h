@@ -51,7 +51,8 @@ struct Screen {
   int bellsPending = 0;       // rung since the last presentation
 
   // Rows that have left the screen (scrolled off the top, cleared, switched away), in
-  // the order they left, when `keepDepartedRows` is set. The transcript reads them.
+  // the order they left, when `keepDepartedRows` is set: recorded by
+  // recordDepartingRows and written out by the transcript (transcript.h).
   bool keepDepartedRows = false;
   std::vector<ScreenRow> departedRows;
 };
