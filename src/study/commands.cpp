@@ -57,6 +57,13 @@ struct Options {
 
 [[noreturn]] void usage(std::string_view what) { throw UsageError{std::string(what)}; }
 
+// A message put together from its pieces.
+[[noreturn]] void usage(std::initializer_list<std::string_view> pieces) {
+  std::string what;
+  for (std::string_view piece : pieces) what += piece;
+  usage(what);
+}
+
 const CommandText& commandText(std::string_view name) {
   for (const CommandText& c : kCommands)
     if (c.name == name) return c;
@@ -167,8 +174,8 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   double n[3];
   for (int i = 0; i < 3; ++i) {
     const std::optional<double> v = parseNumber(parts[i]);
-    if (!v) usage(where + ": \"" + parts[i] + "\" is not a number" + accepted);
-    if (std::fabs(*v) > 3.4028234663852886e38) usage(where + ": " + parts[i] + " is out of range" + accepted);
+    if (!v) usage({where, ": \"", parts[i], "\" is not a number", accepted});
+    if (std::fabs(*v) > 3.4028234663852886e38) usage({where, ": ", parts[i], " is out of range", accepted});
     n[i] = *v;
   }
   const double from = n[0], to = n[1], step = n[2];
@@ -183,7 +190,7 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   for (std::size_t i = 0; i < count; ++i) {
     const double value = from + static_cast<double>(i) * step;
     const std::optional<float> model = fromUnits(value, q->dimension, s.units);
-    if (!model) usage(where + ": " + std::to_string(value) + " is out of range" + accepted);
+    if (!model) usage({where, ": ", std::to_string(value), " is out of range", accepted});
     v.shown.push_back(static_cast<float>(value));
     v.model.push_back(*model);
   }
@@ -303,6 +310,14 @@ int runStudyCommand(const Options& o, CommandIo& io, const StudyEnvironment& env
 
 // ---- plot
 
+std::string tableColumnNames() {
+  std::string list;
+  for (const TableColumn& c : tableColumns())
+    if (c.symbol != "V") list += (list.empty() ? "" : ", ") + std::string(c.symbol);
+  return list;
+}
+
+
 struct ImageTarget {
   ImageFormat format = ImageFormat::Svg;
   int width = 800;
@@ -331,12 +346,11 @@ ImageTarget imageTarget(const Options& o) {
 std::vector<const TableColumn*> plotTableColumns(const Options& o) {
   std::vector<const TableColumn*> list;
   if (o.columns.empty()) return list;
-  std::string accepted;
-  for (const TableColumn& c : tableColumns())
-    if (c.symbol != "V") accepted += (accepted.empty() ? "" : ", ") + std::string(c.symbol);
+  const std::string accepted = tableColumnNames();
   for (const std::string& name : splitList(o.columns)) {
     const TableColumn* c = findTableColumn(name);
-    if (c == nullptr || name == "V") usage("--columns " + o.columns + ": " + name + ": not a column of the table; accepted: " + accepted);
+    if (c == nullptr || name == "V")
+      usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
     list.push_back(c);
   }
   return list;
@@ -403,8 +417,12 @@ void configure(CLI::App& app, Options& o) {
   const CommandText& text = commandText(o.command);
   app.description(std::string(text.summary));
   addOptions(app, o);
-  app.footer("Example:\n  " + std::string(text.example) +
-             "\n\nNames are the report's symbols; whatever neither FILE nor --set gives is the dialogue's default.");
+  std::string footer = "Example:\n  " + std::string(text.example) +
+                       "\n\nNames are the report's symbols; whatever neither FILE nor --set gives is the "
+                       "dialogue's default.";
+  if (o.command != "design") footer += "\nColumns of a study: " + acceptedColumns() + ".";
+  if (o.command == "plot") footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
+  app.footer(footer);
 }
 
 }  // namespace

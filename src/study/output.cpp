@@ -75,10 +75,10 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
   Json j;
   j["kind"] = std::string(kindName(r.input));
   j["units"] = std::string(unitsName(u));
-  Json& inputs = j["inputs"] = Json::object();
-  Json& outputs = j["outputs"] = Json::object();
+  j["inputs"] = Json::object();
+  j["outputs"] = Json::object();
   for (const Quantity* q : designQuantities(r, false))
-    (q->input != nullptr ? inputs : outputs)[std::string(q->symbol)] = quantityJson(*q, r, u);
+    j[q->input != nullptr ? "inputs" : "outputs"][std::string(q->symbol)] = quantityJson(*q, r, u);
   if (r.tabled) {
     Json& t = j["table"];
     const std::vector<const TableColumn*> columns = designColumns(r);
@@ -171,6 +171,7 @@ std::string quantityLines(const std::vector<const Quantity*>& list, const Design
   // The description goes left-aligned after the unit.
   std::string text;
   std::vector<std::vector<std::string>> firstThree;
+  firstThree.reserve(rows.size());
   for (const auto& row : rows) firstThree.push_back({row[0], row[1], row[2]});
   const std::string laid = layOut(firstThree, "  ");
   std::size_t width = 0;
@@ -226,11 +227,13 @@ std::string failureCell(const DesignResult& r) { return r.failure ? describeFail
 std::string studyCsv(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
                      UnitSystem u) {
   std::vector<std::string> header;
+  header.reserve(columns.size() + 1);
   for (const Quantity* q : columns) header.push_back(heading(q->symbol, q->dimension, u));
   header.emplace_back("failure");
   std::string text = csvLine(header);
   for (const DesignResult& r : rows) {
     std::vector<std::string> cells;
+    cells.reserve(columns.size() + 1);
     for (const Quantity* q : columns) cells.push_back(valueText(quantityValue(*q, r), q->dimension, u));
     cells.push_back(failureCell(r));
     text += csvLine(cells);
