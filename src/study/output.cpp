@@ -197,11 +197,14 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
     rows.emplace_back();
     for (const TableColumn* c : columns) rows.back().push_back(valueText(row.*c->field, c->dimension, u));
   }
+  const bool glider = r.input.glider == 1.0f;
   std::string text =
-      "\nSink and climb table. RC and Sink are the calculator's columns, as the dialogue computes them: "
-      "RC subtracts the sink in ft/s from a climb rate in ft/min.\n"
-      "Sinkc and " + std::string(r.input.glider == 1.0f ? "LDc" : "RCc") + " are consistent: the sink in ft/min" +
-      (r.input.glider == 1.0f ? " and the glide ratio (the speed polar).\n" : " and the climb rate less it.\n");
+      "\nSink and climb table\n"
+      "RC and Sink are the calculator's columns, as the dialogue computes them:\n"
+      "RC is RCstar x Eta (ft/min) less the sink in ft/s.\n";
+  text +=
+      (glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar).\n"
+              : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
   // The first column is a number too: right-align every column.
   for (auto& row : rows) row.insert(row.begin(), "");
   text += layOut(rows, "");

@@ -290,6 +290,18 @@ TEST(ConsistentTable, TheSinkIsSixtyTimesTheCalculatorsAndTheClimbSubtractsIt) {
   }
 }
 
+TEST(ConsistentTable, AGlidersPolarPeaksAtTheModelsLiftToDragRatio) {
+  // The default glider's table passes the speed of best glide (1.316 x Vmins) at 60 MPH.
+  const nlohmann::json j = jsonOf(runCommand({"design", "--table", "--format", "json"}));
+  const nlohmann::json& f = j["table"]["figures"];
+  EXPECT_NEAR(f["LDcmax"]["value"].get<double>(), j["outputs"]["LDmax"]["value"].get<double>(), 0.05);
+  EXPECT_EQ(f["V@LDcmax"]["value"], 60.0);
+  EXPECT_FALSE(f.contains("V@RCc0"));
+  // Its least sink is at the row nearest the model's speed of minimum sink.
+  EXPECT_NEAR(f["V@Sinkcmin"]["value"].get<double>(), j["outputs"]["Vmins"]["value"].get<double>(), 5.0);
+  EXPECT_NEAR(f["Sinkcmin"]["value"].get<double>(), 60 * j["outputs"]["RSmin"]["value"].get<double>(), 2.0);
+}
+
 // ---- --out
 
 TEST(OutFile, WrittenWholeBesideNothingElseAndOnlyOnSuccess) {
