@@ -267,6 +267,7 @@ std::vector<DesignResult> runStudy(const Setup& s, const std::vector<Vary>& vari
     for (std::size_t j = 0; j < inner; ++j) {
       if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
       rows.push_back(evaluateDesign(finishDesign(draft), table));
+      rows.back().rows = {};  // a study keeps the table's figures, not its rows
     }
   }
   return rows;
