@@ -61,6 +61,21 @@ void addMarks(Chart& chart, const DesignResult& r, UnitSystem u) {
   }
 }
 
+// The rows a chart draws. The consistent climb of a powered design runs out long before
+// the calculator's table ends (which subtracts a sink in ft/s); past a quarter beyond
+// that airspeed its curves would only squeeze the climbing part flat.
+std::vector<TableRow> chartedRows(const DesignResult& r, bool toZeroClimb) {
+  if (!toZeroClimb || !r.figures.VatRCc0) return r.rows;
+  const double last = 1.25 * static_cast<double>(*r.figures.VatRCc0);
+  std::vector<TableRow> rows;
+  for (const TableRow& row : r.rows) {
+    const bool beyond = row.V > last;
+    if (beyond && !rows.empty() && !(rows.back().RCc > 0.0f)) break;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
@@ -69,10 +84,7 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
   const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider) : columns;
   Chart chart;
   if (consistent) {
-    chart.title = glider ? "Glider speed polar in consistent units: sink rate and glide ratio, "
-                           "best glide and minimum sink marked"
-                         : "Powered design, consistent climb table: rate of climb and sink rate "
-                           "(both in " + std::string(unitName(Dimension::RateFpm, u)) + ") and propeller efficiency";
+    chart.title = glider ? "Glider speed polar, consistent units" : "Powered design: consistent climb and sink rates";
   } else {
     chart.title = "Sink and climb table: ";
     for (const TableColumn* c : chosen) chart.title += std::string(c->symbol) + (c == chosen.back() ? "" : ", ");
@@ -82,7 +94,7 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
     ChartSeries s;
     s.name = withUnit(c->legend, c->dimension, u);
     s.rightAxis = c->dimension == Dimension::None && chosen.size() > 1;
-    for (const TableRow& row : r.rows) {
+    for (const TableRow& row : chartedRows(r, consistent && !glider)) {
       s.x.push_back(shown(row.V, Dimension::Speed, u));
       s.y.push_back(shown(row.*c->field, c->dimension, u));
     }

@@ -12,8 +12,10 @@ namespace korvane {
 
 // The chart of one design's table. Without columns: the consistent curves (a powered
 // design's climb and sink rates in ft/min and its propeller efficiency; a glider's
-// speed polar with its best glide and minimum sink marked). With columns: those table
-// columns. A column without a unit (Eta, Re, LDc) goes on the right-hand axis.
+// speed polar with its best glide and minimum sink marked); a powered design's curves
+// end a quarter beyond the airspeed where the climb runs out. With columns: those table
+// columns, over the whole table. A column without a unit (Eta, Re, LDc) goes on the
+// right-hand axis.
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units);
 
 // A study's chart: `column` against the first varied parameter, one curve per value of

@@ -329,18 +329,34 @@ TEST(OutFile, WrittenWholeBesideNothingElseAndOnlyOnSuccess) {
 
 // ---- charts' data
 
-TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRow) {
-  const DesignResult r = evaluateDesign([] {
-    InputParameters in = defaultParameters;
-    in.glider = 0.0f;
-    return in;
-  }(), true);
+TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRowToPastTheZeroClimb) {
+  InputParameters in = defaultParameters;
+  in.glider = 0.0f;
+  in.Vs1 = 50;
+  in.W = 1600;
+  in.B = 33;
+  in.E = 0.75f;
+  in.Vmax = 130;
+  in.BHP = 110;
+  in.Dp = 70;
+  in.RPM = 2700;
+  const DesignResult r = evaluateDesign(in, true);
   const Chart c = designChart(r, {}, UnitSystem::Us);
   ASSERT_EQ(c.series.size(), 3u);
+  // The climb runs out at about 125 MPH: rows from 50 to 150 (50 twice), then the first
+  // without climb beyond a quarter more.
+  const float zero = *r.figures.VatRCc0;
+  std::size_t rows = 0;
+  while (rows < r.rows.size() && r.rows[rows].V <= 1.25f * zero) ++rows;
   for (const ChartSeries& s : c.series) {
-    EXPECT_EQ(s.x.size(), r.rows.size());
-    EXPECT_EQ(s.y.size(), r.rows.size());
+    EXPECT_EQ(s.x.size(), rows);
+    EXPECT_EQ(s.y.size(), rows);
   }
+  EXPECT_LT(rows, r.rows.size());
+  EXPECT_EQ(c.series[0].y.back(), r.rows[rows - 1].RCc);
+  EXPECT_LT(c.series[0].y.back(), 0.0);
+  // The calculator's columns on request: the whole table.
+  EXPECT_EQ(designChart(r, {findTableColumn("RC")}, UnitSystem::Us).series[0].x.size(), r.rows.size());
   EXPECT_EQ(c.series[0].name, "Rate of climb (ft/min)");
   EXPECT_EQ(c.series[1].name, "Sink rate (ft/min)");
   EXPECT_TRUE(c.series[2].rightAxis);
