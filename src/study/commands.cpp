@@ -255,22 +255,20 @@ bool needsTable(const std::vector<const Quantity*>& columns) {
   return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->figure != nullptr; });
 }
 
-// Every combination, the first --vary outermost.
-std::vector<DesignResult> runStudy(const Setup& s, const std::vector<Vary>& varies, bool table) {
-  std::vector<DesignResult> rows;
+// Every combination, the first --vary outermost: `each(design, i, j)` with the indices
+// of the values of the first and the second --vary.
+template <class Each>
+void runStudy(const Setup& s, const std::vector<Vary>& varies, bool table, Each&& each) {
   const std::size_t outer = varies[0].model.size();
   const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
-  rows.reserve(outer * inner);
   DesignDraft draft = s.draft;
   for (std::size_t i = 0; i < outer; ++i) {
     draft.input.*varies[0].quantity->input = varies[0].model[i];
     for (std::size_t j = 0; j < inner; ++j) {
       if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
-      rows.push_back(evaluateDesign(finishDesign(draft), table));
-      rows.back().rows = {};  // a study keeps the table's figures, not its rows
+      each(evaluateDesign(finishDesign(draft), table), i, j);
     }
   }
-  return rows;
 }
 
 // ---- writing
@@ -305,8 +303,14 @@ int runStudyCommand(const Options& o, CommandIo& io, const StudyEnvironment& env
   if (o.varies.empty()) usage("study: accepted: at least one --vary NAME=FROM:TO:STEP");
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
-  const std::vector<DesignResult> rows = runStudy(s, varies, needsTable(columns));
-  return emit(o, formatStudy(columns, rows, s.units, format), io);
+  // Each row is written as it is computed: a study keeps no designs.
+  std::string text = studyHeader(columns, s.draft.glider, s.units, format);
+  std::size_t rows = 0;
+  runStudy(s, varies, needsTable(columns), [&](const DesignResult& r, std::size_t, std::size_t) {
+    appendStudyRow(text, columns, r, rows++, s.units, format);
+  });
+  text += studyFooter(rows, format);
+  return emit(o, text, io);
 }
 
 // ---- plot
@@ -377,16 +381,16 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const Quantity& column = plotStudyColumn(o);
-  const std::vector<DesignResult> rows = runStudy(s, varies, column.figure != nullptr);
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::size_t inner = second ? varies[1].shown.size() : 1;
-    first.values.push_back(varies[0].shown[i / inner]);
-    if (second) second->values.push_back(varies[1].shown[i % inner]);
-  }
-  return studyChart(rows, column, first, second, s.units);
+  std::vector<std::optional<float>> values;
+  runStudy(s, varies, column.figure != nullptr, [&](const DesignResult& r, std::size_t i, std::size_t j) {
+    values.push_back(quantityValue(column, r));
+    first.values.push_back(varies[0].shown[i]);
+    if (second) second->values.push_back(varies[1].shown[j]);
+  });
+  return studyChart(values, column, first, second, s.units);
 }
 
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {

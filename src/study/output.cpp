@@ -225,71 +225,23 @@ std::string designText(const DesignResult& r, UnitSystem u) {
   return text;
 }
 
-std::string failureCell(const DesignResult& r) { return r.failure ? describeFailure(*r.failure) : std::string(); }
+// A study's text layout: every column as wide as its heading or the longest float text,
+// so that rows can be written as they are computed.
+constexpr std::size_t kFloatTextWidth = 14;  // "-1.1754944e-38"
 
-std::string studyCsv(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
-                     UnitSystem u) {
-  std::vector<std::string> header;
-  header.reserve(columns.size() + 1);
-  for (const Quantity* q : columns) header.push_back(heading(q->symbol, q->dimension, u));
-  header.emplace_back("failure");
-  std::string text = csvLine(header);
-  for (const DesignResult& r : rows) {
-    std::vector<std::string> cells;
-    cells.reserve(columns.size() + 1);
-    for (const Quantity* q : columns) cells.push_back(valueText(quantityValue(*q, r), q->dimension, u));
-    cells.push_back(failureCell(r));
-    text += csvLine(cells);
-  }
-  return text;
+std::string padLeft(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string studyJson(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
-                      UnitSystem u) {
-  Json j;
-  j["kind"] = rows.empty() ? Json(nullptr) : Json(std::string(kindName(rows.front().input)));
-  j["units"] = std::string(unitsName(u));
-  j["columns"] = Json::array();
-  for (const Quantity* q : columns) j["columns"].push_back(columnJson(q->symbol, q->description, q->dimension, u));
-  Json& list = j["rows"] = Json::array();
-  for (const DesignResult& r : rows) {
-    Json row;
-    for (const Quantity* q : columns) row[std::string(q->symbol)] = jsonValue(quantityValue(*q, r), q->dimension, u);
-    row["failure"] = r.failure ? Json(describeFailure(*r.failure)) : Json(nullptr);
-    list.push_back(std::move(row));
-  }
-  return j.dump(2) + "\n";
+std::size_t textWidth(const Quantity& q, UnitSystem u) {
+  return std::max({kFloatTextWidth, q.symbol.size(), unitName(q.dimension, u).size()});
 }
 
-std::string studyText(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
-                      UnitSystem u) {
-  std::vector<std::vector<std::string>> cells(2);
-  cells[0].emplace_back("");
-  cells[1].emplace_back("");
-  for (const Quantity* q : columns) {
-    cells[0].push_back(std::string(q->symbol));
-    cells[1].push_back(std::string(unitName(q->dimension, u)));
-  }
-  std::string text;
-  std::vector<std::string> failures;
-  for (const DesignResult& r : rows) {
-    cells.emplace_back();
-    cells.back().emplace_back("");
-    for (const Quantity* q : columns) {
-      std::string v = valueText(quantityValue(*q, r), q->dimension, u);
-      cells.back().push_back(v.empty() ? "-" : v);
-    }
-    failures.push_back(failureCell(r));
-  }
-  const std::string laid = layOut(cells, "");
-  std::size_t start = 0;
-  std::size_t line = 0;
-  for (std::size_t end; (end = laid.find('\n', start)) != std::string::npos; start = end + 1, ++line) {
-    text += laid.substr(start, end - start);
-    if (line >= 2 && !failures[line - 2].empty()) text += "  fails: " + failures[line - 2];
-    text += "\n";
-  }
-  return text;
+Json studyRowJson(const std::vector<const Quantity*>& columns, const DesignResult& r, UnitSystem u) {
+  Json row;
+  for (const Quantity* q : columns) row[std::string(q->symbol)] = jsonValue(quantityValue(*q, r), q->dimension, u);
+  row["failure"] = r.failure ? Json(describeFailure(*r.failure)) : Json(nullptr);
+  return row;
 }
 
 }  // namespace
@@ -327,17 +279,64 @@ std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat f
   return designText(r, units);
 }
 
-std::string formatStudy(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
-                        UnitSystem units, OutputFormat format) {
+std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider, UnitSystem u,
+                        OutputFormat format) {
   switch (format) {
-    case OutputFormat::Json:
-      return studyJson(columns, rows, units);
-    case OutputFormat::Csv:
-      return studyCsv(columns, rows, units);
+    case OutputFormat::Json: {
+      Json head = Json::array();
+      for (const Quantity* q : columns) head.push_back(columnJson(q->symbol, q->description, q->dimension, u));
+      return "{\n  \"kind\": \"" + std::string(glider ? "glider" : "powered") + "\",\n  \"units\": \"" +
+             std::string(unitsName(u)) + "\",\n  \"columns\": " + head.dump() + ",\n  \"rows\": [";
+    }
+    case OutputFormat::Csv: {
+      std::vector<std::string> header;
+      header.reserve(columns.size() + 1);
+      for (const Quantity* q : columns) header.push_back(heading(q->symbol, q->dimension, u));
+      header.emplace_back("failure");
+      return csvLine(header);
+    }
     case OutputFormat::Text:
       break;
   }
-  return studyText(columns, rows, units);
+  std::string names;
+  std::string units;
+  for (const Quantity* q : columns) {
+    names += padLeft(std::string(q->symbol), textWidth(*q, u) + 2);
+    units += padLeft(std::string(unitName(q->dimension, u)), textWidth(*q, u) + 2);
+  }
+  units.erase(units.find_last_not_of(' ') + 1);
+  return names + "\n" + units + "\n";
+}
+
+void appendStudyRow(std::string& text, const std::vector<const Quantity*>& columns, const DesignResult& r,
+                    std::size_t index, UnitSystem u, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Json:
+      text += index == 0 ? "\n    " : ",\n    ";
+      text += studyRowJson(columns, r, u).dump();
+      return;
+    case OutputFormat::Csv: {
+      std::vector<std::string> cells;
+      cells.reserve(columns.size() + 1);
+      for (const Quantity* q : columns) cells.push_back(valueText(quantityValue(*q, r), q->dimension, u));
+      cells.push_back(r.failure ? describeFailure(*r.failure) : std::string());  // the failure column
+      text += csvLine(cells);
+      return;
+    }
+    case OutputFormat::Text:
+      break;
+  }
+  for (const Quantity* q : columns) {
+    const std::string v = valueText(quantityValue(*q, r), q->dimension, u);
+    text += padLeft(v.empty() ? "-" : v, textWidth(*q, u) + 2);
+  }
+  if (r.failure) text += "  fails: " + describeFailure(*r.failure);
+  text += "\n";
+}
+
+std::string studyFooter(std::size_t rows, OutputFormat format) {
+  if (format != OutputFormat::Json) return {};
+  return rows == 0 ? "]\n}\n" : "\n  ]\n}\n";
 }
 
 }  // namespace korvane

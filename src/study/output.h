@@ -28,9 +28,12 @@ std::string describeFailure(const Failure& failure);
 // The whole output of `korvane design`.
 std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format);
 
-// A study: the columns chosen and one design a row; a failed design is a row that
-// names its failure.
-std::string formatStudy(const std::vector<const Quantity*>& columns, const std::vector<DesignResult>& rows,
-                        UnitSystem units, OutputFormat format);
+// A study, written a row at a time as its designs are computed: the heading, each row
+// (a failed design is a row that names its failure; `index` counts from 0), the end.
+std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider, UnitSystem units,
+                        OutputFormat format);
+void appendStudyRow(std::string& text, const std::vector<const Quantity*>& columns, const DesignResult& row,
+                    std::size_t index, UnitSystem units, OutputFormat format);
+std::string studyFooter(std::size_t rows, OutputFormat format);
 
 }  // namespace korvane

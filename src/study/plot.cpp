@@ -106,7 +106,7 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
   return chart;
 }
 
-Chart studyChart(const std::vector<DesignResult>& rows, const Quantity& column, const StudyAxis& first,
+Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity& column, const StudyAxis& first,
                  const std::optional<StudyAxis>& second, UnitSystem u) {
   Chart chart;
   chart.title = std::string(column.symbol) + " (" + std::string(column.description) + ") against " +
@@ -115,7 +115,7 @@ Chart studyChart(const std::vector<DesignResult>& rows, const Quantity& column, 
   chart.xLabel = withUnit(std::string(first.quantity->symbol) + ": " + std::string(first.quantity->description),
                           first.quantity->dimension, u);
   chart.yLabel = withUnit(std::string(column.symbol) + ": " + std::string(column.description), column.dimension, u);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
     const std::string name =
         second ? std::string(second->quantity->symbol) + " = " + floatText(second->values[i]) +
                      (unitName(second->quantity->dimension, u).empty()
@@ -125,8 +125,7 @@ Chart studyChart(const std::vector<DesignResult>& rows, const Quantity& column, 
     auto series = std::find_if(chart.series.begin(), chart.series.end(),
                                [&](const ChartSeries& s) { return s.name == name; });
     if (series == chart.series.end()) series = chart.series.insert(series, {name, {}, {}, false});
-    const std::optional<float> value = quantityValue(column, rows[i]);
-    const std::optional<float> y = value ? toUnits(*value, column.dimension, u) : std::nullopt;
+    const std::optional<float> y = values[i] ? toUnits(*values[i], column.dimension, u) : std::nullopt;
     if (!y) continue;
     series->x.push_back(first.values[i]);
     series->y.push_back(*y);

@@ -19,13 +19,14 @@ namespace korvane {
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units);
 
 // A study's chart: `column` against the first varied parameter, one curve per value of
-// the second (or one curve). `first` and `second` hold, for each row, the varied
-// values as shown (in the units in force); a failed design leaves its point out.
+// the second (or one curve). `values` holds the column's value of each design (in the
+// model's units; nothing for a failed design, which leaves its point out), `first`
+// and `second` the varied values of each design as shown (in the units in force).
 struct StudyAxis {
   const Quantity* quantity = nullptr;
   std::vector<float> values;  // one a row, as shown
 };
-Chart studyChart(const std::vector<DesignResult>& rows, const Quantity& column, const StudyAxis& first,
+Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity& column, const StudyAxis& first,
                  const std::optional<StudyAxis>& second, UnitSystem units);
 
 }  // namespace korvane
