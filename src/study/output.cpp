@@ -139,20 +139,18 @@ std::string designCsv(const DesignResult& r, UnitSystem u) {
   return text;
 }
 
-// Cells laid out in columns: the first left-aligned, the others right-aligned.
-std::string layOut(const std::vector<std::vector<std::string>>& rows, std::string_view indent) {
-  std::vector<std::size_t> widths;
+// Cells laid out in columns two blanks apart; `alignLeft` says which columns are
+// left-aligned (numbers are right-aligned). Trailing blanks are dropped.
+std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
+  std::vector<std::size_t> widths(alignLeft.size(), 0);
   for (const auto& row : rows)
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (widths.size() <= i) widths.push_back(0);
-      widths[i] = std::max(widths[i], row[i].size());
-    }
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
   std::string text;
   for (const auto& row : rows) {
-    std::string line(indent);
+    std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
       const std::string pad(widths[i] - row[i].size(), ' ');
-      line += i == 0 ? row[i] + pad : "  " + pad + row[i];
+      line += "  " + (alignLeft[i] ? row[i] + pad : pad + row[i]);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";
@@ -163,27 +161,13 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows, std::strin
 // The text layout's lines of quantities: symbol, value, unit, description.
 std::string quantityLines(const std::vector<const Quantity*>& list, const DesignResult& r, UnitSystem u) {
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(list.size());
   for (const Quantity* q : list) {
-    std::string value = valueText(quantityValue(*q, r), q->dimension, u);
-    if (value.empty()) value = "-";
-    rows.push_back({std::string(q->symbol), value, std::string(unitName(q->dimension, u)), std::string(q->description)});
+    const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
+    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value, std::string(unitName(q->dimension, u)),
+                    std::string(q->description)});
   }
-  // The description goes left-aligned after the unit.
-  std::string text;
-  std::vector<std::vector<std::string>> firstThree;
-  firstThree.reserve(rows.size());
-  for (const auto& row : rows) firstThree.push_back({row[0], row[1], row[2]});
-  const std::string laid = layOut(firstThree, "  ");
-  std::size_t width = 0;
-  std::size_t start = 0;
-  std::vector<std::string> lines;
-  for (std::size_t end; (end = laid.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(laid.substr(start, end - start));
-    width = std::max(width, lines.back().size());
-  }
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    text += lines[i] + std::string(width - lines[i].size() + 2, ' ') + rows[i][3] + "\n";
-  return text;
+  return layOut(rows, {true, false, false, true});
 }
 
 std::string tableText(const DesignResult& r, UnitSystem u) {
@@ -205,15 +189,13 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
   text +=
       (glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar).\n"
               : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
-  // The first column is a number too: right-align every column.
-  for (auto& row : rows) row.insert(row.begin(), "");
-  text += layOut(rows, "");
+  text += layOut(rows, std::vector<bool>(columns.size(), false));
   if (r.stop != SweepStop::None) text += "The table " + stopReason(r.stop) + ".\n";
   return text;
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {
-  std::string text = "Korvane design: " + std::string(kindName(r.input)) + ", " +
+  std::string text = std::string("Korvane design: ") + (r.input.glider == 1.0f ? "a glider" : "a powered aircraft") + ", " +
                      (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n\nInput parameters\n";
   std::vector<const Quantity*> inputs;
   std::vector<const Quantity*> outputs;
