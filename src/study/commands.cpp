@@ -377,6 +377,15 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
       status = designFails(o, *r.failure, io);
       return std::nullopt;
     }
+    const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
+      return c->consistent;
+    });
+    if (consistent && r.consistentFailure) {
+      io.err += "korvane plot: the design's consistent table fails: " + describeFailure(*r.consistentFailure) +
+                "; its calculator's columns can be drawn with --columns RC,Sink\n";
+      status = kExitFailure;
+      return std::nullopt;
+    }
     return designChart(r, columns, s.units);
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);

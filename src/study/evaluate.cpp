@@ -33,6 +33,7 @@ void computeFigures(DesignResult& r, std::optional<float> zeroClimb) {
     f.FP = r.output.FP;
     f.WV2 = r.output.WV2;
   }
+  if (r.consistentFailure) return;
   if (r.input.glider == 0.0f) {
     markExtreme(r, &TableRow::RCc, false, f.RCcmax, f.VatRCcmax);
     f.VatRCc0 = zeroClimb;
@@ -54,12 +55,19 @@ void computeTable(DesignResult& r) {
       r.stop = state.stop;
       break;
     }
-    const ConsistentRow c = consistentRow(row, r.input, r.output);
-    consistent.push_back(c);
+    ConsistentRow c;
+    if (!r.consistentFailure) {
+      try {
+        c = consistentRow(row, r.input, r.output);
+        consistent.push_back(c);
+      } catch (const Failure& f) {
+        r.consistentFailure = f;
+      }
+    }
     r.rows.push_back({row.V, row.RC, row.Eta, row.Sink, row.Re, c.Sink, c.RC, c.LD});
   }
   const std::optional<float> zero =
-      r.input.glider == 0.0f ? zeroClimbSpeed(consistent) : std::nullopt;
+      r.input.glider == 0.0f && !r.consistentFailure ? zeroClimbSpeed(consistent) : std::nullopt;
   computeFigures(r, zero);
 }
 
@@ -75,6 +83,7 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable) {
     r.failure = f;
     r.rows.clear();
     r.figures = {};
+    r.consistentFailure.reset();
   }
   return r;
 }
@@ -85,6 +94,11 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
   if (q.output != nullptr) return r.output.*q.output;
   if (q.figure != nullptr) return r.figures.*q.figure;
   return std::nullopt;
+}
+
+std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r) {
+  if (c.consistent && r.consistentFailure) return std::nullopt;
+  return row.*c.field;
 }
 
 }  // namespace korvane

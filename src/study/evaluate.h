@@ -21,6 +21,9 @@ struct DesignResult {
   bool tabled = false;             // the table was computed
   std::vector<TableRow> rows;
   SweepStop stop = SweepStop::None;  // why the table stopped early, if it did
+  // The consistent table failed (where the calculator's table did not): its columns
+  // and figures are left out, the calculator's stay as the dialogue shows them.
+  std::optional<Failure> consistentFailure;
   TableFigures figures;
 };
 
@@ -31,5 +34,9 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable);
 // The value of a quantity in the model's units; nothing when the design does not
 // give it (a failure, a figure of a table not computed or not finished).
 std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
+
+// The value of a column in a row of the design's table; nothing for a consistent
+// column when the consistent table failed.
+std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r);
 
 }  // namespace korvane

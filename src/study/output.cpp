@@ -87,10 +87,11 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
     t["rows"] = Json::array();
     for (const TableRow& row : r.rows) {
       Json values = Json::array();
-      for (const TableColumn* c : columns) values.push_back(jsonValue(row.*c->field, c->dimension, u));
+      for (const TableColumn* c : columns) values.push_back(jsonValue(cellValue(*c, row, r), c->dimension, u));
       t["rows"].push_back(std::move(values));
     }
     t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(stopReason(r.stop));
+    t["consistent_failure"] = r.consistentFailure ? Json(describeFailure(*r.consistentFailure)) : Json(nullptr);
     Json& figures = t["figures"] = Json::object();
     for (const Quantity* q : designQuantities(r, true))
       if (q->figure != nullptr) figures[std::string(q->symbol)] = quantityJson(*q, r, u);
@@ -133,7 +134,7 @@ std::string designCsv(const DesignResult& r, UnitSystem u) {
   if (!r.tabled || r.rows.empty()) return text + csvLine(fixed);
   for (const TableRow& row : r.rows) {
     std::vector<std::string> cells = fixed;
-    for (const TableColumn* c : columns) cells.push_back(valueText(row.*c->field, c->dimension, u));
+    for (const TableColumn* c : columns) cells.push_back(valueText(cellValue(*c, row, r), c->dimension, u));
     text += csvLine(cells);
   }
   return text;
@@ -179,7 +180,10 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
   }
   for (const TableRow& row : r.rows) {
     rows.emplace_back();
-    for (const TableColumn* c : columns) rows.back().push_back(valueText(row.*c->field, c->dimension, u));
+    for (const TableColumn* c : columns) {
+      const std::string v = valueText(cellValue(*c, row, r), c->dimension, u);
+      rows.back().push_back(v.empty() ? "-" : v);
+    }
   }
   const bool glider = r.input.glider == 1.0f;
   std::string text =
@@ -191,6 +195,7 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
               : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
   text += layOut(rows, std::vector<bool>(columns.size(), false));
   if (r.stop != SweepStop::None) text += "The table " + stopReason(r.stop) + ".\n";
+  if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
 }
 

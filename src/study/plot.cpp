@@ -96,7 +96,8 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
     s.rightAxis = c->dimension == Dimension::None && chosen.size() > 1;
     for (const TableRow& row : chartedRows(r, consistent && !glider)) {
       s.x.push_back(shown(row.V, Dimension::Speed, u));
-      s.y.push_back(shown(row.*c->field, c->dimension, u));
+      const std::optional<float> value = cellValue(*c, row, r);
+      s.y.push_back(value ? shown(*value, c->dimension, u) : 0.0);
     }
     chart.series.push_back(std::move(s));
   }

@@ -133,10 +133,10 @@ constexpr TableColumn kTableColumns[] = {
     {"Eta", "Propeller efficiency", "propeller efficiency", D::None, kPowered, &R::Eta},
     {"Sink", "Sink rate (calculator's)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
     {"Re", "Reynolds number", "Reynolds number", D::None, kAll, &R::Re},
-    {"Sinkc", "Sink rate", "sink rate", D::RateFpm, kAll, &R::Sinkc},
+    {"Sinkc", "Sink rate", "sink rate", D::RateFpm, kAll, &R::Sinkc, true},
     {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
-     kPowered, &R::RCc},
-    {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc},
+     kPowered, &R::RCc, true},
+    {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc, true},
 };
 
 }  // namespace

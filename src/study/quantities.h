@@ -71,6 +71,7 @@ struct TableColumn {
   Dimension dimension;
   Shown shown;
   float TableRow::*field;
+  bool consistent = false;  // a column of the consistent table
 };
 
 std::span<const TableColumn> tableColumns();

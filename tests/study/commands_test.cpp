@@ -302,6 +302,32 @@ TEST(ConsistentTable, AGlidersPolarPeaksAtTheModelsLiftToDragRatio) {
   EXPECT_NEAR(f["Sinkcmin"]["value"].get<double>(), 60 * j["outputs"]["RSmin"]["value"].get<double>(), 2.0);
 }
 
+TEST(ConsistentTable, ItsFailureLeavesTheCalculatorsTableAsTheDialogueShowsIt) {
+  // A glider so light that its sink rate underflows to zero: the calculator's table is
+  // printed, the glide ratio divides by zero.
+  const std::vector<std::string> sets = {"Vs1=2.37003546e+09", "CLmax=4.76894478e-16", "CLmaxf=7.28397033e+15",
+                                         "W=2.1226633e-15", "Wu=8.853912e-05", "B=17821.9355", "E=4.86188358e+12",
+                                         "Vmax=7.76991595e+14", "ALT=0.0182299092"};
+  std::vector<std::string> args = {"design", "--table", "--format", "json"};
+  for (const std::string& s : sets) args.insert(args.end(), {"--set", s});
+  const CommandRun run = runCommand(args);
+  ASSERT_EQ(run.status, 0) << run.io.err;
+  const nlohmann::json t = jsonOf(run)["table"];
+  EXPECT_EQ(t["consistent_failure"], "Division by zero computing LDc (glide ratio)");
+  ASSERT_FALSE(t["rows"].empty());
+  for (const auto& row : t["rows"]) {
+    EXPECT_TRUE(row[0].is_number());
+    EXPECT_TRUE(row[4].is_null());  // Sinkc
+    EXPECT_TRUE(row[5].is_null());  // LDc
+  }
+  EXPECT_TRUE(t["figures"]["LDcmax"]["value"].is_null());
+  std::vector<std::string> plot = {"plot", "--terminal"};
+  for (const std::string& s : sets) plot.insert(plot.end(), {"--set", s});
+  const CommandRun chart = runCommand(plot);
+  EXPECT_EQ(chart.status, 1);
+  EXPECT_NE(chart.io.err.find("consistent table fails: Division by zero computing LDc"), std::string::npos);
+}
+
 // ---- --out
 
 TEST(OutFile, WrittenWholeBesideNothingElseAndOnlyOnSuccess) {
