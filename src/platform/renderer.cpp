@@ -337,19 +337,29 @@ void renderFrame(Renderer& r, const Screen& s, std::string& out) {
 void renderLastFrame(Renderer& r, const Screen& s, std::string& out) {
   appendBells(s, out);
   drawCells(r, s, out);
-  setPen(r, kOutsideBlank, out);
-  const int row = std::clamp(s.cursorRow, 1, r.rows) - 1;
-  const int col = std::clamp(s.cursorCol, 1, std::min(kColumns, r.columns)) - 1;
-  moveTo(r, row, col, out);
-  setCursorShape(r, 0, out);
-  setCursorShown(r, true, out);
+}
+
+int handBackRow(const Screen& s) {
+  int lastShown = 0;
+  for (int row = 1; row <= s.rows; ++row)
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell& c = cellAt(s, row, col);
+      const bool colouredBackground = s.mode == 0 && (c.attr & 0x70) != 0;
+      if (!cp437IsBlank(c.ch) || colouredBackground) lastShown = row;
+    }
+  return std::max(lastShown + 1, std::min(s.cursorRow, s.rows));
 }
 
 std::string restoreBytes(const Renderer& r, const Screen& s) {
   // CAN ends any escape sequence a frame was interrupted in.
   std::string out = "\x18\x1b[m";
   if (r.cursorShape != 0) out += "\x1b[0 q";
-  if (r.started) appendCup(out, std::clamp(s.cursorRow + 1, 1, std::max(r.rows, 1)) - 1, 0);
+  if (r.started) {
+    const int row = handBackRow(s);
+    // Below the terminal's last row: a line feed there scrolls the screen up one row.
+    appendCup(out, std::min(row, r.rows) - 1, 0);
+    if (row > r.rows) out += "\r\n";
+  }
   out += "\x1b[?25h";
   return out;
 }

@@ -75,13 +75,19 @@ void forgetTerminalContents(Renderer& renderer);
 // Appends the bytes of one frame showing `screen` (and its pending bells). A terminal
 // smaller than the mode needs gets a notice asking for a larger one instead.
 void renderFrame(Renderer& renderer, const Screen& screen, std::string& out);
-// Appends the last frame: the screen (clipped to a small terminal), then the colours
-// reset, the cursor shown at the screen's cursor position with its default shape.
+// Appends the last frame: the screen's cells (clipped to a small terminal). The
+// restore bytes follow it, as they follow every end.
 void renderLastFrame(Renderer& renderer, const Screen& screen, std::string& out);
+// The row (1-based, on the screen) where the terminal's cursor is handed back, so that
+// what follows the program goes on below what it leaves: the row below the last one
+// that shows anything (a glyph, or in mode 0 a coloured background), or the cursor's
+// row when that is lower. The screen model's own cursor is not changed.
+int handBackRow(const Screen& screen);
 // The bytes that put the terminal back whatever state a frame was left in: any
 // unfinished sequence cancelled, colours reset, the cursor shown in its default shape
-// at column 1 below the screen's cursor row (left where it is before the first frame).
-// Sent from a signal handler, so prepared in advance.
+// at column 1 of the hand-back row (the screen scrolled up when that row is below the
+// terminal's last; the cursor left where it is before the first frame). Sent from a
+// signal handler and at every other end, so prepared in advance.
 std::string restoreBytes(const Renderer& renderer, const Screen& screen);
 
 // The text shown on a terminal smaller than `needRows` x `needColumns`.

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@ struct StandardHost {
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
   bool outputFailed = false;
+  int outputError = 0;  // the errno of the write that failed
   bool inputEnded = false;
   bool finished = false;
   KeyDecoder decoder;
@@ -45,13 +48,20 @@ struct StandardHost {
   Screen shownScreen;
   bool screenShown = false;
   std::string out;
+  // Why the host could not be opened, for standard error; empty when it was.
+  std::string problem;
 };
 StandardHost host;
 
 StandardHost& self(void* context) { return *static_cast<StandardHost*>(context); }
 
+void failOutput(StandardHost& h, int error) {
+  h.outputFailed = true;
+  h.outputError = error;
+}
+
 void send(StandardHost& h) {
-  if (!h.outputFailed && !writeAll(kOutputFd, h.out)) h.outputFailed = true;
+  if (!h.outputFailed && !writeAll(kOutputFd, h.out)) failOutput(h, errno);
   h.out.clear();
 }
 
@@ -90,10 +100,7 @@ void handleSignals(StandardHost& h) {
   const SignalEvents e = takeSignalEvents();
   h.pendingBreaks += e.breaks;
   if (!h.outputIsTerminal || (!e.resized && !e.continued)) return;
-  if (e.continued) {
-    reenterRawMode();
-    forgetTerminalContents(h.renderer);
-  }
+  if (e.continued) forgetTerminalContents(h.renderer);
   if (e.resized) {
     int rows = 0, columns = 0;
     terminalSize(rows, columns);
@@ -159,7 +166,8 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   for (;;) {
     handleSignals(h);
     for (; h.pendingBreaks > 0; --h.pendingBreaks) keys.push_back(breakKey());
-    if (h.inputEnded) return false;
+    // No one sees what further keys would answer once the output has failed.
+    if (h.inputEnded || h.outputFailed) return false;
     if (keys.size() - before >= kKeysPerCall) return true;
     pollfd fds[2] = {{kInputFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
@@ -189,12 +197,16 @@ void pause(void*, int milliseconds) {
 
 // ---- The end -------------------------------------------------------------------------
 
+// The last frame's cells, then the teardown that every end takes (restore bytes: the
+// colours reset, the cursor shown in its own shape below the screen's last row;
+// then the settings).
 void finish(void* context, Screen& s) {
   StandardHost& h = self(context);
   if (h.finished) return;
   handleSignals(h);
   if (h.outputIsTerminal) {
     renderLastFrame(h.renderer, s, h.out);
+    setRestoreBytes(restoreBytes(h.renderer, s));
   } else {
     takeDepartedRows(s, h.out);
     appendScreenRows(s, h.out);
@@ -205,34 +217,62 @@ void finish(void* context, Screen& s) {
   releaseTerminal();
 }
 
-// The process ends by exit() without the host finished: the terminal is still put back.
-void releaseAtExit() {
-  if (host.finished) return;
-  if (host.outputIsTerminal && host.screenShown) {
-    host.out = restoreBytes(host.renderer, host.shownScreen);
-    send(host);
+// Descriptors 0, 1 and 2 are open before anything else is: a closed one gets
+// /dev/null, so that no pipe or file takes its place. A closed standard input is then
+// an input that has ended; a closed standard output is an output that cannot be
+// written. False when /dev/null cannot be opened.
+bool openClosedStandardDescriptors(StandardHost& h) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, since the ones below it are open.
+    const int opened = ::open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+    if (fd == kOutputFd) failOutput(h, EBADF);
   }
-  host.finished = true;
-  releaseTerminal();
+  return true;
+}
+
+// A terminal that cannot place the cursor cannot show the screen.
+bool withoutCursorAddressing(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
+
+void openHost(StandardHost& h) {
+  if (!openClosedStandardDescriptors(h)) {
+    h.problem = std::string("cannot open /dev/null for a closed standard descriptor: ") + std::strerror(errno);
+    return;
+  }
+  h.inputIsTerminal = isatty(kInputFd) == 1;
+  h.outputIsTerminal = isatty(kOutputFd) == 1;
+  h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
+  if (h.outputIsTerminal && withoutCursorAddressing(std::getenv("TERM"))) {
+    h.problem =
+        "this terminal (TERM=dumb) cannot place the cursor; run Korvane in a terminal that can, "
+        "or redirect its output for a plain-text transcript";
+    return;
+  }
+  if (h.outputIsTerminal) {
+    int rows = 0, columns = 0;
+    terminalSize(rows, columns);
+    startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
+    setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
+  }
+  if (const int error = takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal); error != 0)
+    h.problem = std::string("cannot set up the terminal: ") + std::strerror(error);
 }
 
 }  // namespace
+
+std::string standardHostProblem() { return host.problem; }
+
+int standardOutputError() { return host.outputError; }
 
 Host openStandardHost() {
   StandardHost& h = host;
   if (!h.opened) {
     h.opened = true;
-    h.inputIsTerminal = isatty(kInputFd) == 1;
-    h.outputIsTerminal = isatty(kOutputFd) == 1;
-    h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
-    if (h.outputIsTerminal) {
-      int rows = 0, columns = 0;
-      terminalSize(rows, columns);
-      startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
-      setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
-    }
-    takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal);
-    std::atexit(releaseAtExit);
+    openHost(h);
   }
   Host result;
   result.context = &h;

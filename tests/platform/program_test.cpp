@@ -79,6 +79,17 @@ struct ProgramOnPty : ::testing::Test {
     ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return firstColumns(t, 1, 54) == kFirstQuestion; }))
         << "row 1: " << pty.term.rowText(1);
   }
+  // ENTER at every prompt until the repeat question (or a failure's key wait) shows.
+  void enterThroughAPassOrFailure() {
+    for (int i = 0; i < 20 && !screenHolds(pty.term, kRepeatQuestion) &&
+                    !screenHolds(pty.term, "Hit any key to return to system");
+         ++i) {
+      const std::size_t before = pty.output.size();
+      pty.send("\r");
+      pty.waitFor([&](const VirtualTerminal&) { return pty.output.size() > before; }, 3s);
+      pty.waitFor([](const VirtualTerminal&) { return false; }, 50ms);  // let the frame finish
+    }
+  }
   // ENTER at every prompt until the repeat question shows.
   void enterThroughAPass() {
     for (int i = 0; i < 20 && !screenHolds(pty.term, kRepeatQuestion); ++i) {
@@ -106,6 +117,19 @@ TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   EXPECT_FALSE(pty.term.altScreen);
 }
 
+// The row below the last of rows 1 to 24 of a picture that shows anything.
+int rowBelowPicture(const std::string& name) {
+  std::ifstream file(std::string(KORVANE_BUILD_DIR) + "/" + name, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  int last = 0;
+  for (std::size_t cell = 0; cell < 24 * 80 && 8 + 2 * cell < image.size(); ++cell) {
+    const auto ch = static_cast<std::uint8_t>(image[7 + 2 * cell]);
+    const auto attr = static_cast<std::uint8_t>(image[8 + 2 * cell]);
+    if (!cp437IsBlank(ch) || (attr & 0x70) != 0) last = static_cast<int>(cell / 80) + 1;
+  }
+  return last + 1;
+}
+
 TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   start();
   toFirstQuestion();
@@ -115,7 +139,10 @@ TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0) << pty.waitStatus;
   EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
-  EXPECT_EQ(pty.term.cursorRow(), 1);
+  // Handed back at column 1 below the closing picture, so the shell goes on under it.
+  const int below = rowBelowPicture("korvanee.bsv");
+  EXPECT_GT(below, 1);
+  EXPECT_EQ(pty.term.cursorRow(), below);
   EXPECT_EQ(pty.term.cursorCol(), 1);
   // The closing picture stays on the screen but for its row 25; nothing below it.
   expectPicture(pty.term, "korvanee.bsv", 24);
@@ -143,8 +170,91 @@ TEST_P(ProgramEndedBySignal, AtAPromptPutsTheTerminalBackAndEndsByIt) {
   EXPECT_TRUE(pty.term.penIsDefault());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV),
-                         [](const ::testing::TestParamInfo<int>& each) { return std::string(sigabbrev_np(each.param)); });
+std::string signalName(int signal) {
+  if (signal == SIGRTMIN) return "RTMIN";
+  if (signal == SIGRTMAX) return "RTMAX";
+  if (signal > SIGRTMIN && signal < SIGRTMAX) return "RTMIN_" + std::to_string(signal - SIGRTMIN);
+  return sigabbrev_np(signal);
+}
+
+// Every kind of signal whose default action ends the process (terminate or core).
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGTRAP, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
+                                           SIGSTKFLT, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGRTMIN, SIGRTMIN + 7,
+                                           SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& each) { return signalName(each.param); });
+
+// The keys on the terminal and the output into a pipe that nobody reads any more
+// (`korvane | head -n 1`): the write raises SIGPIPE, which puts the terminal back and
+// ends the process quietly, by that signal.
+TEST(ProgramOnPtyAndPipe, ABrokenOutputPipeEndsByItWithTheTerminalPutBack) {
+  PtySession pty{30, 80};
+  pty.startFunction([] {
+    int out[2];
+    if (pipe(out) != 0 || chdir(KORVANE_BUILD_DIR) != 0) return 126;
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]), close(out[1]);
+    execl(KORVANE_BINARY, KORVANE_BINARY, static_cast<char*>(nullptr));
+    return 127;
+  });
+  ASSERT_TRUE(pty.waitFor([&](const VirtualTerminal&) { return !testing::sameSettings(pty.settings(), pty.before); }))
+      << "raw mode is not taken";
+  pty.send("x");  // the title leaves the screen: the first write into the pipe
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == SIGPIPE) << pty.waitStatus;
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_EQ(pty.output, "");
+}
+
+// How the program is started: a terminal it cannot use, a closed standard input.
+TEST(ProgramOnPtyStarted, WithTermDumbItRefusesWithOneLineAndStatusTwo) {
+  PtySession pty{30, 80};
+  pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {"TERM=dumb"});
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 2) << pty.waitStatus;
+  EXPECT_EQ(pty.output.rfind("korvane: this terminal (TERM=dumb) cannot place the cursor;", 0), 0u) << pty.output;
+  EXPECT_EQ(pty.output.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+}
+
+TEST(ProgramOnPtyStarted, WithStandardInputClosedTheInputHasEnded) {
+  PtySession pty{30, 80};
+  pty.startFunction([] {
+    if (chdir(KORVANE_BUILD_DIR) != 0) return 126;
+    close(STDIN_FILENO);
+    execl(KORVANE_BINARY, KORVANE_BINARY, static_cast<char*>(nullptr));
+    return 127;
+  });
+  // The title, then the end of the input at its key wait: a break.
+  ASSERT_TRUE(pty.waitForExit(5s)) << "the program waits on its own wake-up pipe";
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 130) << pty.waitStatus;
+  EXPECT_TRUE(screenHolds(pty.term, "*Break*"));
+  EXPECT_TRUE(pty.term.cursorVisible);
+}
+
+// A failure: the screen keeps the report line; after the terminal is put back one line
+// on standard error says what was computed from which figures.
+TEST_F(ProgramOnPty, AFailureIsExplainedOnStandardErrorAfterTheEnd) {
+  start();
+  toFirstQuestion();
+  // A glider with a negative weight: the square root of W/BE fails at Vmins.
+  pty.send("g\r\r\r\r-700\r");
+  enterThroughAPassOrFailure();
+  ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return screenHolds(t, "Hit any key to return to system"); }));
+  EXPECT_TRUE(screenHolds(pty.term, "Illegal function call in module KORVANE1 at address 0021:000F"));
+  std::this_thread::sleep_for(400ms);
+  pty.send(" ");
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 1) << pty.waitStatus;
+  const std::string line =
+      "korvane: Illegal function call in module KORVANE1 at address 0021:000F, computing the speed of minimum "
+      "sink, Vmins, from W = -700, B = 41.5, E = 1.2, Vmax = 52, BHP = 1";
+  const std::size_t at = pty.output.rfind("korvane: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(pty.output.substr(at), line + "\r\n");
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+}
 
 TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
   start();

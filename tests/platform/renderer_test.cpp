@@ -270,6 +270,7 @@ TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
   EXPECT_FALSE(t.cursorVisible);
 }
 
+// The last frame and the restore bytes that follow every end.
 TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset) {
   VirtualTerminal t(30, 80);
   Renderer r;
@@ -285,11 +286,10 @@ TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset)
   s.cursorCol = 1;
   std::string out;
   renderLastFrame(r, s, out);
+  out += restoreBytes(r, s);
   t.feed(out);
   EXPECT_EQ(t.rowText(1), "closing");
   EXPECT_TRUE(t.cursorVisible);
-  EXPECT_EQ(t.cursorRow(), 1);
-  EXPECT_EQ(t.cursorCol(), 1);
   EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
   // What is written next comes in the terminal's own colours.
   t.feed("\x1b[5;1Hafter");
@@ -349,7 +349,9 @@ TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
   Renderer r;
   startRenderer(r, 30, 80, ColourDepth::TrueColour);
   Screen s = modeScreen(12);
+  put(s, 4, 1, "Wing Span? 4", 7);
   s.cursorRow = 4;
+  s.cursorCol = 13;
   t.feed(frame(r, s));
   t.feed("\x1b[38;2;1");  // a frame cut short by the signal
   t.feed(restoreBytes(r, s));
@@ -358,6 +360,49 @@ TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
   EXPECT_EQ(t.rowText(5), "ok");
   const VTermScreenCell after = t.cell(5, 1);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg));
+}
+
+// The terminal's cursor is handed back at column 1 below what the screen shows, so
+// that the shell goes on under it; the screen model's cursor stays where it is.
+TEST(Renderer, TheCursorIsHandedBackBelowWhatTheScreenShows) {
+  struct Case {
+    const char* what;
+    int terminalRows;
+    int lastTextRow;         // 0: none
+    int colouredBlankRow;    // 0: none; a mode-0 blank on a coloured background
+    int cursorRow;
+    int handBack;            // the screen's row
+    int terminalCursorRow;   // where the terminal's cursor ends
+  };
+  const Case cases[] = {
+      {"the closing picture, cursor at 1,1", 30, 22, 0, 1, 23, 23},
+      {"a coloured blank row counts as shown", 30, 22, 24, 1, 25, 25},
+      {"the cursor below the text", 30, 3, 0, 6, 6, 6},
+      {"an empty screen", 30, 0, 0, 1, 1, 1},
+      {"the row below is past a 24-row terminal: it scrolls", 24, 24, 0, 1, 25, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualTerminal t(c.terminalRows, 80);
+    Renderer r;
+    startRenderer(r, c.terminalRows, 80, ColourDepth::Standard16);
+    Screen s = modeScreen(0);
+    if (c.lastTextRow > 0) put(s, c.lastTextRow, 10, "text", 7);
+    if (c.colouredBlankRow > 0) put(s, c.colouredBlankRow, 1, " ", 0x17);
+    s.cursorRow = c.cursorRow;
+    s.cursorCol = 1;
+    EXPECT_EQ(handBackRow(s), c.handBack);
+    std::string out;
+    renderLastFrame(r, s, out);
+    out += restoreBytes(r, s);
+    t.feed(out);
+    EXPECT_EQ(t.cursorRow(), c.terminalCursorRow);
+    EXPECT_EQ(t.cursorCol(), 1);
+    EXPECT_EQ(s.cursorRow, c.cursorRow);
+    if (c.lastTextRow == c.terminalRows && c.handBack > c.terminalRows) {
+      EXPECT_EQ(t.rowText(c.terminalRows - 1), "         text");  // scrolled up, not overwritten
+    }
+  }
 }
 
 }  // namespace
