@@ -1,5 +1,6 @@
 // The built program in a pseudo-terminal under a terminal emulator, and on pipes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +216,23 @@ TEST(ProgramOnPtyStarted, WithTermDumbItRefusesWithOneLineAndStatusTwo) {
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 2) << pty.waitStatus;
   EXPECT_EQ(pty.output.rfind("korvane: this terminal (TERM=dumb) cannot place the cursor;", 0), 0u) << pty.output;
   EXPECT_EQ(pty.output.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+}
+
+// With one descriptor left above 0, 1 and 2 the wake-up pipe cannot be made (the
+// loader needs only one at a time).
+TEST(ProgramOnPtyStarted, ATerminalThatCannotBeSetUpIsSaidAndEndsWithStatusTwo) {
+  PtySession pty{30, 80};
+  pty.startFunction([] {
+    if (chdir(KORVANE_BUILD_DIR) != 0) return 126;
+    const rlimit four{4, 4};
+    setrlimit(RLIMIT_NOFILE, &four);
+    execl(KORVANE_BINARY, KORVANE_BINARY, static_cast<char*>(nullptr));
+    return 127;
+  });
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 2) << pty.waitStatus;
+  EXPECT_EQ(pty.output, "korvane: cannot set up the terminal: Too many open files\r\n");
   EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
 }
 
