@@ -225,6 +225,7 @@ TEST(ProgramOnPtyStarted, ATerminalThatCannotBeSetUpIsSaidAndEndsWithStatusTwo) 
   PtySession pty{30, 80};
   pty.startFunction([] {
     if (chdir(KORVANE_BUILD_DIR) != 0) return 126;
+    for (int fd = 3; fd < 1024; ++fd) close(fd);  // whatever the test runner left open
     const rlimit four{4, 4};
     setrlimit(RLIMIT_NOFILE, &four);
     execl(KORVANE_BINARY, KORVANE_BINARY, static_cast<char*>(nullptr));
