@@ -77,13 +77,20 @@ std::string executableDirectory() {
   return path.substr(0, path.rfind('/'));
 }
 
+// The installed data folder, as the build names it: absolute, or relative to the folder
+// the executable is installed in.
+std::string installedDataDirectory(const std::string& exeDir) {
+  const std::string data = KORVANE_INSTALLED_DATA_DIR;
+  return data.starts_with('/') ? data : exeDir + "/" + data;
+}
+
 // The places a file is looked for, in order.
 std::vector<std::string> candidatePaths(std::string_view name) {
   std::vector<std::string> paths{std::string(name)};
   if (!isPlainName(name)) return paths;
   const std::string exeDir = executableDirectory();
   if (exeDir.empty()) return paths;
-  paths.push_back(exeDir + "/../share/korvane/" + std::string(name));
+  paths.push_back(installedDataDirectory(exeDir) + "/" + std::string(name));
   paths.push_back(exeDir + "/" + std::string(name));
   return paths;
 }
@@ -194,7 +201,7 @@ void loadScreenImage(Console& console, std::string_view fileName) {
     const FdCloser file{openImage(console, fileName, path)};
     checkReadable(console, file.fd, path);
     bytes = readImage(console, file.fd, path);
-  }  // closed here (or as a failure raised above leaves), before anything is placed
+  }  // closed here, before the bytes are placed (a failure in the block closes it too)
   if (bytes.size() < kScreenImageHeaderBytes)
     failLoading(console, FailureCode::BadFileMode, site::imageHeader, path,
                 ", which ends after " + std::to_string(bytes.size()) + " bytes, inside its 7-byte header");

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -17,8 +16,8 @@ namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PtySession;
-using testing::VirtualTerminal;
+using test::PtySession;
+using test::VirtualTerminal;
 
 constexpr const char* kFirstQuestion = "Are you designing a Glider or Powered aircraft (G/P)? ";
 constexpr const char* kRepeatQuestion = "Perform another Calculation (y/n)? ";
@@ -88,16 +87,17 @@ struct ProgramOnPty : ::testing::Test {
       const std::size_t before = pty.output.size();
       pty.send("\r");
       pty.waitFor([&](const VirtualTerminal&) { return pty.output.size() > before; }, 3s);
-      pty.waitFor([](const VirtualTerminal&) { return false; }, 50ms);  // let the frame finish
+      pty.waitForKeyWait();
     }
   }
-  // ENTER at every prompt until the repeat question shows.
+  // ENTER at every prompt until the repeat question shows. Once the frame has begun, the
+  // next key wait comes after the whole of it.
   void enterThroughAPass() {
     for (int i = 0; i < 20 && !screenHolds(pty.term, kRepeatQuestion); ++i) {
       const std::size_t before = pty.output.size();
       pty.send("\r");
       pty.waitFor([&](const VirtualTerminal&) { return pty.output.size() > before; }, 3s);
-      pty.waitFor([](const VirtualTerminal&) { return false; }, 50ms);  // let the frame finish
+      pty.waitForKeyWait();
     }
     ASSERT_TRUE(screenHolds(pty.term, kRepeatQuestion));
   }
@@ -105,7 +105,7 @@ struct ProgramOnPty : ::testing::Test {
 
 TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   start();
-  pty.waitFor([](const VirtualTerminal&) { return false; }, 100ms);  // the whole frame
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
   expectPicture(pty.term, "korvaneb.bsv", 25);
   EXPECT_FALSE(pty.term.cursorVisible);
   toFirstQuestion();
@@ -138,7 +138,7 @@ TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   pty.send("n\r");
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
   // Handed back at column 1 below the closing picture, so the shell goes on under it.
   const int below = rowBelowPicture("korvanee.bsv");
@@ -161,12 +161,12 @@ TEST_P(ProgramEndedBySignal, AtAPromptPutsTheTerminalBackAndEndsByIt) {
   const int signal = GetParam();
   start("COLORTERM");  // the 16 standard colours
   toFirstQuestion();
-  EXPECT_FALSE(testing::sameSettings(pty.settings(), pty.before));  // raw now
+  EXPECT_FALSE(test::sameSettings(pty.settings(), pty.before));  // raw now
   EXPECT_FALSE(pty.term.penIsDefault());                            // colour 7 on 0
   kill(pty.pid, signal);
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == signal) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
   EXPECT_TRUE(pty.term.penIsDefault());
 }
@@ -199,12 +199,12 @@ TEST(ProgramOnPtyAndPipe, ABrokenOutputPipeEndsByItWithTheTerminalPutBack) {
     execl(KORVANE_BINARY, KORVANE_BINARY, static_cast<char*>(nullptr));
     return 127;
   });
-  ASSERT_TRUE(pty.waitFor([&](const VirtualTerminal&) { return !testing::sameSettings(pty.settings(), pty.before); }))
+  ASSERT_TRUE(pty.waitFor([&](const VirtualTerminal&) { return !test::sameSettings(pty.settings(), pty.before); }))
       << "raw mode is not taken";
   pty.send("x");  // the title leaves the screen: the first write into the pipe
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == SIGPIPE) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_EQ(pty.output, "");
 }
 
@@ -216,7 +216,7 @@ TEST(ProgramOnPtyStarted, WithTermDumbItRefusesWithOneLineAndStatusTwo) {
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 2) << pty.waitStatus;
   EXPECT_EQ(pty.output.rfind("korvane: this terminal (TERM=dumb) cannot place the cursor;", 0), 0u) << pty.output;
   EXPECT_EQ(pty.output.find('\x1b'), std::string::npos);
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
 }
 
 // With one descriptor left above 0, 1 and 2 the wake-up pipe cannot be made (the
@@ -234,7 +234,7 @@ TEST(ProgramOnPtyStarted, ATerminalThatCannotBeSetUpIsSaidAndEndsWithStatusTwo) 
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 2) << pty.waitStatus;
   EXPECT_EQ(pty.output, "korvane: cannot set up the terminal: Too many open files\r\n");
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
 }
 
 TEST(ProgramOnPtyStarted, WithStandardInputClosedTheInputHasEnded) {
@@ -262,7 +262,7 @@ TEST_F(ProgramOnPty, AFailureIsExplainedOnStandardErrorAfterTheEnd) {
   enterThroughAPassOrFailure();
   ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return screenHolds(t, "Hit any key to return to system"); }));
   EXPECT_TRUE(screenHolds(pty.term, "Illegal function call in module KORVANE1 at address 0021:000F"));
-  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(pty.waitForKeyWait());  // after the pause, which discards keys
   pty.send(" ");
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 1) << pty.waitStatus;
@@ -272,7 +272,7 @@ TEST_F(ProgramOnPty, AFailureIsExplainedOnStandardErrorAfterTheEnd) {
   const std::size_t at = pty.output.rfind("korvane: ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(pty.output.substr(at), line + "\r\n");
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
 }
 
 TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
@@ -283,11 +283,12 @@ TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
   kill(pty.pid, SIGINT);
   ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return screenHolds(t, "Hit any key to return to system"); }));
   EXPECT_EQ(firstColumns(pty.term, 1, 64), std::string(kFirstQuestion) + "gl*Break*");
-  // Keys typed during the short pause before the wait are discarded; one after it ends.
-  std::this_thread::sleep_for(600ms);
+  // Keys typed during the short pause before the wait are discarded; one typed once the
+  // program waits for it ends the run.
+  ASSERT_TRUE(pty.waitForKeyWait());
   pty.send(" ");
   ASSERT_TRUE(pty.waitForExit());
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
 }
 
 // ---- Pipes -------------------------------------------------------------------------------
