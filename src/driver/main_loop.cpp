@@ -73,7 +73,7 @@ std::string figureText(float value) {
 std::string failureContextOf(const FailureSite& site, const InputParameters& input) {
   const FailureQuantity* q = failureQuantity(site);
   if (q == nullptr) return {};
-  std::string text = ", computing ";
+  std::string text = ", computing the ";
   text += q->description;
   text += ", ";
   text += q->symbol;
