@@ -129,6 +129,13 @@ Outcome outcomeOf(Power&& p, long double x, long double y) {
   return o;
 }
 
+// Out of line: built by clang with AddressSanitizer, a loop that catches the failures
+// in its own frame grew the stack with every one caught, until a million of them
+// overflowed it.
+[[gnu::noinline]] bool sameOutcome(long double x, long double y) {
+  return outcomeOf(test::referencePower, x, y) == outcomeOf(power, x, y);
+}
+
 // A long double of random sign, significand and exponent over the whole range, normal
 // or denormal.
 long double anyLongDouble(std::mt19937_64& random) {
@@ -195,9 +202,7 @@ TEST(Power, MatchesTheReferenceBitForBitOverTheWholeRange) {
   ASSERT_GT(args.size(), 3'000'000u);
   int mismatches = 0;
   for (const auto& [x, y] : args) {
-    const Outcome want = outcomeOf(test::referencePower, x, y);
-    const Outcome got = outcomeOf(power, x, y);
-    if (got == want) continue;
+    if (sameOutcome(x, y)) continue;
     if (++mismatches <= 10)
       ADD_FAILURE() << std::hexfloat << "power(" << x << ", " << y << ") differs from the reference";
   }
