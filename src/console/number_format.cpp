@@ -184,14 +184,11 @@ PatternField nextField(std::string_view pattern, std::size_t from) {
   return {i, length, static_cast<int>(before), static_cast<int>(places)};
 }
 
-// The pattern's faults, found before any value is written: a field too long, no field.
-void checkPattern(std::string_view pattern) {
-  bool any = false;
-  for (PatternField f = nextField(pattern, 0); f.length > 0; f = nextField(pattern, f.start + f.length)) {
-    if (f.length > kMaxFieldLength) raiseFailure(FailureCode::IllegalFunctionCall, site::patternFieldTooLong);
-    any = true;
-  }
-  if (!any) raiseFailure(FailureCode::IllegalFunctionCall, site::patternWithoutField);
+// The next field, as nextField finds it; a field longer than 24 characters is a fault.
+PatternField checkedField(std::string_view pattern, std::size_t from) {
+  const PatternField f = nextField(pattern, from);
+  if (f.length > kMaxFieldLength) raiseFailure(FailureCode::IllegalFunctionCall, site::patternFieldTooLong);
+  return f;
 }
 
 // Plain notation when no more than seven digits stand before the point and no more
@@ -246,23 +243,29 @@ std::string formatField(float value, int before, int places) {
   return text;
 }
 
+// One walk through the pattern finds the fields in order, and the rest of the pattern
+// is checked after the last value: a fault raises before any text is handed out, and
+// the first fault in the pattern is the one raised.
 std::string formatPattern(std::string_view pattern, std::span<const float> values) {
-  checkPattern(pattern);
   std::string text;
   text.reserve(pattern.size() + 8 * values.size());
   std::size_t pos = 0;
   for (float value : values) {
-    PatternField f = nextField(pattern, pos);
+    PatternField f = checkedField(pattern, pos);
     if (f.length == 0) {
+      if (pos == 0) break;  // no field at all
       text += pattern.substr(pos);
       pos = 0;
-      f = nextField(pattern, 0);
+      f = checkedField(pattern, 0);
     }
     text += pattern.substr(pos, f.start - pos);
     appendField(text, value, f.before, f.places);
     pos = f.start + f.length;
   }
-  text += pattern.substr(pos, nextField(pattern, pos).start - pos);
+  const PatternField stop = checkedField(pattern, pos);
+  if (stop.length == 0 && pos == 0) raiseFailure(FailureCode::IllegalFunctionCall, site::patternWithoutField);
+  for (PatternField f = stop; f.length > 0;) f = checkedField(pattern, f.start + f.length);
+  text += pattern.substr(pos, stop.start - pos);
   return text;
 }
 

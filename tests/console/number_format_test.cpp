@@ -261,6 +261,32 @@ TEST(NumberFormat, GivesTheReferenceTextForRandomFloats) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The pattern is checked as a whole, whatever part of it the values use.
+TEST(FormatPattern, AFaultIsFoundWithAnyNumberOfValues) {
+  struct Case {
+    std::string_view pattern;
+    std::vector<float> values;
+    FailureSite site;
+  };
+  const Case cases[] = {
+      {"no field here", {}, site::patternWithoutField},
+      {"no field here", {1.0f, 2.0f}, site::patternWithoutField},
+      {"## ############.############", {}, site::patternFieldTooLong},
+      {"## ############.############", {1.0f, 2.0f, 3.0f}, site::patternFieldTooLong},
+      {"## ## #########################", {1.0f}, site::patternFieldTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + ", " + std::to_string(c.values.size()) + " values");
+    try {
+      formatPattern(c.pattern, c.values);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, FailureCode::IllegalFunctionCall);
+      EXPECT_EQ(f.site, c.site);
+    }
+  }
+}
+
 TEST(FormatFree, MatchesTheFreeFormTable) {
   struct Case {
     float value;
