@@ -1,6 +1,8 @@
 #include "model/power.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,13 +25,18 @@ constexpr std::uint64_t kWholeShiftSignificand = 0xC000000000000000ULL;
 constexpr int kExponentBias = 16383;
 constexpr int kMinNormalExponent = -16382;
 constexpr int kMaxExponent = 16383;
-// Below 2^-16447 even sqrt(2) x 2^n is under half the smallest denormal and rounds to 0.
+// For n below this, even sqrt(2) x 2^n is under half the smallest denormal (2^-16446),
+// so the product rounds to 0.
 constexpr int kZeroBelow = -16447;
 // A scale below the normal range is done as two products: by 2^(n + kStepUp), which
 // keeps the value normal and exact, then by 2^-kStepUp, the one rounding.
 constexpr int kStepUp = 128;
 
-static_assert(sizeof(long double) >= 10, "an x87 extended long double: 64-bit significand, 15-bit exponent");
+// The bits are read and built in the x87 extended format: the 64-bit significand with
+// its leading bit, then the sign and the 15-bit exponent biased by 16383, little-endian.
+static_assert(LDBL_MAX_EXP == kMaxExponent + 1 && LDBL_MIN_EXP == kMinNormalExponent + 1,
+              "the x87 extended exponent range");
+static_assert(std::endian::native == std::endian::little, "the x87 extended layout in memory");
 
 bool isWhole(long double y) { return std::fabs(y) < 0x1p64L && y == std::trunc(y); }
 
