@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -28,6 +30,9 @@ constexpr int kOutputFd = STDOUT_FILENO;
 // that a long pipe is taken in steps.
 constexpr std::size_t kReadBytes = 4096;
 constexpr std::size_t kKeysPerCall = 4096;
+// Keys typed while the notice hides the screen wait, up to this many; then the input
+// is left unread (the terminal holds it) until the screen is visible again.
+constexpr std::size_t kMostWaitingKeys = 4096;
 
 struct StandardHost {
   bool opened = false;
@@ -36,9 +41,12 @@ struct StandardHost {
   bool outputFailed = false;
   bool inputEnded = false;
   bool finished = false;
+  Charset charset = Charset::Utf8;  // the locale's, for the terminal and the transcript
   KeyDecoder decoder;
   Clock::time_point lastByteAt{};
   int pendingBreaks = 0;
+  // Keys (a break too) that came while the notice hid the screen, in their order.
+  std::deque<Key> waiting;
   // Terminal output: the renderer and the screen it last showed, to draw it again after
   // a resize or a stop.
   Renderer renderer;
@@ -113,7 +121,7 @@ void present(void* context, Screen& s) {
     // Every row that leaves the screen goes to the transcript; set here too for a console
     // that did not set it at start.
     s.keepDepartedRows = true;
-    takeDepartedRows(s, h.out);
+    takeDepartedRows(s, h.out, h.charset);
     send(h);
   }
   s.bellsPending = 0;
@@ -153,31 +161,43 @@ void endInput(StandardHost& h, std::deque<Key>& keys) {
   resolveHeldBytes(h.decoder, keys);
 }
 
+// While the notice hides the screen, keys are not given to the prompt behind it: a
+// key typed there, Ctrl+C and a SIGINT's break included, would act unseen. They wait
+// in the host and are given in their order once the screen is visible again.
+bool screenHidden(const StandardHost& h) { return h.outputIsTerminal && h.renderer.noticeShown; }
+
+std::deque<Key>& keysFor(StandardHost& h, std::deque<Key>& keys) { return screenHidden(h) ? h.waiting : keys; }
+
+void releaseWaitingKeys(StandardHost& h, std::deque<Key>& keys) {
+  keys.insert(keys.end(), h.waiting.begin(), h.waiting.end());
+  h.waiting.clear();
+}
+
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   StandardHost& h = self(context);
   const std::size_t before = keys.size();
   for (;;) {
     handleSignals(h);
-    for (; h.pendingBreaks > 0; --h.pendingBreaks) keys.push_back(breakKey());
+    for (; h.pendingBreaks > 0; --h.pendingBreaks) keysFor(h, keys).push_back(breakKey());
+    if (!screenHidden(h) || h.inputEnded) releaseWaitingKeys(h, keys);
     if (h.inputEnded) return false;
     if (keys.size() - before >= kKeysPerCall) return true;
-    pollfd fds[2] = {{kInputFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
+    const bool takeInput = !screenHidden(h) || h.waiting.size() < kMostWaitingKeys;
+    pollfd fds[2] = {{takeInput ? kInputFd : -1, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
     const int ready = poll(fds, wakeFd() >= 0 ? 2 : 1, timeout);
+    std::deque<Key>& into = keysFor(h, keys);
     if (ready < 0 && errno != EINTR) {
-      endInput(h, keys);
-      return false;
+      endInput(h, into);
+      continue;
     }
     if (ready > 0 && fds[0].revents != 0) {
-      if (!readInput(h, keys)) {
-        endInput(h, keys);
-        return false;
-      }
+      if (!readInput(h, into)) endInput(h, into);
       continue;
     }
     if (ready != 0) continue;  // a signal: handled at the top
     // Nothing further has come: only now may a held Esc stand on its own.
-    resolveExpiredBytes(h, keys);
+    resolveExpiredBytes(h, into);
     if (keys.size() > before || !wait) return true;
   }
 }
@@ -196,8 +216,8 @@ void finish(void* context, Screen& s) {
   if (h.outputIsTerminal) {
     renderLastFrame(h.renderer, s, h.out);
   } else {
-    takeDepartedRows(s, h.out);
-    appendScreenRows(s, h.out);
+    takeDepartedRows(s, h.out, h.charset);
+    appendScreenRows(s, h.out, h.charset);
   }
   s.bellsPending = 0;
   send(h);
@@ -216,6 +236,25 @@ void releaseAtExit() {
   releaseTerminal();
 }
 
+// The locale's character set, asked once at start; the locale is then put back to "C"
+// so that nothing else in the program depends on it. A locale the system does not
+// have is read from its name.
+Charset localeCharset() {
+  Charset charset = Charset::Ascii;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    charset = charsetFor(nl_langinfo(CODESET));
+  } else {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || value[0] == '\0') continue;
+      charset = charsetForLocaleName(value);
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return charset;
+}
+
 }  // namespace
 
 Host openStandardHost() {
@@ -225,10 +264,13 @@ Host openStandardHost() {
     h.inputIsTerminal = isatty(kInputFd) == 1;
     h.outputIsTerminal = isatty(kOutputFd) == 1;
     h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
+    h.charset = localeCharset();
+    h.decoder.charset = h.charset;
     if (h.outputIsTerminal) {
       int rows = 0, columns = 0;
       terminalSize(rows, columns);
-      startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
+      startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM"), std::getenv("NO_COLOR")),
+                    h.charset);
       setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
     }
     takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal);
