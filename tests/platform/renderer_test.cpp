@@ -11,6 +11,8 @@
 namespace korvane {
 namespace {
 
+using testing::isColourParameter;
+using testing::sgrParameters;
 using testing::VirtualTerminal;
 
 Screen modeScreen(int mode) {
@@ -454,25 +456,6 @@ TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
 }
 
 // ---- Without colours, and in other character sets --------------------------------------
-
-// The parameters of every SGR sequence in `bytes`.
-std::vector<int> sgrParameters(const std::string& bytes) {
-  std::vector<int> params;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
-    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || bytes[end] != 'm') continue;
-    std::string body = bytes.substr(at + 2, end - at - 2);
-    if (body.empty()) params.push_back(0);
-    for (std::size_t p = 0; p < body.size();) {
-      const std::size_t semi = std::min(body.find(';', p), body.size());
-      params.push_back(semi == p ? 0 : std::stoi(body.substr(p, semi - p)));
-      p = semi + 1;
-    }
-  }
-  return params;
-}
-
-bool isColourParameter(int p) { return (p >= 30 && p <= 49) || (p >= 90 && p <= 107); }
 
 TEST(RendererMonochrome, NoColoursButBoldForColouredTextAndReverseForBackgrounds) {
   VirtualTerminal t(30, 80);
