@@ -285,7 +285,7 @@ void appendBells(const Screen& s, std::string& out) { out.append(static_cast<std
 
 // The notice's lines are placed one by one, so that none wraps.
 void showNotice(Renderer& r, const Screen& s, std::string& out) {
-  if (r.noticeShown) return;
+  if (r.noticeShown && r.noticeRows == s.rows) return;
   if (!r.started) prepareTerminal(r, out);
   setCursorShown(r, false, out);
   out += "\x1b[m\x1b[2J";
@@ -295,6 +295,7 @@ void showNotice(Renderer& r, const Screen& s, std::string& out) {
     out += lines[i];
   }
   r.noticeShown = true;
+  r.noticeRows = s.rows;
   r.redrawAll = true;
   r.penKnown = false;
   r.cursorRow = r.cursorCol = -1;

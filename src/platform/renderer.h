@@ -67,6 +67,7 @@ struct Renderer {
   bool started = false;     // what the terminal showed before has gone to its scrollback
   bool redrawAll = false;   // the terminal's contents are unknown: clear and draw all
   bool noticeShown = false; // the terminal is too small and shows the notice instead
+  int noticeRows = 0;       // the screen rows the notice names (its whole size)
   View view;                // the screen cells the terminal shows, and where
   // The terminal's state after the bytes sent so far.
   TerminalCell pen{' ', 0, 0, TerminalCell::plain};
