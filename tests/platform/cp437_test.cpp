@@ -58,7 +58,7 @@ TEST(Cp437, AsciiStandInsArePrintableAndCodes32To126AreThemselves) {
   const std::pair<int, char> some[] = {{179, '|'}, {196, '-'}, {205, '='}, {201, '+'}, {219, '#'}, {220, '_'},
                                        {176, '.'}, {24, '^'}, {25, 'v'}, {26, '>'}, {27, '<'}, {130, 'e'},
                                        {225, 'B'}, {248, 'o'}, {0, ' '}, {255, ' '}};
-  for (const auto [code, c] : some) EXPECT_EQ(cp437AsciiStandIn(static_cast<std::uint8_t>(code)), c) << code;
+  for (const auto& [code, c] : some) EXPECT_EQ(cp437AsciiStandIn(static_cast<std::uint8_t>(code)), c) << code;
 }
 
 TEST(Cp437, LatinOneAndNineShowTheirOwnGlyphsAndStandInsForTheRest) {
@@ -89,7 +89,7 @@ TEST(Cp437, CharsetsFromCodesetsAndLocaleNames) {
       {"iso88591", Charset::Latin1},  {"ISO-8859-15", Charset::Latin9}, {"ANSI_X3.4-1968", Charset::Ascii},
       {"KOI8-R", Charset::Ascii},     {"", Charset::Ascii},            {nullptr, Charset::Ascii},
   };
-  for (const auto [name, charset] : codesets) EXPECT_EQ(charsetFor(name), charset) << (name ? name : "null");
+  for (const auto& [name, charset] : codesets) EXPECT_EQ(charsetFor(name), charset) << (name ? name : "null");
   EXPECT_EQ(charsetForLocaleName("en_GB.UTF-8"), Charset::Utf8);
   EXPECT_EQ(charsetForLocaleName("de_DE.ISO-8859-15@euro"), Charset::Latin9);
   EXPECT_EQ(charsetForLocaleName("fr_FR.ISO8859-1"), Charset::Latin1);

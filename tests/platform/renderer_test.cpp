@@ -410,7 +410,7 @@ TEST(RendererView, ModeZeroEntryCursorIsPlacedThroughTheView) {
 }
 
 TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
-  for (const auto [rows, columns] : {std::pair{9, 80}, std::pair{24, 39}, std::pair{5, 20}, std::pair{2, 8}}) {
+  for (const auto& [rows, columns] : {std::pair{9, 80}, std::pair{24, 39}, std::pair{5, 20}, std::pair{2, 8}}) {
     SCOPED_TRACE(::testing::Message() << columns << "x" << rows);
     VirtualTerminal t(rows, columns);
     Renderer r;
