@@ -51,7 +51,9 @@ TEST(Cp437, AsciiStandInsArePrintableAndCodes32To126AreThemselves) {
   for (int code = 0; code < 256; ++code) {
     const char c = cp437AsciiStandIn(static_cast<std::uint8_t>(code));
     EXPECT_TRUE(c >= ' ' && c <= '~') << "code " << code;
-    if (code >= 32 && code <= 126) EXPECT_EQ(c, code);
+    if (code >= 32 && code <= 126) {
+      EXPECT_EQ(c, code);
+    }
     EXPECT_EQ(cp437Encoded(static_cast<std::uint8_t>(code), Charset::Ascii), std::string(1, c));
   }
   // Lines, corners, blocks, arrows, letters.
