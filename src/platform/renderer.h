@@ -96,7 +96,8 @@ void renderFrame(Renderer& renderer, const Screen& screen, std::string& out);
 void renderLastFrame(Renderer& renderer, const Screen& screen, std::string& out);
 // The bytes that put the terminal back whatever state a frame was left in: any
 // unfinished sequence cancelled, colours reset, the cursor shown in its default shape
-// at column 1 below the screen's cursor row (left where it is before the first frame).
+// at column 1 of the terminal row below the one that shows the screen's cursor row
+// (left where it is before the first frame).
 // Sent from a signal handler, so prepared in advance.
 std::string restoreBytes(const Renderer& renderer, const Screen& screen);
 

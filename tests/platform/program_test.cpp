@@ -104,7 +104,7 @@ TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   expectPicture(pty.term, "korvaneb.bsv", 25);
   EXPECT_FALSE(pty.term.cursorVisible);
   toFirstQuestion();
-  EXPECT_TRUE(showsGraphicsMode(pty.term));
+  EXPECT_TRUE(pty.waitFor(showsGraphicsMode, 2s));  // row 30 comes last in the frame
   // The line-entry cursor: a full block in colour 7 where the answer goes.
   EXPECT_EQ(pty.term.glyph(1, 55), U'\u2588');
   const VTermScreenCell cursor = pty.term.cell(1, 55);
@@ -208,7 +208,7 @@ TEST_F(ProgramOn80x24, TheDialogueIsShownThroughAViewThatFollowsTheCursorAndEnla
   EXPECT_EQ(pty.term.rowText(24), " \u2191 rows 1-6, \u2193 row 30 hidden: make the window 80x30 to see the whole screen");
   pty.resize(30, 80);
   ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return firstColumns(t, 29, 35) == kRepeatQuestion; }));
-  EXPECT_TRUE(showsGraphicsMode(pty.term));
+  EXPECT_TRUE(pty.waitFor(showsGraphicsMode, 2s));
   EXPECT_FALSE(pty.term.cell(24, 1).attrs.reverse);
   EXPECT_TRUE(screenHolds(pty.term, "OUTPUT PARAMETERS"));
   pty.send("n\r");
