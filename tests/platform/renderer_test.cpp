@@ -441,6 +441,21 @@ TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
                                                                       "go on (now 20x5)."}));
 }
 
+TEST(RendererView, RestoreBytesGoBelowTheCursorRowAsTheViewShowsIt) {
+  VirtualTerminal t(24, 80);
+  Renderer r;
+  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Screen s = numberedScreen(12);
+  s.cursorRow = 20;
+  t.feed(frame(r, s));
+  ASSERT_EQ(r.view.top, 1);
+  s.cursorRow = 25;  // screen row 25 on terminal row 23 now
+  t.feed(frame(r, s));
+  t.feed(restoreBytes(r, s));
+  t.feed("ok");
+  EXPECT_EQ(t.rowText(24).substr(0, 2), "ok");
+}
+
 TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
   VirtualTerminal t(24, 80);
   Renderer r;
