@@ -32,7 +32,7 @@ namespace {
 using korvane::Cell;
 using korvane::ColourDepth;
 using korvane::Screen;
-using korvane::testing::VirtualTerminal;
+using korvane::test::VirtualTerminal;
 
 constexpr int kStepBytes = 5;
 
@@ -72,7 +72,7 @@ KORVANE_NOT_COVERED bool colourIs(VTermColor colour, int n, ColourDepth depth) {
 }
 
 // The entry cursor stands on column 80 while a wrap waits.
-int entryColumn(const Screen& s) { return std::min(s.cursorCol, korvane::kColumns); }
+int entryColumn(const Screen& s) { return korvane::wrapIsWaiting(s) ? korvane::kColumns : s.cursorCol; }
 
 KORVANE_NOT_COVERED bool isEntryCursorCell(const Screen& s, int row, int col) {
   return s.mode == 12 && s.entryCursor != korvane::EntryCursor::Hidden && row == s.cursorRow &&
@@ -219,7 +219,7 @@ void applyStep(Rig& r, const std::uint8_t* p) {
       break;
     case 5:
       s.cursorRow = row;
-      s.cursorCol = 1 + b % (korvane::kColumns + 1);  // 81: a wrap is waiting
+      s.cursorCol = 1 + b % korvane::kWaitingWrapColumn;  // the last: a wrap is waiting
       s.entryCursor = static_cast<korvane::EntryCursor>(c % 3);
       s.entryCursorColour = static_cast<std::uint8_t>(d & 15);
       break;

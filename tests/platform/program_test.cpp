@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -18,8 +17,8 @@ namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PtySession;
-using testing::VirtualTerminal;
+using test::PtySession;
+using test::VirtualTerminal;
 
 constexpr const char* kFirstQuestion = "Are you designing a Glider or Powered aircraft (G/P)? ";
 constexpr const char* kRepeatQuestion = "Perform another Calculation (y/n)? ";
@@ -86,12 +85,13 @@ struct ProgramOnPty : ::testing::Test {
         << "row 1: " << pty.term.rowText(1);
   }
   // ENTER at every prompt until the repeat question shows; `check` runs at each prompt.
+  // Once the frame has begun, the next key wait comes after the whole of it.
   void enterThroughAPass(const std::function<void()>& check = [] {}) {
     for (int i = 0; i < 20 && !screenHolds(pty.term, kRepeatQuestion); ++i) {
       const std::size_t before = pty.output.size();
       pty.send("\r");
       pty.waitFor([&](const VirtualTerminal&) { return pty.output.size() > before; }, 3s);
-      pty.waitFor([](const VirtualTerminal&) { return false; }, 50ms);  // let the frame finish
+      pty.waitForKeyWait();
       check();
     }
     ASSERT_TRUE(screenHolds(pty.term, kRepeatQuestion));
@@ -100,7 +100,7 @@ struct ProgramOnPty : ::testing::Test {
 
 TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   start();
-  pty.waitFor([](const VirtualTerminal&) { return false; }, 100ms);  // the whole frame
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
   expectPicture(pty.term, "korvaneb.bsv", 25);
   EXPECT_FALSE(pty.term.cursorVisible);
   toFirstQuestion();
@@ -120,7 +120,7 @@ TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   pty.send("n\r");
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
   EXPECT_EQ(pty.term.cursorRow(), 1);
   EXPECT_EQ(pty.term.cursorCol(), 1);
@@ -140,12 +140,12 @@ TEST_P(ProgramEndedBySignal, AtAPromptPutsTheTerminalBackAndEndsByIt) {
   const int signal = GetParam();
   start("COLORTERM");  // the 16 standard colours
   toFirstQuestion();
-  EXPECT_FALSE(testing::sameSettings(pty.settings(), pty.before));  // raw now
+  EXPECT_FALSE(test::sameSettings(pty.settings(), pty.before));  // raw now
   EXPECT_FALSE(pty.term.penIsDefault());                            // colour 7 on 0
   kill(pty.pid, signal);
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == signal) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
   EXPECT_TRUE(pty.term.penIsDefault());
 }
@@ -161,11 +161,12 @@ TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
   kill(pty.pid, SIGINT);
   ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return screenHolds(t, "Hit any key to return to system"); }));
   EXPECT_EQ(firstColumns(pty.term, 1, 64), std::string(kFirstQuestion) + "gl*Break*");
-  // Keys typed during the short pause before the wait are discarded; one after it ends.
-  std::this_thread::sleep_for(600ms);
+  // Keys typed during the short pause before the wait are discarded; one typed once the
+  // program waits for it ends the run.
+  ASSERT_TRUE(pty.waitForKeyWait());
   pty.send(" ");
   ASSERT_TRUE(pty.waitForExit());
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
 }
 
 // ---- Small terminals ----------------------------------------------------------------------
@@ -192,7 +193,7 @@ TEST_F(ProgramOn80x24, TheDialogueIsShownThroughAViewThatFollowsTheCursorAndEnla
   pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {"COLORTERM=truecolor"});
   const std::string titleMark = " \u2193 rows 24-25 hidden: make the window 80x25 to see the whole screen";
   ASSERT_TRUE(pty.waitForRow(24, titleMark)) << pty.term.rowText(24);
-  pty.waitFor([](const VirtualTerminal&) { return false; }, 100ms);  // the whole frame
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
   expectPicture(pty.term, "korvaneb.bsv", 23);
   EXPECT_TRUE(rowIsReversed(pty.term, 24));
   toFirstQuestion();
@@ -238,7 +239,7 @@ TEST_F(ProgramOnATinyTerminal, ShowsTheNoticeAndKeysWaitUntilTheScreenCanBeSeen)
 
 TEST_F(ProgramOnPty, InTheCLocaleNothingButAsciiIsSentAndTheGlyphsAreStandIns) {
   start("COLORTERM=truecolor", {"LC_ALL=C"});
-  pty.waitFor([](const VirtualTerminal&) { return false; }, 100ms);  // the whole frame
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
   expectPicture(pty.term, "korvaneb.bsv", 25, Charset::Ascii);
   toFirstQuestion();
   EXPECT_EQ(pty.term.glyph(1, 55), U'#');  // the entry cursor's full block
@@ -254,7 +255,7 @@ TEST_F(ProgramOnPty, NoColorSendsNoColoursAndShowsTheValuesAndHeadersBold) {
   start("COLORTERM=truecolor", {"NO_COLOR=1"}, [](const VirtualTerminal& t) { return !t.rowText(25).empty(); });
   toFirstQuestion();
   enterThroughAPass();
-  for (int p : testing::sgrParameters(pty.output)) ASSERT_FALSE(testing::isColourParameter(p)) << p;
+  for (int p : test::sgrParameters(pty.output)) ASSERT_FALSE(test::isColourParameter(p)) << p;
   int row = 1;
   while (row <= 30 && pty.term.rowText(row).rfind("Wing Area,S= ", 0) != 0) ++row;
   ASSERT_LE(row, 30);
@@ -263,7 +264,7 @@ TEST_F(ProgramOnPty, NoColorSendsNoColoursAndShowsTheValuesAndHeadersBold) {
   EXPECT_TRUE(screenHolds(pty.term, "OUTPUT PARAMETERS"));
   pty.send("n\r");
   ASSERT_TRUE(pty.waitForExit());
-  for (int p : testing::sgrParameters(pty.output)) ASSERT_FALSE(testing::isColourParameter(p)) << p;
+  for (int p : test::sgrParameters(pty.output)) ASSERT_FALSE(test::isColourParameter(p)) << p;
 }
 
 // ---- Pipes -------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::vector<int> sgrParameters(std::string_view bytes) {
   return params;
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 struct VirtualTerminal {
   VTerm* vt = nullptr;
@@ -28,7 +28,7 @@ struct VirtualTerminal {
   void feed(std::string_view bytes);
   void resize(int newRows, int newColumns);
 
-  // ScreenRow and column count from 1, as on the PC screen.
+  // Rows and columns count from 1, as on the PC screen.
   VTermScreenCell cell(int row, int col) const;
   // The character in a cell; an erased cell reads as a blank.
   char32_t glyph(int row, int col) const;
@@ -48,4 +48,4 @@ std::vector<int> sgrParameters(std::string_view bytes);
 // A parameter that sets a colour (30-49, 90-107).
 inline bool isColourParameter(int p) { return (p >= 30 && p <= 49) || (p >= 90 && p <= 107); }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test
