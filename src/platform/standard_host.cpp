@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,6 +32,9 @@ constexpr int kOutputFd = STDOUT_FILENO;
 // that a long pipe is taken in steps.
 constexpr std::size_t kReadBytes = 4096;
 constexpr std::size_t kKeysPerCall = 4096;
+// Keys typed while the notice hides the screen wait, up to this many; then the input
+// is left unread (the terminal holds it) until the screen is visible again.
+constexpr std::size_t kMostWaitingKeys = 4096;
 
 struct StandardHost {
   bool opened = false;
@@ -39,9 +44,12 @@ struct StandardHost {
   int outputError = 0;  // the errno of the write that failed
   bool inputEnded = false;
   bool finished = false;
+  Charset charset = Charset::Utf8;  // the locale's, for the terminal and the transcript
   KeyDecoder decoder;
   Clock::time_point lastByteAt{};
   int pendingBreaks = 0;
+  // Keys (a break too) that came while the notice hid the screen, in their order.
+  std::deque<Key> waiting;
   // Terminal output: the renderer and the screen it last showed, to draw it again after
   // a resize or a stop.
   Renderer renderer;
@@ -117,7 +125,7 @@ void present(void* context, Screen& s) {
     keepShownScreen(h, s);
     drawFrame(h, s);
   } else {
-    takeDepartedRows(s, h.out);
+    takeDepartedRows(s, h.out, h.charset);
     send(h);
   }
   s.bellsPending = 0;
@@ -157,32 +165,44 @@ void endInput(StandardHost& h, std::deque<Key>& keys) {
   resolveHeldBytes(h.decoder, keys);
 }
 
+// While the notice hides the screen, keys are not given to the prompt behind it: a
+// key typed there, Ctrl+C and a SIGINT's break included, would act unseen. They wait
+// in the host and are given in their order once the screen is visible again.
+bool screenHidden(const StandardHost& h) { return h.outputIsTerminal && h.renderer.noticeShown; }
+
+std::deque<Key>& keysFor(StandardHost& h, std::deque<Key>& keys) { return screenHidden(h) ? h.waiting : keys; }
+
+void releaseWaitingKeys(StandardHost& h, std::deque<Key>& keys) {
+  keys.insert(keys.end(), h.waiting.begin(), h.waiting.end());
+  h.waiting.clear();
+}
+
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   StandardHost& h = self(context);
   const std::size_t before = keys.size();
   for (;;) {
     handleSignals(h);
-    for (; h.pendingBreaks > 0; --h.pendingBreaks) keys.push_back(breakKey());
+    for (; h.pendingBreaks > 0; --h.pendingBreaks) keysFor(h, keys).push_back(breakKey());
+    if (!screenHidden(h) || h.inputEnded) releaseWaitingKeys(h, keys);
     // No one sees what further keys would answer once the output has failed.
     if (h.inputEnded || h.outputFailed) return false;
     if (keys.size() - before >= kKeysPerCall) return true;
-    pollfd fds[2] = {{kInputFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
+    const bool takeInput = !screenHidden(h) || h.waiting.size() < kMostWaitingKeys;
+    pollfd fds[2] = {{takeInput ? kInputFd : -1, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
     const int ready = poll(fds, wakeFd() >= 0 ? 2 : 1, timeout);
+    std::deque<Key>& into = keysFor(h, keys);
     if (ready < 0 && errno != EINTR) {
-      endInput(h, keys);
-      return false;
+      endInput(h, into);
+      continue;
     }
     if (ready > 0 && fds[0].revents != 0) {
-      if (!readInput(h, keys)) {
-        endInput(h, keys);
-        return false;
-      }
+      if (!readInput(h, into)) endInput(h, into);
       continue;
     }
     if (ready != 0) continue;  // a signal: handled at the top
     // Nothing further has come: only now may a held Esc stand on its own.
-    resolveExpiredBytes(h, keys);
+    resolveExpiredBytes(h, into);
     if (keys.size() > before || !wait) return true;
   }
 }
@@ -205,8 +225,8 @@ void finish(void* context, Screen& s) {
     renderLastFrame(h.renderer, s, h.out);
     setRestoreBytes(restoreBytes(h.renderer, s));
   } else {
-    takeDepartedRows(s, h.out);
-    appendScreenRows(s, h.out);
+    takeDepartedRows(s, h.out, h.charset);
+    appendScreenRows(s, h.out, h.charset);
   }
   s.bellsPending = 0;
   send(h);
@@ -235,6 +255,25 @@ bool openClosedStandardDescriptors(StandardHost& h) {
 // A terminal that cannot place the cursor cannot show the screen.
 bool withoutCursorAddressing(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
 
+// The locale's character set, asked once at start; the locale is then put back to "C"
+// so that nothing else in the program depends on it. A locale the system does not
+// have is read from its name.
+Charset localeCharset() {
+  Charset charset = Charset::Ascii;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    charset = charsetFor(nl_langinfo(CODESET));
+  } else {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || value[0] == '\0') continue;
+      charset = charsetForLocaleName(value);
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return charset;
+}
+
 void openHost(StandardHost& h) {
   if (!openClosedStandardDescriptors(h)) {
     h.problem = std::string("cannot open /dev/null for a closed standard descriptor: ") + std::strerror(errno);
@@ -243,6 +282,8 @@ void openHost(StandardHost& h) {
   h.inputIsTerminal = isatty(kInputFd) == 1;
   h.outputIsTerminal = isatty(kOutputFd) == 1;
   h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
+  h.charset = localeCharset();
+  h.decoder.charset = h.charset;
   if (h.outputIsTerminal && withoutCursorAddressing(std::getenv("TERM"))) {
     h.problem =
         "this terminal (TERM=dumb) cannot place the cursor; run Korvane in a terminal that can, "
@@ -252,7 +293,8 @@ void openHost(StandardHost& h) {
   if (h.outputIsTerminal) {
     int rows = 0, columns = 0;
     terminalSize(rows, columns);
-    startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
+    startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM"), std::getenv("NO_COLOR")),
+                  h.charset);
     setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
   }
   if (const int error = takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal); error != 0)

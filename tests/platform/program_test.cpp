@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -43,8 +45,8 @@ std::string firstColumns(const VirtualTerminal& t, int row, std::size_t columns)
 }
 
 // The terminal shows rows 1 to `rows` of a screen-image file's text screen: each cell's
-// glyph and colours (24-bit), a blank's background only.
-void expectPicture(const VirtualTerminal& t, const std::string& name, int rows) {
+// glyph (in UTF-8, or its ASCII stand-in) and colours (24-bit), a blank's background only.
+void expectPicture(const VirtualTerminal& t, const std::string& name, int rows, Charset charset = Charset::Utf8) {
   std::ifstream file(std::string(KORVANE_BUILD_DIR) + "/" + name, std::ios::binary);
   const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_GE(image.size(), 7u + 4000u) << name;
@@ -56,7 +58,7 @@ void expectPicture(const VirtualTerminal& t, const std::string& name, int rows) 
       SCOPED_TRACE(::testing::Message() << name << " row " << row << " column " << col);
       const VTermScreenCell cell = t.cell(row, col);
       const Rgb bg = paletteRgb((attr >> 4) & 7), fg = paletteRgb(attr & 15);
-      ASSERT_EQ(t.glyph(row, col), cp437Glyph(ch));
+      ASSERT_EQ(t.glyph(row, col), charset == Charset::Ascii ? char32_t(cp437AsciiStandIn(ch)) : cp437Glyph(ch));
       ASSERT_TRUE(VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == bg.r && cell.bg.rgb.green == bg.g &&
                   cell.bg.rgb.blue == bg.b);
       if (cp437IsBlank(ch)) continue;
@@ -68,11 +70,15 @@ void expectPicture(const VirtualTerminal& t, const std::string& name, int rows) 
 }
 
 struct ProgramOnPty : ::testing::Test {
-  PtySession pty{30, 80};
+  PtySession pty;
 
-  void start(const char* colorterm = "COLORTERM=truecolor") {
-    pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {colorterm});
-    ASSERT_TRUE(pty.waitFor(showsTextMode)) << "the title picture's frame is not drawn";
+  explicit ProgramOnPty(int rows = 30, int columns = 80) : pty(rows, columns) {}
+
+  void start(const char* colorterm = "COLORTERM=truecolor", std::vector<std::string> env = {},
+             const std::function<bool(const VirtualTerminal&)>& drawn = showsTextMode) {
+    env.emplace_back(colorterm);
+    pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, env);
+    ASSERT_TRUE(pty.waitFor(drawn)) << "the title picture's frame is not drawn";
   }
   void toFirstQuestion() {
     pty.send("x");
@@ -90,14 +96,15 @@ struct ProgramOnPty : ::testing::Test {
       pty.waitForKeyWait();
     }
   }
-  // ENTER at every prompt until the repeat question shows. Once the frame has begun, the
-  // next key wait comes after the whole of it.
-  void enterThroughAPass() {
+  // ENTER at every prompt until the repeat question shows; `check` runs at each prompt.
+  // Once the frame has begun, the next key wait comes after the whole of it.
+  void enterThroughAPass(const std::function<void()>& check = [] {}) {
     for (int i = 0; i < 20 && !screenHolds(pty.term, kRepeatQuestion); ++i) {
       const std::size_t before = pty.output.size();
       pty.send("\r");
       pty.waitFor([&](const VirtualTerminal&) { return pty.output.size() > before; }, 3s);
       pty.waitForKeyWait();
+      check();
     }
     ASSERT_TRUE(screenHolds(pty.term, kRepeatQuestion));
   }
@@ -109,7 +116,7 @@ TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   expectPicture(pty.term, "korvaneb.bsv", 25);
   EXPECT_FALSE(pty.term.cursorVisible);
   toFirstQuestion();
-  EXPECT_TRUE(showsGraphicsMode(pty.term));
+  EXPECT_TRUE(pty.waitFor(showsGraphicsMode, 2s));  // row 30 comes last in the frame
   // The line-entry cursor: a full block in colour 7 where the answer goes.
   EXPECT_EQ(pty.term.glyph(1, 55), U'\u2588');
   const VTermScreenCell cursor = pty.term.cell(1, 55);
@@ -289,6 +296,104 @@ TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
   pty.send(" ");
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
+}
+
+// ---- Small terminals ----------------------------------------------------------------------
+
+// The row of the terminal that holds the mode-12 entry cursor (a full block), or 0.
+int entryCursorRow(const VirtualTerminal& t) {
+  for (int row = 1; row <= t.rows; ++row)
+    for (int col = 1; col <= t.columns; ++col)
+      if (t.glyph(row, col) == U'\u2588') return row;
+  return 0;
+}
+
+bool rowIsReversed(const VirtualTerminal& t, int row) {
+  for (int col = 1; col <= t.columns; ++col)
+    if (!t.cell(row, col).attrs.reverse) return false;
+  return true;
+}
+
+struct ProgramOn80x24 : ProgramOnPty {
+  ProgramOn80x24() : ProgramOnPty(24, 80) {}
+};
+
+TEST_F(ProgramOn80x24, TheDialogueIsShownThroughAViewThatFollowsTheCursorAndEnlargingShowsAll) {
+  pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {"COLORTERM=truecolor"});
+  const std::string titleMark = " \u2193 rows 24-25 hidden: make the window 80x25 to see the whole screen";
+  ASSERT_TRUE(pty.waitForRow(24, titleMark)) << pty.term.rowText(24);
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
+  expectPicture(pty.term, "korvaneb.bsv", 23);
+  EXPECT_TRUE(rowIsReversed(pty.term, 24));
+  toFirstQuestion();
+  pty.send("p");
+  // At every prompt the row being typed on is in view, above the mark.
+  enterThroughAPass([&] {
+    const int row = entryCursorRow(pty.term);
+    EXPECT_TRUE(row >= 1 && row <= 23) << "the entry cursor is not in view";
+    EXPECT_TRUE(rowIsReversed(pty.term, 24)) << pty.term.rowText(24);
+  });
+  // The repeat question on screen row 29 is the last row of the view.
+  EXPECT_EQ(firstColumns(pty.term, 23, 35), kRepeatQuestion);
+  EXPECT_EQ(pty.term.rowText(24), " \u2191 rows 1-6, \u2193 row 30 hidden: make the window 80x30 to see the whole screen");
+  pty.resize(30, 80);
+  ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return firstColumns(t, 29, 35) == kRepeatQuestion; }));
+  EXPECT_TRUE(pty.waitFor(showsGraphicsMode, 2s));
+  EXPECT_FALSE(pty.term.cell(24, 1).attrs.reverse);
+  EXPECT_TRUE(screenHolds(pty.term, "OUTPUT PARAMETERS"));
+  pty.send("n\r");
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0);
+}
+
+struct ProgramOnATinyTerminal : ProgramOnPty {
+  ProgramOnATinyTerminal() : ProgramOnPty(8, 30) {}
+};
+
+// The whole dialogue typed while the notice hides the screen waits: had the keys gone
+// to the hidden prompts, the program would have ended.
+TEST_F(ProgramOnATinyTerminal, ShowsTheNoticeAndKeysWaitUntilTheScreenCanBeSeen) {
+  pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {"COLORTERM=truecolor"});
+  ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return t.rowText(1).rfind("Korvane needs a", 0) == 0; }));
+  for (int row = 1; row <= 8; ++row) EXPECT_LE(pty.term.rowText(row).size(), 30u);
+  pty.send("xg\r" + std::string(9, '\r') + "\rn\r");
+  EXPECT_FALSE(pty.waitForExit(700ms)) << "keys reached the hidden screen";
+  pty.resize(30, 80);
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0);
+  expectPicture(pty.term, "korvanee.bsv", 24);
+}
+
+// ---- Locales and NO_COLOR ------------------------------------------------------------------
+
+TEST_F(ProgramOnPty, InTheCLocaleNothingButAsciiIsSentAndTheGlyphsAreStandIns) {
+  start("COLORTERM=truecolor", {"LC_ALL=C"});
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
+  expectPicture(pty.term, "korvaneb.bsv", 25, Charset::Ascii);
+  toFirstQuestion();
+  EXPECT_EQ(pty.term.glyph(1, 55), U'#');  // the entry cursor's full block
+  enterThroughAPass();
+  pty.send("n\r");
+  ASSERT_TRUE(pty.waitForExit());
+  expectPicture(pty.term, "korvanee.bsv", 24, Charset::Ascii);
+  const auto high = std::find_if(pty.output.begin(), pty.output.end(), [](char c) { return (c & 0x80) != 0; });
+  EXPECT_EQ(high, pty.output.end()) << "a byte of 0x80 or above at " << (high - pty.output.begin());
+}
+
+TEST_F(ProgramOnPty, NoColorSendsNoColoursAndShowsTheValuesAndHeadersBold) {
+  start("COLORTERM=truecolor", {"NO_COLOR=1"}, [](const VirtualTerminal& t) { return !t.rowText(25).empty(); });
+  toFirstQuestion();
+  enterThroughAPass();
+  for (int p : test::sgrParameters(pty.output)) ASSERT_FALSE(test::isColourParameter(p)) << p;
+  int row = 1;
+  while (row <= 30 && pty.term.rowText(row).rfind("Wing Area,S= ", 0) != 0) ++row;
+  ASSERT_LE(row, 30);
+  EXPECT_FALSE(pty.term.cell(row, 1).attrs.bold);   // label, colour 7
+  EXPECT_TRUE(pty.term.cell(row, 14).attrs.bold);   // value, colour 14
+  EXPECT_TRUE(screenHolds(pty.term, "OUTPUT PARAMETERS"));
+  pty.send("n\r");
+  ASSERT_TRUE(pty.waitForExit());
+  for (int p : test::sgrParameters(pty.output)) ASSERT_FALSE(test::isColourParameter(p)) << p;
 }
 
 // ---- Pipes -------------------------------------------------------------------------------
