@@ -1,76 +1,124 @@
-// base: the quantity each failure site of the model computes.
+// base: what each failure site of the model was computing, as data.
 //
-// A failure report names its site as numbers; a front end that explains a failure to
-// a person (the study commands, the dialogue's line on standard error) names the
-// quantity being computed there instead, from this one table: the symbol the report
-// shows (or the model's own name of an intermediate value) and what it is. Pure data
-// and one lookup; calls nothing.
+// A failure report names only a place ("0021:000F"). For the sites of the design
+// calculations, of the sink and climb sweep and of the consistent table this table
+// says which quantity that step computes (its symbol and what it is) and which entered
+// figures its value comes from, directly or through the quantities before it, so that
+// a message can show the figures to change. Every front end that explains a failure
+// reads this one table.
+// Plain data; this header calls nothing but failure_sites.h and parameters.h.
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <string_view>
 
-#include "base/failure.h"
+#include "base/failure_sites.h"
+#include "base/parameters.h"
 
 namespace korvane {
 
+// At most every one of the twelve entered figures.
+constexpr std::size_t kMaxFailureInputs = 12;
+
 struct FailureQuantity {
   FailureSite site;
-  std::string_view symbol;
-  std::string_view description;
+  std::string_view symbol;       // as the report labels it
+  std::string_view description;  // "speed of minimum sink"
+  // The entered figures the value comes from, in the order of InputParameters; the
+  // unused places are empty.
+  std::array<std::string_view, kMaxFailureInputs> inputs;
 };
 
 inline constexpr FailureQuantity kFailureQuantities[] = {
-    {{0x0021, 1}, "Vstep", "airspeed step of the table"},
-    {{0x0021, 2}, "W/S", "wing loading"},
-    {{0x0021, 3}, "Vso", "stall speed with flaps"},
-    {{0x0021, 4}, "S", "wing area"},
-    {{0x0021, 5}, "AR", "aspect ratio"},
-    {{0x0021, 6}, "C", "chord"},
-    {{0x0021, 7}, "Be", "effective span"},
-    {{0x0021, 8}, "eAR", "effective aspect ratio"},
-    {{0x0021, 9}, "CE", "effective chord"},
-    {{0x0021, 10}, "W/BE", "effective span loading"},
-    {{0x0021, 11}, "Ad", "drag area"},
-    {{0x0021, 12}, "CDO", "zero-lift drag coefficient"},
-    {{0x0021, 13}, "sqrtAd", "square root of the drag area"},
-    {{0x0021, 14}, "root4Ad", "fourth root of the drag area"},
-    {{0x0021, 15}, "Vmins", "speed of minimum sink"},
-    {{0x0021, 16}, "THPm", "minimum power for level flight"},
-    {{0x0021, 17}, "RSmin", "minimum sink rate"},
-    {{0x0021, 18}, "LDmax", "maximum lift-to-drag ratio"},
-    {{0x0021, 19}, "Dmin", "minimum drag"},
-    {{0x0021, 20}, "CLmins", "lift coefficient at minimum sink"},
-    {{0x0021, 21}, "RCstar", "maximum ideal climb rate"},
-    {{0x0021, 22}, "DpFT", "propeller diameter in feet"},
-    {{0x0021, 23}, "Vtip", "propeller tip speed"},
-    {{0x0021, 24}, "MP", "propeller tip Mach number"},
-    {{0x0021, 25}, "Vprop", "reference propeller airspeed"},
-    {{0x0021, 26}, "Ts", "ideal static thrust"},
-    {{0x0022, 9}, "Sigma", "air density ratio at the altitude"},
-    {{0x0022, 12}, "Xs", "airspeed over the speed of minimum sink"},
-    {{0x0022, 13}, "SinkRatio", "sink rate in units of the minimum sink rate"},
-    {{0x0022, 14}, "Sink", "sink rate of a table row"},
-    {{0x0022, 15}, "Xp", "airspeed over the reference propeller airspeed"},
-    {{0x0022, 16}, "Sp", "root term of the propeller efficiency"},
-    {{0x0022, 17}, "Eta", "propeller efficiency of a table row"},
-    {{0x0022, 18}, "RC", "rate of climb of a table row"},
-    {{0x0022, 21}, "V", "airspeed of the interpolated row"},
-    {{0x0022, 22}, "Re", "Reynolds number of a table row"},
-    {{0x0022, 25}, "V", "airspeed of the next row"},
-    {{0x0022, 26}, "WV2", "kinetic energy parameter"},
-    {{0x0022, 27}, "FP", "performance rating parameter"},
-    {{0x0023, 1}, "Sinkc", "sink rate in FT per minute"},
-    {{0x0023, 2}, "RCc", "consistent rate of climb"},
-    {{0x0023, 3}, "LDc", "glide ratio"},
-    {{0x0023, 4}, "V@RCc0", "airspeed where the consistent climb rate runs out"},
+    // The design calculations, steps 1-26.
+    {site::design(1), "Vstep", "airspeed step of the table", {}},
+    {site::design(2), "W/S", "wing loading", {"Vs1", "CLmax"}},
+    {site::design(3), "Vso", "stall speed with flaps", {"Vs1", "CLmax", "CLmaxf"}},
+    {site::design(4), "S", "wing area", {"Vs1", "CLmax", "W"}},
+    {site::design(5), "AR", "aspect ratio", {"Vs1", "CLmax", "W", "B"}},
+    {site::design(6), "C", "chord", {"Vs1", "CLmax", "W", "B"}},
+    {site::design(7), "Be", "effective span", {"B", "E"}},
+    {site::design(8), "eAR", "effective aspect ratio", {"Vs1", "CLmax", "W", "B", "E"}},
+    {site::design(9), "CE", "effective chord", {"Vs1", "CLmax", "W", "B", "E"}},
+    {site::design(10), "W/BE", "effective span loading", {"W", "B", "E"}},
+    {site::design(11), "Ad", "drag area", {"Vmax", "BHP"}},
+    {site::design(12), "CDO", "zero-lift drag coefficient", {"Vs1", "CLmax", "W", "Vmax", "BHP"}},
+    {site::design(13), "sqrtAd", "square root of the drag area", {"Vmax", "BHP"}},
+    {site::design(14), "root4Ad", "fourth root of the drag area", {"Vmax", "BHP"}},
+    {site::design(15), "Vmins", "speed of minimum sink", {"W", "B", "E", "Vmax", "BHP"}},
+    {site::design(16), "THPm", "minimum power for level flight", {"W", "B", "E", "Vmax", "BHP"}},
+    {site::design(17), "RSmin", "minimum sink rate", {"W", "B", "E", "Vmax", "BHP"}},
+    {site::design(18), "LDmax", "maximum lift-to-drag ratio", {"B", "E", "Vmax", "BHP"}},
+    {site::design(19), "Dmin", "minimum drag", {"W", "B", "E", "Vmax", "BHP"}},
+    {site::design(20), "CLmins", "lift coefficient at minimum sink",
+     {"Vs1", "CLmax", "W", "B", "E", "Vmax", "BHP"}},
+    {site::design(21), "RCstar", "maximum ideal climb rate", {"W", "BHP"}},
+    {site::design(22), "DpFT", "propeller diameter in feet", {"Dp"}},
+    {site::design(23), "Vtip", "propeller tip speed", {"Dp", "RPM"}},
+    {site::design(24), "MP", "propeller tip Mach number", {"Dp", "RPM"}},
+    {site::design(25), "Vprop", "reference propeller airspeed", {"BHP", "Dp"}},
+    {site::design(26), "Ts", "ideal static thrust", {"BHP", "Dp"}},
+    // The sink and climb table. A row's airspeed starts at Vs1 and goes up by Vstep.
+    {site::sweep(9), "Sigma", "air density ratio at the altitude", {"ALT"}},
+    {site::sweep(12), "Xs", "airspeed over the speed of minimum sink",
+     {"Vs1", "W", "B", "E", "Vmax", "BHP"}},
+    {site::sweep(13), "SinkRatio", "sink rate in units of the minimum sink rate",
+     {"Vs1", "W", "B", "E", "Vmax", "BHP"}},
+    {site::sweep(14), "Sink", "sink rate of a table row", {"Vs1", "W", "B", "E", "Vmax", "BHP"}},
+    {site::sweep(15), "Xp", "airspeed over the reference propeller airspeed", {"Vs1", "BHP", "Dp"}},
+    {site::sweep(16), "Sp", "root term of the propeller efficiency", {"Vs1", "BHP", "Dp"}},
+    {site::sweep(17), "Eta", "propeller efficiency of a table row", {"Vs1", "BHP", "Dp"}},
+    {site::sweep(18), "RC", "rate of climb of a table row", {"Vs1", "W", "B", "E", "Vmax", "BHP", "Dp"}},
+    {site::sweep(21), "V", "airspeed of the interpolated row",
+     {"Vs1", "W", "B", "E", "Vmax", "BHP", "Dp"}},
+    {site::sweep(22), "Re", "Reynolds number of a table row", {"Vs1", "CLmax", "W", "B", "ALT"}},
+    {site::sweep(25), "V", "airspeed of the next row", {"Vs1"}},
+    {site::sweep(26), "WV2", "kinetic energy parameter", {"Vs1", "W", "B", "E", "Vmax", "BHP", "Dp"}},
+    {site::sweep(27), "FP", "performance rating parameter",
+     {"Vs1", "CLmax", "CLmaxf", "W", "Wu", "B", "E", "Vmax", "BHP", "Dp"}},
+    // The consistent table of the study commands, from the table's rows.
+    {site::consistent(1), "Sinkc", "sink rate in FT per minute", {"Vs1", "W", "B", "E", "Vmax", "BHP"}},
+    {site::consistent(2), "RCc", "consistent rate of climb", {"Vs1", "W", "B", "E", "Vmax", "BHP", "Dp"}},
+    {site::consistent(3), "LDc", "glide ratio", {"Vs1", "W", "B", "E", "Vmax", "BHP"}},
+    {site::consistent(4), "V@RCc0", "airspeed where the consistent climb rate runs out",
+     {"Vs1", "W", "B", "E", "Vmax", "BHP", "Dp"}},
 };
 
-// The quantity computed at `site`, or nothing (a site outside the model).
+// The row of `site`, or null for a site that computes no quantity of the design.
 constexpr const FailureQuantity* failureQuantity(FailureSite site) {
   for (const FailureQuantity& q : kFailureQuantities)
     if (q.site == site) return &q;
   return nullptr;
 }
+
+// The entered figures by symbol, so that a message can show their values.
+struct InputFigure {
+  std::string_view symbol;
+  float InputParameters::*field;
+};
+inline constexpr InputFigure kInputFigures[] = {
+    {"Vs1", &InputParameters::Vs1}, {"CLmax", &InputParameters::CLmax}, {"CLmaxf", &InputParameters::CLmaxf},
+    {"W", &InputParameters::W},     {"Wu", &InputParameters::Wu},       {"B", &InputParameters::B},
+    {"E", &InputParameters::E},     {"Vmax", &InputParameters::Vmax},   {"BHP", &InputParameters::BHP},
+    {"Dp", &InputParameters::Dp},   {"RPM", &InputParameters::RPM},     {"ALT", &InputParameters::ALT},
+};
+
+// The field of the entered figure `symbol`, or null.
+constexpr float InputParameters::*inputFigure(std::string_view symbol) {
+  for (const InputFigure& f : kInputFigures)
+    if (f.symbol == symbol) return f.field;
+  return nullptr;
+}
+
+// Every figure the table names is an entered figure, and no site has two rows.
+constexpr bool failureQuantitiesConsistent() {
+  for (const FailureQuantity& q : kFailureQuantities) {
+    for (const std::string_view& symbol : q.inputs)
+      if (!symbol.empty() && inputFigure(symbol) == nullptr) return false;
+    if (failureQuantity(q.site) != &q) return false;
+  }
+  return true;
+}
+static_assert(failureQuantitiesConsistent());
 
 }  // namespace korvane
