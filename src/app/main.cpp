@@ -76,7 +76,9 @@ int printed(const char* text) {
 int notUnderstood(int argc, char** argv) {
   const bool firstKnown = isOption(argv[1], {"-h", "--help", "--version"});
   const char* argument = firstKnown && argc > 2 ? argv[2] : argv[1];
-  std::fprintf(stderr, "korvane: argument not understood: '%s'; usage: korvane [design|study|plot ... | -h | --help | --version]\n",
+  std::fprintf(stderr,
+               "korvane: argument not understood: '%s'; "
+               "usage: korvane [design|study|plot ... | -h | --help | --version]\n",
                argument);
   return korvane::kExitNotStarted;
 }
