@@ -3,6 +3,8 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
+# The charts' image files: PLplot and its cairo devices (svgcairo, pngcairo, pdfcairo).
+DEB_PACKAGES += libplplot-dev plplot-driver-cairo
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck

@@ -1,0 +1,43 @@
+// study: the scales both chart renderers share, so an image and a terminal chart of the
+// same Chart show the same axis ranges and the same tick values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "study/chart.h"
+
+namespace korvane {
+
+// An axis from `lo` to `hi` with ticks every `step`; lo and hi are multiples of step.
+struct AxisScale {
+  double lo = 0;
+  double hi = 1;
+  double step = 0.5;
+};
+
+// The smallest data range, finite points only, of the series and marks on one side
+// (left or right). `found` is false when that side has no finite point.
+struct DataRange {
+  double lo = 0;
+  double hi = 0;
+  bool found = false;
+};
+
+DataRange xRange(const Chart& chart);
+DataRange yRange(const Chart& chart, bool rightAxis);
+
+// A scale that holds the range with at most `maxTicks` intervals of 1, 2 or 5 times a
+// power of ten. An empty or one-value range gets a unit width around its value.
+AxisScale niceScale(DataRange range, int maxTicks);
+
+// The tick values of a scale, lo to hi.
+std::vector<double> tickValues(const AxisScale& scale);
+
+// A tick value with as many decimals as the step needs, never "-0".
+std::string tickText(double value, double step);
+
+// Whether any series (or mark) is drawn against the right-hand axis.
+bool usesRightAxis(const Chart& chart);
+
+}  // namespace korvane
