@@ -28,6 +28,7 @@ constexpr const char* kPatterns[] = {"1", "111000", "10", "1111100100"};
 constexpr const char* kMarkGlyph = "*";
 constexpr int kSmallestColumns = 30;
 constexpr int kSmallestRows = 10;
+constexpr int kSmallestPlot = 8;  // columns of curves, beside the scales
 // Rows other than the plot and the legend: title, axis labels, x axis, x scale, x label.
 constexpr int kFixedRows = 5;
 
@@ -243,8 +244,8 @@ void drawCurve(Canvas& canvas, const ChartSeries& series, const Scales& scales,
   bool havePrevious = false;
   DotPoint previous{0, 0};
   for (size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(series.x[i]) || !std::isfinite(series.y[i])) {
-      havePrevious = false;  // the curve is broken at a point that is not finite
+    if (!drawable(series.x[i], series.y[i])) {
+      havePrevious = false;
       continue;
     }
     const DotPoint point = dotOf(canvas, series.x[i], series.y[i], scales.x, ys);
@@ -261,7 +262,7 @@ void drawCurve(Canvas& canvas, const ChartSeries& series, const Scales& scales,
 // A mark's glyph on its point, and its label beside it: on the right where it fits,
 // else on the left.
 void drawMark(Canvas& canvas, const ChartMark& mark, const Scales& scales) {
-  if (!std::isfinite(mark.x) || !std::isfinite(mark.y)) {
+  if (!drawable(mark.x, mark.y)) {
     return;
   }
   const DotPoint dot = dotOf(canvas, mark.x, mark.y, scales.x, mark.rightAxis ? scales.y2 : scales.y);
@@ -357,17 +358,34 @@ Row textRow(const std::string& text, int at, int columns) {
   return row;
 }
 
+// The axes' labels on one row; when the two do not fit, each keeps at least half.
+Row axisLabels(const Chart& chart, bool right, int columns) {
+  const int rightWidth = right ? width(chart.y2Label) : 0;
+  const int leftRoom = right ? std::max(columns / 2, columns - rightWidth - 1) : columns;
+  Row row = textRow("", 0, columns);
+  put(row, 0, chart.yLabel, 0, leftRoom);
+  if (right) {
+    put(row, std::max(leftRoom + 1, columns - rightWidth), chart.y2Label, leftRoom + 1, columns);
+  }
+  return row;
+}
+
 int centred(const std::string& text, int from, int span) {
   return from + std::max(0, (span - width(text)) / 2);
+}
+
+// In place of a chart with no room for its curves: one line that says so.
+std::string tooSmall(int columns) {
+  const std::string text = "(a chart needs " + std::to_string(kSmallestColumns) + " x " +
+                           std::to_string(kSmallestRows) + " cells)";
+  return rowText(textRow(text, 0, std::max(columns, 1)), false);
 }
 
 }  // namespace
 
 std::string brailleChart(const Chart& chart, int columns, int rows, bool colour) {
   if (columns < kSmallestColumns || rows < kSmallestRows) {
-    const std::string text = "(a chart needs " + std::to_string(kSmallestColumns) + " x " +
-                             std::to_string(kSmallestRows) + " cells)";
-    return rowText(textRow(text, 0, std::max(columns, 1)), false);
+    return tooSmall(columns);
   }
   const std::vector<Row> legend = legendRows(chart, columns, colour);
   // The legend gives way to the plot: at most a third of the rows.
@@ -382,6 +400,9 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
   const int leftWidth = scaleWidth(scales.y);
   const int rightWidth = scales.right ? scaleWidth(scales.y2) : 0;
   canvas.cols = columns - leftWidth - 1 - (scales.right ? 1 + rightWidth : 0);
+  if (canvas.cols < kSmallestPlot) {
+    return tooSmall(columns);
+  }
   canvas.cells.assign(static_cast<size_t>(canvas.cols * canvas.rows), Cell{});
   // Room for a number of the x scale about every ten cells.
   scales.x = niceScale(xRange(chart), std::max(2, canvas.cols / 10));
@@ -396,11 +417,7 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
 
   std::vector<Row> lines;
   lines.push_back(textRow(chart.title, centred(chart.title, 0, columns), columns));
-  Row labels = textRow(chart.yLabel, 0, columns);
-  if (scales.right) {
-    put(labels, std::max(0, columns - width(chart.y2Label)), chart.y2Label, 0, columns);
-  }
-  lines.push_back(labels);
+  lines.push_back(axisLabels(chart, scales.right, columns));
   for (Row& row : plotRows(canvas, scales, leftWidth, rightWidth, columns)) {
     lines.push_back(std::move(row));
   }

@@ -119,7 +119,7 @@ std::vector<Run> curveRuns(const ChartSeries& series, PLINT colour) {
   run.rightAxis = series.rightAxis;
   const size_t n = std::min(series.x.size(), series.y.size());
   for (size_t i = 0; i <= n; ++i) {
-    if (i < n && std::isfinite(series.x[i]) && std::isfinite(series.y[i])) {
+    if (i < n && drawable(series.x[i], series.y[i])) {
       run.x.push_back(series.x[i]);
       run.y.push_back(series.y[i]);
     } else if (!run.x.empty()) {
@@ -172,7 +172,7 @@ Plan planOf(const Chart& chart, ImageFormat format, int width, int height) {
     }
   }
   for (const ChartMark& m : chart.marks) {
-    if (std::isfinite(m.x) && std::isfinite(m.y)) {
+    if (drawable(m.x, m.y)) {
       const bool nearRight = (m.x - plan.x.lo) / (plan.x.hi - plan.x.lo) > 0.7;
       plan.marks.push_back({m.x, m.y, escaped(m.label), m.rightAxis, nearRight});
     }

@@ -20,10 +20,17 @@ void include(DataRange& range, double value) {
   range.hi = std::max(range.hi, value);
 }
 
-// A point is drawn only when both of its coordinates are finite.
-bool drawable(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+// Far beyond any figure of a design (they are floats), far within a double's range.
+constexpr double kLargest = 1e100;
+// A range narrower than this is drawn as one value.
+constexpr double kNarrowest = 1e-100;
 
 }  // namespace
+
+bool drawable(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= kLargest &&
+         std::fabs(y) <= kLargest;
+}
 
 DataRange xRange(const Chart& chart) {
   DataRange range;
@@ -70,14 +77,10 @@ AxisScale niceScale(DataRange range, int maxTicks) {
   }
   double lo = range.lo;
   double hi = range.hi;
-  if (!(hi - lo > std::max(std::fabs(lo), std::fabs(hi)) * 1e-12)) {
-    const double half = std::fabs(lo) > 0 ? std::fabs(lo) * 0.1 : 0.5;
+  if (!(hi - lo > std::max({std::fabs(lo), std::fabs(hi)}) * 1e-12) || hi - lo < kNarrowest) {
+    const double half = std::fabs(lo) > kNarrowest ? std::fabs(lo) * 0.1 : 0.5;
     lo -= half;
     hi += half;
-  }
-  if (!std::isfinite(hi - lo)) {
-    // Beyond any sensible chart; one interval keeps the arithmetic finite.
-    return {lo, hi, hi / 2 - lo / 2};
   }
   maxTicks = std::max(maxTicks, 1);
   // The smallest step of 1, 2 or 5 times a power of ten that needs at most maxTicks
@@ -100,8 +103,7 @@ AxisScale niceScale(DataRange range, int maxTicks) {
 
 std::vector<double> tickValues(const AxisScale& scale) {
   std::vector<double> ticks;
-  // Divided one by one, so a scale near the double range does not overflow.
-  const long count = std::lround(scale.hi / scale.step - scale.lo / scale.step);
+  const long count = std::lround((scale.hi - scale.lo) / scale.step);
   for (long i = 0; i <= count; ++i) {
     ticks.push_back(scale.lo + static_cast<double>(i) * scale.step);
   }
@@ -109,13 +111,20 @@ std::vector<double> tickValues(const AxisScale& scale) {
 }
 
 std::string tickText(double value, double step) {
-  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
   // A tick that is zero within rounding prints as "0", not "-0" or "1e-17".
   if (std::fabs(value) < step * 1e-6) {
     value = 0;
   }
+  const int stepPower = static_cast<int>(std::floor(std::log10(step) + 1e-9));
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  if (step >= 1e6 || step < 1e-4) {
+    // Too many digits for a scale: as many significant ones as tell the ticks apart.
+    const double largest = std::max(std::fabs(value), step);
+    const int digits = static_cast<int>(std::floor(std::log10(largest) + 1e-9)) - stepPower + 1;
+    std::snprintf(text, sizeof text, "%.*g", std::clamp(digits, 1, 15), value);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f", std::max(0, -stepPower), value);
+  }
   return text;
 }
 

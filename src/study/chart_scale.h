@@ -16,6 +16,11 @@ struct AxisScale {
   double step = 0.5;
 };
 
+// Whether a point is drawn: both coordinates finite and of a size a chart can show
+// (PLplot's tick arithmetic does not end on scales near the limits of a double). A
+// curve is broken at a point that is not drawn.
+bool drawable(double x, double y);
+
 // The smallest data range, finite points only, of the series and marks on one side
 // (left or right). `found` is false when that side has no finite point.
 struct DataRange {
