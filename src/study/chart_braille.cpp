@@ -41,6 +41,14 @@ struct Cell {
 
 using Row = std::vector<Cell>;
 
+// An element by an int index (the layout counts cells in ints).
+template <typename Vector>
+auto& at(Vector& vector, int index) {
+  return vector[static_cast<size_t>(index)];
+}
+
+Row blankRow(int columns) { return Row(static_cast<size_t>(columns), Cell{0, -1, " "}); }
+
 // The dot bits of a braille cell, by dot column (0, 1) and dot row (0 to 3).
 constexpr uint8_t kDotBits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
 
@@ -80,14 +88,14 @@ std::vector<std::string> characters(const std::string& text) {
 
 int width(const std::string& text) { return static_cast<int>(characters(text).size()); }
 
-// Writes `text` into `row` from column `at`, clipped to the columns from..to-1.
-void put(Row& row, int at, const std::string& text, int from, int to, int colour = -1) {
+// Writes `text` into `row` from column `start`, clipped to the columns from..to-1.
+void put(Row& row, int start, const std::string& text, int from, int to, int colour = -1) {
   const std::vector<std::string> chars = characters(text);
   for (size_t i = 0; i < chars.size(); ++i) {
-    const int column = at + static_cast<int>(i);
+    const int column = start + static_cast<int>(i);
     if (column >= from && column < to && column < static_cast<int>(row.size())) {
-      row[static_cast<size_t>(column)].text = chars[i];
-      row[static_cast<size_t>(column)].colour = colour;
+      at(row, column).text = chars[i];
+      at(row, column).colour = colour;
     }
   }
 }
@@ -128,20 +136,14 @@ std::string rowText(const Row& row, bool colour) {
   return out + "\n";
 }
 
-// The legend's entries: a short sample of the curve, then its name.
-struct LegendEntry {
-  std::vector<Cell> sample;
-  std::string name;
-};
-
 constexpr int kSampleCells = 3;
 
 std::vector<Cell> legendSample(size_t curve, bool colour, int sgrColour) {
-  std::vector<Cell> cells(kSampleCells);
+  std::vector<Cell> cells(static_cast<size_t>(kSampleCells));
   const std::string pattern = colour ? "1" : kPatterns[curve % std::size(kPatterns)];
-  for (size_t dot = 0; dot < 2 * kSampleCells; ++dot) {
-    if (pattern[dot % pattern.size()] == '1') {
-      cells[dot / 2].dots |= kDotBits[dot % 2][1];
+  for (int dot = 0; dot < 2 * kSampleCells; ++dot) {
+    if (pattern[static_cast<size_t>(dot) % pattern.size()] == '1') {
+      at(cells, dot / 2).dots |= kDotBits[dot % 2][1];
     }
   }
   for (Cell& cell : cells) {
@@ -153,23 +155,23 @@ std::vector<Cell> legendSample(size_t curve, bool colour, int sgrColour) {
 // The legend laid out in rows of at most `columns` cells, entries three cells apart.
 std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
   std::vector<Row> rows;
-  int at = columns;  // forces a first row
+  int next = columns;  // the column of the next entry; the first one starts a row
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const int sgrColour = kSgrColours[i % std::size(kSgrColours)];
     const std::vector<Cell> sample = legendSample(i, colour, sgrColour);
     const int entryWidth = kSampleCells + 1 + width(chart.series[i].name);
-    if (at > 0 && at + 3 + entryWidth > columns) {
-      rows.emplace_back(static_cast<size_t>(columns), Cell{0, -1, " "});
-      at = 0;
-    } else if (at > 0) {
-      at += 3;
+    if (next > 0 && next + 3 + entryWidth > columns) {
+      rows.push_back(blankRow(columns));
+      next = 0;
+    } else if (next > 0) {
+      next += 3;
     }
     Row& row = rows.back();
-    for (int c = 0; c < kSampleCells && at + c < columns; ++c) {
-      row[static_cast<size_t>(at + c)] = sample[static_cast<size_t>(c)];
+    for (int c = 0; c < kSampleCells && next + c < columns; ++c) {
+      at(row, next + c) = at(sample, c);
     }
-    put(row, at + kSampleCells + 1, chart.series[i].name, 0, columns);
-    at += entryWidth;
+    put(row, next + kSampleCells + 1, chart.series[i].name, 0, columns);
+    next += entryWidth;
   }
   return rows;
 }
@@ -178,14 +180,14 @@ std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
 struct Canvas {
   int cols = 0;
   int rows = 0;
-  std::vector<Cell> cells;
+  std::vector<Row> cells;  // by row, then column
 };
 
 void setDot(Canvas& canvas, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= canvas.cols * 2 || y >= canvas.rows * 4) {
     return;
   }
-  Cell& cell = canvas.cells[static_cast<size_t>((y / 4) * canvas.cols + x / 2)];
+  Cell& cell = at(at(canvas.cells, y / 4), x / 2);
   cell.dots |= kDotBits[x % 2][y % 4];
   cell.colour = colour;
 }
@@ -267,8 +269,7 @@ void drawMark(Canvas& canvas, const ChartMark& mark, const Scales& scales) {
   }
   const DotPoint dot = dotOf(canvas, mark.x, mark.y, scales.x, mark.rightAxis ? scales.y2 : scales.y);
   const int col = dot.x / 2;
-  const int row = dot.y / 4;
-  Row cells(canvas.cells.begin() + row * canvas.cols, canvas.cells.begin() + (row + 1) * canvas.cols);
+  Row& cells = at(canvas.cells, dot.y / 4);
   put(cells, col, kMarkGlyph, 0, canvas.cols);
   // The label and the blank that parts it from the glyph.
   const int labelWidth = width(mark.label) + 1;
@@ -277,7 +278,6 @@ void drawMark(Canvas& canvas, const ChartMark& mark, const Scales& scales) {
   } else {
     put(cells, col - labelWidth, mark.label + " ", 0, canvas.cols);
   }
-  std::copy(cells.begin(), cells.end(), canvas.cells.begin() + row * canvas.cols);
 }
 
 // The cell row of a value of a vertical scale on the canvas.
@@ -297,29 +297,26 @@ int scaleWidth(const AxisScale& scale) {
 // The plot rows: left scale, axis, canvas, right axis and right scale.
 std::vector<Row> plotRows(const Canvas& canvas, const Scales& scales, int leftWidth,
                           int rightWidth, int columns) {
-  std::vector<Row> rows(static_cast<size_t>(canvas.rows),
-                        Row(static_cast<size_t>(columns), Cell{0, -1, " "}));
+  std::vector<Row> rows(static_cast<size_t>(canvas.rows), blankRow(columns));
   for (int r = 0; r < canvas.rows; ++r) {
-    Row& row = rows[static_cast<size_t>(r)];
-    row[static_cast<size_t>(leftWidth)].text = "\xe2\x94\x82";  // │
-    for (int c = 0; c < canvas.cols; ++c) {
-      row[static_cast<size_t>(leftWidth + 1 + c)] = canvas.cells[static_cast<size_t>(r * canvas.cols + c)];
-    }
+    Row& row = at(rows, r);
+    at(row, leftWidth).text = "\xe2\x94\x82";  // │
+    std::copy(at(canvas.cells, r).begin(), at(canvas.cells, r).end(), row.begin() + leftWidth + 1);
     if (scales.right) {
-      row[static_cast<size_t>(leftWidth + 1 + canvas.cols)].text = "\xe2\x94\x82";
+      at(row, leftWidth + 1 + canvas.cols).text = "\xe2\x94\x82";
     }
   }
   for (const double v : tickValues(scales.y)) {
     const std::string text = tickText(v, scales.y.step);
-    Row& row = rows[static_cast<size_t>(rowOf(canvas, v, scales.y))];
+    Row& row = at(rows, rowOf(canvas, v, scales.y));
     put(row, leftWidth - width(text), text, 0, leftWidth);
-    row[static_cast<size_t>(leftWidth)].text = "\xe2\x94\xa4";  // ┤
+    at(row, leftWidth).text = "\xe2\x94\xa4";  // ┤
   }
   if (scales.right) {
     const int axis = leftWidth + 1 + canvas.cols;
     for (const double v : tickValues(scales.y2)) {
-      Row& row = rows[static_cast<size_t>(rowOf(canvas, v, scales.y2))];
-      row[static_cast<size_t>(axis)].text = "\xe2\x94\x9c";  // ├
+      Row& row = at(rows, rowOf(canvas, v, scales.y2));
+      at(row, axis).text = "\xe2\x94\x9c";  // ├
       put(row, axis + 1, tickText(v, scales.y2.step), axis + 1, axis + 1 + rightWidth);
     }
   }
@@ -329,32 +326,32 @@ std::vector<Row> plotRows(const Canvas& canvas, const Scales& scales, int leftWi
 // The x axis and its scale: a tick wherever a value falls, a number under it where it
 // does not run into the one before.
 std::vector<Row> xAxisRows(const Canvas& canvas, const Scales& scales, int leftWidth, int columns) {
-  Row axis(static_cast<size_t>(columns), Cell{0, -1, " "});
+  Row axis = blankRow(columns);
   Row numbers = axis;
   for (int c = 0; c < canvas.cols; ++c) {
-    axis[static_cast<size_t>(leftWidth + 1 + c)].text = "\xe2\x94\x80";  // ─
+    at(axis, leftWidth + 1 + c).text = "\xe2\x94\x80";  // ─
   }
-  axis[static_cast<size_t>(leftWidth)].text = "\xe2\x94\x94";  // └
+  at(axis, leftWidth).text = "\xe2\x94\x94";  // └
   if (scales.right) {
-    axis[static_cast<size_t>(leftWidth + 1 + canvas.cols)].text = "\xe2\x94\x98";  // ┘
+    at(axis, leftWidth + 1 + canvas.cols).text = "\xe2\x94\x98";  // ┘
   }
   int freeFrom = 0;
   for (const double v : tickValues(scales.x)) {
     const int col = leftWidth + 1 + dotOf(canvas, v, scales.y.lo, scales.x, scales.y).x / 2;
-    axis[static_cast<size_t>(col)].text = "\xe2\x94\xac";  // ┬
+    at(axis, col).text = "\xe2\x94\xac";  // ┬
     const std::string text = tickText(v, scales.x.step);
-    const int at = std::clamp(col - width(text) / 2, 0, columns - width(text));
-    if (at >= freeFrom) {
-      put(numbers, at, text, 0, columns);
-      freeFrom = at + width(text) + 1;
+    const int start = std::clamp(col - width(text) / 2, 0, columns - width(text));
+    if (start >= freeFrom) {
+      put(numbers, start, text, 0, columns);
+      freeFrom = start + width(text) + 1;
     }
   }
   return {axis, numbers};
 }
 
-Row textRow(const std::string& text, int at, int columns) {
-  Row row(static_cast<size_t>(columns), Cell{0, -1, " "});
-  put(row, at, text, 0, columns);
+Row textRow(const std::string& text, int start, int columns) {
+  Row row = blankRow(columns);
+  put(row, start, text, 0, columns);
   return row;
 }
 
@@ -403,7 +400,7 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
   if (canvas.cols < kSmallestPlot) {
     return tooSmall(columns);
   }
-  canvas.cells.assign(static_cast<size_t>(canvas.cols * canvas.rows), Cell{});
+  canvas.cells.assign(static_cast<size_t>(canvas.rows), Row(static_cast<size_t>(canvas.cols)));
   // Room for a number of the x scale about every ten cells.
   scales.x = niceScale(xRange(chart), std::max(2, canvas.cols / 10));
 
