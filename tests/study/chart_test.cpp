@@ -434,7 +434,9 @@ TEST(BrailleChart, TextsCannotMoveTheCursor) {
   Chart chart = smallChart();
   chart.title = "evil\x1b[2J\r";
   chart.series[0].name = "bell\a";
+  chart.series[1].name = "csi\xc2\x9b bad\xff\xe2\x94 ok\xc3\xa9";  // C1 CSI, not UTF-8, é: a ? a byte
   const std::string text = brailleChart(chart, 44, 14, false);
+  EXPECT_NE(text.find("csi?? bad??? ok\xc3\xa9"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   EXPECT_EQ(text.find('\a'), std::string::npos);
