@@ -76,7 +76,9 @@ struct Legend {
   PLINT rows = 0;
 };
 
-// The legend stands in rows above the plot, under the title, where it hides no curve.
+// The legend stands in rows above the plot, under the title, where it hides no curve:
+// an entry about every 200 pixels across, at most four.
+constexpr int kLegendEntryWidth = 200;
 constexpr PLINT kLegendColumns = 4;
 constexpr PLFLT kLegendRowHeight = 1.8;  // in character heights
 
@@ -131,7 +133,7 @@ std::vector<Run> curveRuns(const ChartSeries& series, PLINT colour) {
   return runs;
 }
 
-Legend legendOf(const Chart& chart) {
+Legend legendOf(const Chart& chart, int width) {
   Legend legend;
   for (size_t i = 0; i < chart.series.size(); ++i) {
     legend.texts.push_back(escaped(chart.series[i].name));
@@ -145,7 +147,7 @@ Legend legendOf(const Chart& chart) {
     legend.textPointers.push_back(text.c_str());
   }
   const auto count = static_cast<PLINT>(legend.texts.size());
-  legend.columns = std::min(count, kLegendColumns);
+  legend.columns = std::clamp(std::min(count, width / kLegendEntryWidth), 1, kLegendColumns);
   legend.rows = count == 0 ? 0 : (count + legend.columns - 1) / legend.columns;
   return legend;
 }
@@ -177,7 +179,7 @@ Plan planOf(const Chart& chart, ImageFormat format, int width, int height) {
       plan.marks.push_back({m.x, m.y, escaped(m.label), m.rightAxis, nearRight});
     }
   }
-  plan.legend = legendOf(chart);
+  plan.legend = legendOf(chart, width);
   return plan;
 }
 
