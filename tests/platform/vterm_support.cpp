@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool VirtualTerminal::penIsDefault() const {
          !reverse.boolean && !blink.boolean;
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

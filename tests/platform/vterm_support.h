@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 struct VirtualTerminal {
   VTerm* vt = nullptr;
@@ -27,7 +27,7 @@ struct VirtualTerminal {
   void feed(std::string_view bytes);
   void resize(int newRows, int newColumns);
 
-  // ScreenRow and column count from 1, as on the PC screen.
+  // Rows and columns count from 1, as on the PC screen.
   VTermScreenCell cell(int row, int col) const;
   // The character in a cell; an erased cell reads as a blank.
   char32_t glyph(int row, int col) const;
@@ -40,4 +40,4 @@ struct VirtualTerminal {
   bool penIsDefault() const;
 };
 
-}  // namespace korvane::testing
+}  // namespace korvane::test
