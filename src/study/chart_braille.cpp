@@ -61,47 +61,16 @@ std::string brailleGlyph(uint8_t dots) {
   return glyph;
 }
 
-// The length of the UTF-8 sequence at `at`, or 0 when it is not a whole, valid one.
-// C1 controls (U+0080 to U+009F) count as invalid: some terminals obey them.
-size_t sequenceLength(const std::string& text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead < 0xC2 || lead > 0xF4) {
-    return 0;
-  }
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (at + length > text.size()) {
-    return 0;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  const auto second = static_cast<unsigned char>(text[at + 1]);
-  const bool c1 = lead == 0xC2 && second < 0xA0;
-  const bool overlong = (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
-  const bool beyond = (lead == 0xED && second >= 0xA0) || (lead == 0xF4 && second >= 0x90);
-  return c1 || overlong || beyond ? 0 : length;
-}
-
-// A text as terminal characters, one cell each: UTF-8 sequences kept whole; control
-// characters (which would move the cursor or start an escape) and bytes that are not
-// UTF-8 shown as '?'.
+// A text as terminal characters, one cell each (the text made printable first, so each
+// UTF-8 sequence in it is whole and valid).
 std::vector<std::string> characters(const std::string& text) {
+  const std::string clean = printable(text);
   std::vector<std::string> out;
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = sequenceLength(text, i);
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (length == 0 || byte < 0x20 || byte == 0x7F) {
-      out.emplace_back("?");
-      ++i;
-    } else {
-      out.push_back(text.substr(i, length));
-      i += length;
-    }
+  for (size_t i = 0; i < clean.size();) {
+    const auto lead = static_cast<unsigned char>(clean[i]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    out.push_back(clean.substr(i, length));
+    i += length;
   }
   return out;
 }

@@ -50,6 +50,8 @@ constexpr int kLargest = 10000;
 constexpr double kCurveWidth = 2.0;
 // U+25CF, a filled circle, drawn as text so that it is a glyph and not a polyline.
 constexpr const char* kMarkSymbol = "\xe2\x97\x8f";
+// A curve's point that has no neighbour to join: the mark's circle, smaller.
+constexpr PLFLT kPointScale = 0.6;
 
 // One unbroken stretch of a curve: a curve is broken where a point is not finite.
 struct Run {
@@ -102,10 +104,23 @@ struct Plan {
   TickSteps leftSteps, rightSteps;
 };
 
-// '#' starts PLplot's text escapes; a literal one is written twice.
+// Longer texts are cut (at a character's start): PLplot copies a text it refuses into
+// its message buffer, which must hold it.
+constexpr size_t kLongestText = 400;
+
+// A text as PLplot is given it: printable, valid UTF-8 (PLplot refuses any other) and
+// not too long; '#' starts PLplot's text escapes, so a literal one is written twice.
 std::string escaped(const std::string& text) {
+  std::string clean = printable(text);
+  if (clean.size() > kLongestText) {
+    size_t cut = kLongestText;
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
+    clean.resize(cut);
+  }
   std::string out;
-  for (const char c : text) {
+  for (const char c : clean) {
     out += c;
     if (c == '#') {
       out += '#';
@@ -191,6 +206,11 @@ extern "C" void tickLabel(PLINT axis, PLFLT value, char* label, PLINT length, PL
   std::snprintf(label, static_cast<size_t>(length), "%s", text.c_str());
 }
 
+// Where PLplot puts the message of a refused call (its own text and one of ours, cut
+// to kLongestText); the reason itself comes through onPlplotAbort.
+PLINT gErrorCode = 0;
+char gErrorText[4 * kLongestText];
+
 // ---- The drawing: from here to drawChart, nothing that needs destroying is held. ----
 
 void drawMarks(const Plan& plan) {
@@ -261,6 +281,8 @@ void drawAxes(const Plan& plan) {
 void drawChart(const Plan& plan) {
   PLINT stream = 0;
   plmkstrm(&stream);
+  // PLplot writes the message of a refused call here, and not on stderr.
+  plsError(&gErrorCode, gErrorText);
   plsdev(plan.device);
   plsfile(plan.out);
   plspage(0, 0, plan.width, plan.height, 0, 0);
@@ -275,7 +297,14 @@ void drawChart(const Plan& plan) {
     const AxisScale& ys = run.rightAxis ? plan.y2 : plan.y;
     plwind(plan.x.lo, plan.x.hi, ys.lo, ys.hi);
     plcol0(run.colour);
-    plline(static_cast<PLINT>(run.x.size()), run.x.data(), run.y.data());
+    if (run.x.size() == 1) {
+      // A point alone makes no line: it is shown as a dot of the curve's colour.
+      plschr(0, kPointScale);
+      plstring(1, run.x.data(), run.y.data(), kMarkSymbol);
+      plschr(0, 1);
+    } else {
+      plline(static_cast<PLINT>(run.x.size()), run.x.data(), run.y.data());
+    }
   }
   plwidth(1);
   drawMarks(plan);

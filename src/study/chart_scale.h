@@ -1,5 +1,5 @@
-// study: the scales both chart renderers share, so an image and a terminal chart of the
-// same Chart show the same axis ranges and the same tick values.
+// study: what both chart renderers share, so an image and a terminal chart of the same
+// Chart show the same axis ranges, the same tick values and the same texts.
 #pragma once
 
 #include <string>
@@ -41,6 +41,12 @@ std::vector<double> tickValues(const AxisScale& scale);
 
 // A tick value with as many decimals as the step needs, never "-0".
 std::string tickText(double value, double step);
+
+// A text of the chart as it is shown: control characters (which would move a
+// terminal's cursor or start an escape) and bytes that are not part of a valid UTF-8
+// sequence become '?', one a byte. C1 controls (U+0080 to U+009F) count as control
+// characters: some terminals obey them.
+std::string printable(const std::string& text);
 
 // Whether any series (or mark) is drawn against the right-hand axis.
 bool usesRightAxis(const Chart& chart);

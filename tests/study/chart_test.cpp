@@ -203,13 +203,15 @@ TEST(ChartImage, APointThatIsNotFiniteBreaksTheCurve) {
   Chart chart;
   chart.series.push_back(line("a", 10, 0, 9, 0, 9));
   chart.series[0].y[4] = std::numeric_limits<double>::quiet_NaN();
+  chart.series[0].x[6] = std::numeric_limits<double>::infinity();
   chart.series[0].x.push_back(10);  // an x without its y is left out
   const std::string path = scratch.file("broken.svg");
   ASSERT_EQ(writeChartImage(chart, ImageFormat::Svg, path, 640, 480), "");
+  // 0-3, then 5 alone (a dot, no line), then 7-9.
   const std::vector<Polyline> drawn = curves(readFile(path));
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].points.size(), 4u);
-  EXPECT_EQ(drawn[1].points.size(), 5u);
+  EXPECT_EQ(drawn[1].points.size(), 3u);
 }
 
 // ---- PNG: a sound file of the requested size ----
@@ -315,6 +317,26 @@ TEST(ChartImage, AFailureIsAReasonAndLeavesNoFile) {
   EXPECT_NE(writeChartImage(threeCurves(), ImageFormat::Png, scratch.file("a.png"), 0, 600), "");
   EXPECT_NE(writeChartImage(threeCurves(), ImageFormat::Png, scratch.file("b.png"), 800, 100000), "");
   EXPECT_TRUE(fs::is_empty(scratch.dir));
+}
+
+// PLplot refuses texts that are not UTF-8 (and says so on stderr); a chart's texts are
+// made printable first, and a chart that draws says nothing on stdout or stderr.
+TEST(ChartImage, ImagesAreDrawnQuietly) {
+  Scratch scratch;
+  Chart badTexts = threeCurves();
+  badTexts.title = "bad \xff\xfe title\x1b[2J";
+  badTexts.series[0].name = "cut \xc3";
+  badTexts.marks[0].label = std::string(5000, 'm');
+  for (const Chart& chart : {threeCurves(), badTexts}) {
+    for (const ImageFormat format : {ImageFormat::Svg, ImageFormat::Png, ImageFormat::Pdf}) {
+      ::testing::internal::CaptureStdout();
+      ::testing::internal::CaptureStderr();
+      const std::string reason = writeChartImage(chart, format, scratch.file("quiet"), 640, 480);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(reason, "");
+    }
+  }
 }
 
 TEST(ChartImage, AnEmptyChartIsStillAChart) {
