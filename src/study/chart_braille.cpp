@@ -29,6 +29,7 @@ constexpr const char* kMarkGlyph = "*";
 constexpr int kSmallestColumns = 30;
 constexpr int kSmallestRows = 10;
 constexpr int kSmallestPlot = 8;  // columns of curves, beside the scales
+constexpr int kLargestSide = 1000;
 // Rows other than the plot and the legend: title, axis labels, x axis, x scale, x label.
 constexpr int kFixedRows = 5;
 
@@ -370,6 +371,9 @@ std::string tooSmall(int columns) {
 }  // namespace
 
 std::string brailleChart(const Chart& chart, int columns, int rows, bool colour) {
+  // No terminal is larger; the bound keeps a wrong size from taking gigabytes.
+  columns = std::min(columns, kLargestSide);
+  rows = std::min(rows, kLargestSide);
   if (columns < kSmallestColumns || rows < kSmallestRows) {
     return tooSmall(columns);
   }

@@ -471,11 +471,13 @@ TEST(BrailleChart, TextsCannotMoveTheCursor) {
   EXPECT_NE(text.find("evil?[2J?"), std::string::npos);
 }
 
-TEST(BrailleChart, TooFewCellsSayAsMuch) {
+TEST(BrailleChart, TooFewCellsSayAsMuchAndTooManyAreBounded) {
   const std::string text = brailleChart(smallChart(), 29, 40, false);
   EXPECT_EQ(linesOf(text).size(), 1u);
   EXPECT_LE(cellsOf(linesOf(text)[0]).size(), 29u);
   EXPECT_EQ(linesOf(brailleChart(smallChart(), 80, 9, false)).size(), 1u);
+  // A size no terminal has is held to 1000 x 1000 cells.
+  EXPECT_EQ(linesOf(brailleChart(smallChart(), 2000000000, 2000000000, false)).size(), 1000u);
 }
 
 }  // namespace
