@@ -16,12 +16,6 @@
 #include <string>
 #include <vector>
 
-// The leak checker's view of these tests (read only in sanitizer builds): fontconfig,
-// which cairo's text goes through, keeps its font caches for the whole process and never
-// frees them; a bounded, one-time amount (the same after 2 charts as after 10).
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace korvane {
 namespace {
 
