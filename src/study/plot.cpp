@@ -1,6 +1,7 @@
 #include "study/plot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "study/output.h"
@@ -61,14 +62,16 @@ void addMarks(Chart& chart, const DesignResult& r, UnitSystem u) {
   }
 }
 
-// The rows a chart draws. The consistent climb of a powered design runs out long before
-// the calculator's table ends (which subtracts a sink in ft/s); past a quarter beyond
-// that airspeed its curves would only squeeze the climbing part flat.
+// The rows a chart draws: one a airspeed (the table's first row comes again after it,
+// when the stepping returns to the stall speed). The consistent climb of a powered
+// design runs out long before the calculator's table ends (which subtracts a sink in
+// ft/s); past a quarter beyond that airspeed its curves would only squeeze the
+// climbing part flat.
 std::vector<TableRow> chartedRows(const DesignResult& r, bool toZeroClimb) {
-  if (!toZeroClimb || !r.figures.VatRCc0) return r.rows;
-  const double last = 1.25 * static_cast<double>(*r.figures.VatRCc0);
+  const double last = toZeroClimb && r.figures.VatRCc0 ? 1.25 * static_cast<double>(*r.figures.VatRCc0) : HUGE_VAL;
   std::vector<TableRow> rows;
   for (const TableRow& row : r.rows) {
+    if (!rows.empty() && row.V == rows.back().V) continue;
     const bool beyond = row.V > last;
     if (beyond && !rows.empty() && !(rows.back().RCc > 0.0f)) break;
     rows.push_back(row);

@@ -14,7 +14,8 @@ namespace korvane {
 // design's climb and sink rates in ft/min and its propeller efficiency; a glider's
 // speed polar with its best glide and minimum sink marked); a powered design's curves
 // end a quarter beyond the airspeed where the climb runs out. With columns: those table
-// columns, over the whole table. A column without a unit (Eta, Re, LDc) goes on the
+// columns, over the whole table. A point an airspeed: the table's repeated first row
+// is drawn once. A column without a unit (Eta, Re, LDc) goes on the
 // right-hand axis.
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units);
 

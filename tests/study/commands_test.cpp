@@ -369,20 +369,24 @@ TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRowToPastTheZeroClimb) 
   const DesignResult r = evaluateDesign(in, true);
   const Chart c = designChart(r, {}, UnitSystem::Us);
   ASSERT_EQ(c.series.size(), 3u);
-  // The climb runs out at about 125 MPH: rows from 50 to 150 (50 twice), then the first
-  // without climb beyond a quarter more.
+  // The climb runs out at about 125 MPH: the rows from 50 to 150, a quarter beyond it
+  // (50 once, though the table has it twice).
   const float zero = *r.figures.VatRCc0;
-  std::size_t rows = 0;
-  while (rows < r.rows.size() && r.rows[rows].V <= 1.25f * zero) ++rows;
+  std::size_t rows = 0;  // the charted airspeeds
+  std::size_t last = 0;  // the last table row charted
+  for (std::size_t i = 0; i < r.rows.size() && r.rows[i].V <= 1.25f * zero; ++i) {
+    if (i == 0 || r.rows[i].V != r.rows[i - 1].V) ++rows;
+    last = i;
+  }
   for (const ChartSeries& s : c.series) {
     EXPECT_EQ(s.x.size(), rows);
     EXPECT_EQ(s.y.size(), rows);
   }
   EXPECT_LT(rows, r.rows.size());
-  EXPECT_EQ(c.series[0].y.back(), r.rows[rows - 1].RCc);
+  EXPECT_EQ(c.series[0].y.back(), r.rows[last].RCc);
   EXPECT_LT(c.series[0].y.back(), 0.0);
-  // The calculator's columns on request: the whole table.
-  EXPECT_EQ(designChart(r, {findTableColumn("RC")}, UnitSystem::Us).series[0].x.size(), r.rows.size());
+  // The calculator's columns on request: the whole table (its first row drawn once).
+  EXPECT_EQ(designChart(r, {findTableColumn("RC")}, UnitSystem::Us).series[0].x.size(), r.rows.size() - 1);
   EXPECT_EQ(c.series[0].name, "Rate of climb (ft/min)");
   EXPECT_EQ(c.series[1].name, "Sink rate (ft/min)");
   EXPECT_TRUE(c.series[2].rightAxis);

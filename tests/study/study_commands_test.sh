@@ -25,14 +25,15 @@ done
 # The README's examples, as shown, from the repository (the --out files land in $work).
 mapfile -t examples < <(sed -n '/^## Design studies/,/^## /p' "$source/README.md" | grep '^build/korvane ')
 check "the README has an example of each command" test "${#examples[@]}" -ge 3
+check "and one of them writes an image" bash -c '[[ "$*" == *"--out climb.svg"* ]]' _ "${examples[@]}"
 cp -r "$source/examples" "$work/"
 ln -s "$build" "$work/build"
 for example in "${examples[@]}"; do
-  err=$(cd "$work" && eval "$example" 2>&1 >/dev/null); status=$?
-  # Until the chart renderers are built in, an image cannot be written.
-  if [[ "$err" == *"charts are not built"* ]]; then echo "skipped: $example"; continue; fi
+  (cd "$work" && eval "$example" >/dev/null); status=$?
   check "README: $example" test "$status" = 0
 done
+
+check "the image is there" test -s "$work/climb.svg"
 
 # Exit statuses: 0, 1 for a failing design, 2 for what is not understood; no output then.
 "$korvane" design >/dev/null; check "design on the defaults exits 0" test $? = 0
