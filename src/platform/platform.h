@@ -7,7 +7,8 @@
 // terminal, its bytes taken as the keys themselves. Also owns the screen model
 // (screen.h), the keys (keys.h), the Host record (host.h), the scripted host for tests
 // (script_host.h), code page 437 (cp437.h), the key decoder (key_decoder.h), the
-// renderer (renderer.h) and the transcript (transcript.h). Calls: POSIX and the C++
+// renderer (renderer.h), the terminfo lookup (terminfo.h) and the transcript
+// (transcript.h). Calls: POSIX and the C++
 // standard library only.
 #pragma once
 

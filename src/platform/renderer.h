@@ -7,9 +7,15 @@
 // changes, code page 437 glyphs as UTF-8. The mode's 80 x 25 or 80 x 30 cells sit in
 // the top-left corner; the rest of a larger terminal is kept blank. It stays on the
 // terminal's main screen, so what the program leaves stays visible after it ends.
+// Blanks that run to the end of a row, or over many cells, or over the rest of the
+// screen are erased (EL, ECH, ED) where that is shorter: with the terminal's own colours
+// on every terminal, with a background colour only where the terminal fills erased
+// cells with it (background colour erase). Each frame composes and compares only the
+// rows whose model cells, or the entry cursor on them, changed since the last frame.
 // It only produces bytes; writing them is the caller's. Calls: cp437.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,12 +53,30 @@ Rgb paletteRgb(int n);
 // The standard terminal colour index (0-15, ANSI order) that shows palette colour `n`.
 int ansiColourIndex(int n);
 
+// The model the wanted cells were last composed from: a row is composed again only when
+// its cells or the entry cursor on it changed.
+struct ComposedModel {
+  bool valid = false;
+  int mode = 0;
+  int rows = 0;
+  std::array<Cell, std::size_t{kColumns} * kMaxRows> cells{};
+  int entryRow = -1;  // the terminal row (0-based) the entry cursor was drawn into; -1 none
+  int entryCol = -1;
+  EntryCursor entryLook = EntryCursor::Hidden;
+  std::uint8_t entryColour = 0;
+};
+
 struct Renderer {
   ColourDepth depth = ColourDepth::Standard16;
+  // The terminal fills erased cells with the background colour in force (terminfo's
+  // bce). Without it only the terminal's own colours are erased to.
+  bool backgroundColourErase = false;
   int rows = 0;     // the terminal's size
   int columns = 0;
   std::vector<TerminalCell> shown;   // what the terminal shows now, row by row
   std::vector<TerminalCell> wanted;  // what the next frame shows
+  ComposedModel composed;
+  std::vector<std::uint8_t> rowChanged;  // rows whose wanted cells this frame composed again
   bool started = false;     // what the terminal showed before has gone to its scrollback
   bool redrawAll = false;   // the terminal's contents are unknown: clear and draw all
   bool noticeShown = false; // the terminal is too small and shows the notice instead

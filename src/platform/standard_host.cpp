@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/renderer.h"
 #include "platform/terminal_control.h"
+#include "platform/terminfo.h"
 #include "platform/transcript.h"
 
 namespace korvane {
@@ -229,6 +230,7 @@ Host openStandardHost() {
       int rows = 0, columns = 0;
       terminalSize(rows, columns);
       startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
+      h.renderer.backgroundColourErase = terminalHasBackgroundErase(std::getenv("TERM"));
       setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
     }
     takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal);
