@@ -2,7 +2,7 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
-DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
+DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev libncurses-dev
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
