@@ -1,7 +1,8 @@
 // The cell-diff renderer on arbitrary sequences of screen changes, checked against a
 // real terminal emulator (libvterm).
 //
-// Input: one byte of set-up (bit 0: 24-bit colour), then steps of five bytes: set a
+// Input: one byte of set-up (bit 0: 24-bit colour, bit 1: mode 12 first, bit 2: a
+// terminal with background colour erase, which the renderer is told of), then steps of five bytes: set a
 // cell (any character, any attribute: screen images put arbitrary bytes there), fill
 // part of a row, switch the display mode, move the cursor and the entry cursor, or
 // render a frame (with bells, a larger terminal, or the terminal's contents forgotten).
@@ -151,6 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rig r{(data[0] & 1) != 0 ? ColourDepth::TrueColour : ColourDepth::Standard16, {}, {}};
   setMode(r.screen, (data[0] & 2) != 0 ? 12 : 0);
   korvane::startRenderer(r.renderer, korvane::kMaxRows, korvane::kColumns, r.depth);
+  r.renderer.backgroundColourErase = (data[0] & 4) != 0;
+  r.terminal.backgroundColourErase = r.renderer.backgroundColourErase;
   for (std::size_t at = 1; at + kStepBytes <= size; at += kStepBytes) applyStep(r, data + at);
   // A cell a frame failed to send stays wrong until it changes again, so the cells are
   // compared after the last frame only, which keeps the fuzzer fast.

@@ -174,6 +174,8 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
         endInput(h, keys);
         return false;
       }
+      // Keys in hand: the caller comes back for more, so no second poll for this read.
+      if (keys.size() > before) return true;
       continue;
     }
     if (ready != 0) continue;  // a signal: handled at the top
