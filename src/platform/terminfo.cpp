@@ -20,7 +20,7 @@ constexpr int kBackColorEraseIndex = 28;
 // An entry is a few kilobytes; anything far larger is not one.
 constexpr std::size_t kMaxEntryBytes = 1 << 16;
 
-int shortAt(std::string_view bytes, int index) {
+int shortAt(std::string_view bytes, std::size_t index) {
   const auto lo = static_cast<std::uint8_t>(bytes[2 * index]);
   const auto hi = static_cast<std::uint8_t>(bytes[2 * index + 1]);
   return lo | (hi << 8);
@@ -83,7 +83,7 @@ std::optional<bool> entryFlag(std::string_view name) {
   const std::string hex = {kHex[first >> 4], kHex[first & 15]};
   for (const std::string& folder : searchFolders())
     for (const std::string& sub : {letter, hex})
-      if (auto bytes = readEntryFile(folder + "/" + sub + "/" + std::string(name)))
+      if (auto bytes = readEntryFile(std::string(folder).append("/").append(sub).append("/").append(name)))
         if (auto flag = terminfoBackgroundErase(*bytes)) return flag;
   return std::nullopt;
 }
@@ -96,7 +96,7 @@ std::optional<bool> terminfoBackgroundErase(std::string_view entry) {
   if (magic != kLegacyMagic && magic != kExtendedNumbersMagic) return std::nullopt;
   const int namesBytes = shortAt(entry, 1), booleans = shortAt(entry, 2);
   if (namesBytes >= 0x8000 || booleans >= 0x8000) return std::nullopt;
-  const std::size_t at = static_cast<std::size_t>(kHeaderBytes + namesBytes);
+  const std::size_t at = static_cast<std::size_t>(kHeaderBytes) + static_cast<std::size_t>(namesBytes);
   if (at + static_cast<std::size_t>(booleans) > entry.size()) return std::nullopt;
   if (booleans <= kBackColorEraseIndex) return false;
   return entry[at + kBackColorEraseIndex] == 1;
