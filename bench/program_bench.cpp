@@ -174,36 +174,23 @@ struct TypedKeys {
   int linesShown = 0;  // typed lines, then erased lines, seen on the screen as expected
 };
 
-// Types kRounds lines of kLineLength characters, each erased again by backspaces.
-TypedKeys typeLines(PtySession& pty) {
-  TypedKeys k;
+// Types kRounds lines of kLineLength characters, each erased again by backspaces, into
+// every session at once, key by key in turn, so that the load of a shared machine falls
+// on all of them alike.
+std::vector<TypedKeys> typeLines(std::vector<PtySession*> sessions) {
+  std::vector<TypedKeys> k(sessions.size());
+  auto press = [&](std::string_view key, bool typed) {
+    for (std::size_t s = 0; s < sessions.size(); ++s) (typed ? k[s].typed : k[s].erased).add(pressKey(*sessions[s], key));
+  };
   for (int round = 0; round < kRounds; ++round) {
-    for (int i = 0; i < kLineLength; ++i)
-      k.typed.add(pressKey(pty, std::string(1, static_cast<char>('a' + i % 26))));
-    if (showsRowWith(pty.term, "? abcdefghijklmnopqrstuvwxy")) ++k.linesShown;
-    for (int i = 0; i < kLineLength; ++i) k.erased.add(pressKey(pty, "\x7f"));
-    if (showsRowWith(pty.term, "(G/P)? ") && !showsRowWith(pty.term, "? a")) ++k.linesShown;
+    for (int i = 0; i < kLineLength; ++i) press(std::string(1, static_cast<char>('a' + i % 26)), true);
+    for (std::size_t s = 0; s < sessions.size(); ++s)
+      if (showsRowWith(sessions[s]->term, "? abcdefghijklmnopqrstuvwxy")) ++k[s].linesShown;
+    for (int i = 0; i < kLineLength; ++i) press("\x7f", false);
+    for (std::size_t s = 0; s < sessions.size(); ++s)
+      if (showsRowWith(sessions[s]->term, "(G/P)? ") && !showsRowWith(sessions[s]->term, "? a")) ++k[s].linesShown;
   }
   return k;
-}
-
-TypedKeys typeAtPrompt(const std::vector<std::string>& env, bool& ok) {
-  PtySession pty(kTerminalRows, kTerminalColumns);
-  if (!startAtPrompt(pty, env)) {
-    ok = false;
-    return {};
-  }
-  TypedKeys k = typeLines(pty);
-  ok = ok && k.linesShown == 2 * kRounds;
-  return k;
-}
-
-// The floor the operating system sets: minimal_frame echoing each key's bytes back.
-TypedKeys typeIntoEcho() {
-  PtySession pty(kTerminalRows, kTerminalColumns);
-  pty.startProgram(MINIMAL_FRAME_BINARY, KORVANE_BUILD_DIR, {"MINIMAL_FRAME_ECHO=1"});
-  readFrame(pty, Clock::now(), 0);
-  return typeLines(pty);
 }
 
 // ---- System calls per key --------------------------------------------------------------
@@ -309,10 +296,15 @@ void printKeyRow(const char* name, const Samples& s, const std::vector<double>& 
 }
 
 void measureTypedKeys() {
-  bool ok = true;
-  const TypedKeys standard = typeAtPrompt({}, ok);
-  const TypedKeys trueColour = typeAtPrompt({"COLORTERM=truecolor"}, ok);
-  const TypedKeys echo = typeIntoEcho();
+  PtySession standardPty(kTerminalRows, kTerminalColumns), trueColourPty(kTerminalRows, kTerminalColumns),
+      echoPty(kTerminalRows, kTerminalColumns);
+  bool ok = startAtPrompt(standardPty, {}) && startAtPrompt(trueColourPty, {"COLORTERM=truecolor"});
+  // The floor the operating system sets: minimal_frame echoing each key's bytes back.
+  echoPty.startProgram(MINIMAL_FRAME_BINARY, KORVANE_BUILD_DIR, {"MINIMAL_FRAME_ECHO=1"});
+  readFrame(echoPty, Clock::now(), 0);
+  const std::vector<TypedKeys> all = typeLines({&standardPty, &trueColourPty, &echoPty});
+  const TypedKeys &standard = all[0], &trueColour = all[1], &echo = all[2];
+  ok = ok && standard.linesShown == 2 * kRounds && trueColour.linesShown == 2 * kRounds;
   const CallCounts standardCalls = countCalls(KORVANE_BINARY, {}, true);
   const CallCounts trueColourCalls = countCalls(KORVANE_BINARY, {"COLORTERM=truecolor"}, true);
   const CallCounts echoCalls = countCalls(MINIMAL_FRAME_BINARY, {"MINIMAL_FRAME_ECHO=1"}, false);

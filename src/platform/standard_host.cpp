@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -40,6 +41,8 @@ struct StandardHost {
   KeyDecoder decoder;
   Clock::time_point lastByteAt{};
   int pendingBreaks = 0;
+  // The last read took every byte the input had (fewer than it asked for).
+  bool inputEmptied = false;
   // Terminal output: the renderer and the screen it last showed, to draw it again after
   // a resize or a stop.
   Renderer renderer;
@@ -144,6 +147,7 @@ bool readInput(StandardHost& h, std::deque<Key>& keys) {
   if (n > 0) {
     feedBytes(h.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), keys);
     h.lastByteAt = Clock::now();
+    h.inputEmptied = static_cast<std::size_t>(n) < sizeof buffer;
     return true;
   }
   return n < 0 && (errno == EINTR || errno == EAGAIN);
@@ -157,11 +161,16 @@ void endInput(StandardHost& h, std::deque<Key>& keys) {
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   StandardHost& h = self(context);
   const std::size_t before = keys.size();
+  // A look without waiting straight after a read that emptied the input finds nothing
+  // worth a system call: what comes in between is taken by the next wait, which follows
+  // at once (the caller presents the screen and waits for keys).
+  const bool justEmptied = std::exchange(h.inputEmptied, false);
   for (;;) {
     handleSignals(h);
     for (; h.pendingBreaks > 0; --h.pendingBreaks) keys.push_back(breakKey());
     if (h.inputEnded) return false;
     if (keys.size() - before >= kKeysPerCall) return true;
+    if (!wait && justEmptied) return true;
     pollfd fds[2] = {{kInputFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
     const int ready = poll(fds, wakeFd() >= 0 ? 2 : 1, timeout);
