@@ -255,7 +255,7 @@ CallCounts countCalls(const char* path, const std::vector<std::string>& env, boo
   pty.startFunction(
       [&]() {
         if (chdir(KORVANE_BUILD_DIR) != 0) return 126;
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) return 125;
         execl(path, path, static_cast<char*>(nullptr));
         return 127;
       },
