@@ -10,7 +10,7 @@ ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test deps deps-checks sanitize fuzz static-checks bench install clean
+.PHONY: all configure build run test deps deps-checks sanitize fuzz static-checks bench install clean
 
 all: build
 
@@ -37,10 +37,17 @@ install_missing = missing=""; \
 	  fi; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# Configures the build folder when it has not been yet, and again whenever CMAKE_FLAGS
+# is given, so that the flags take effect on an existing folder as well (they then stay
+# in its cache). Without flags an existing folder is left to the build, which
+# re-configures it itself when a CMakeLists.txt changes.
+configure: deps
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
+	  echo "cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS); \
+	fi
 
-build: deps $(BUILD)/CMakeCache.txt
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program looks for its pictures in the current directory, so it runs from
@@ -66,7 +73,7 @@ fuzz: deps deps-checks
 	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # clang-tidy and cppcheck on src/; any finding fails.
-static-checks: deps deps-checks $(BUILD)/CMakeCache.txt
+static-checks: deps deps-checks configure
 	tools/static_checks.sh $(BUILD)
 
 # Measures the program's speed in a Release build of its own (build-bench): the model's

@@ -34,8 +34,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using korvane::testing::PtySession;
-using korvane::testing::VirtualTerminal;
+using korvane::test::PtySession;
+using korvane::test::VirtualTerminal;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTerminalRows = 30;

@@ -2,19 +2,12 @@
 # terminal emulator, one key at a time. terminal_bench counts the bytes each frame
 # costs; program_bench times keys, waits and the start-up, the start-up against
 # minimal_frame, a process that only writes the title picture's frame.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
-
 add_executable(minimal_frame ${CMAKE_SOURCE_DIR}/bench/minimal_frame.cpp)
 target_link_libraries(minimal_frame PRIVATE korvane_platform)
 
 foreach(name terminal_bench program_bench)
-  add_executable(${name}
-    ${CMAKE_SOURCE_DIR}/bench/${name}.cpp
-    ${CMAKE_SOURCE_DIR}/tests/platform/pty_support.cpp
-    ${CMAKE_SOURCE_DIR}/tests/platform/vterm_support.cpp)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform)
-  target_link_libraries(${name} PRIVATE korvane_platform PkgConfig::VTERM util)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/bench/${name}.cpp)
+  target_link_libraries(${name} PRIVATE korvane_platform korvane_test_terminal)
   target_compile_definitions(${name} PRIVATE
     KORVANE_BINARY="$<TARGET_FILE:korvane>"
     MINIMAL_FRAME_BINARY="$<TARGET_FILE:minimal_frame>"

@@ -74,7 +74,7 @@ void checkRestored(const korvane::Console& c, const korvane::ScriptHost& host) {
   FUZZ_REQUIRE(s.mode == 0 && s.rows == korvane::kTextModeRows && !c.keyLabels);
   FUZZ_REQUIRE(s.entryCursor == korvane::EntryCursor::Hidden);
   FUZZ_REQUIRE(s.cursorRow >= 1 && s.cursorRow <= s.rows);
-  FUZZ_REQUIRE(s.cursorCol >= 1 && s.cursorCol <= korvane::kColumns + 1);
+  FUZZ_REQUIRE(s.cursorCol >= 1 && s.cursorCol <= korvane::kWaitingWrapColumn);
 }
 
 void checkClosingPicture(const Screen& s) {

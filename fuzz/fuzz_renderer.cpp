@@ -26,7 +26,7 @@ namespace {
 using korvane::Cell;
 using korvane::ColourDepth;
 using korvane::Screen;
-using korvane::testing::VirtualTerminal;
+using korvane::test::VirtualTerminal;
 
 constexpr int kStepBytes = 5;
 
@@ -96,7 +96,7 @@ KORVANE_NOT_COVERED void checkCells(const Rig& r) {
 void checkCursor(const Rig& r) {
   const Screen& s = r.screen;
   const bool entryInMode0 = s.mode == 0 && s.entryCursor != korvane::EntryCursor::Hidden &&
-                            s.cursorCol <= korvane::kColumns;
+                            !korvane::wrapIsWaiting(s);
   FUZZ_REQUIRE(r.terminal.cursorVisible == entryInMode0);
   if (entryInMode0) FUZZ_REQUIRE(r.terminal.cursorRow() == s.cursorRow && r.terminal.cursorCol() == s.cursorCol);
   FUZZ_REQUIRE(!r.terminal.altScreen);
@@ -136,7 +136,7 @@ void applyStep(Rig& r, const std::uint8_t* p) {
       break;
     case 5:
       s.cursorRow = row;
-      s.cursorCol = 1 + b % (korvane::kColumns + 1);  // 81: a wrap is waiting
+      s.cursorCol = 1 + b % korvane::kWaitingWrapColumn;  // the last: a wrap is waiting
       s.entryCursor = static_cast<korvane::EntryCursor>(c % 3);
       s.entryCursorColour = static_cast<std::uint8_t>(d & 15);
       break;

@@ -63,7 +63,7 @@ void startConsole(Console& c, std::uint8_t setup) {
   for (std::size_t i = 0; i < c.screen.cells.size(); ++i)
     c.screen.cells[i] = korvane::Cell{static_cast<std::uint8_t>(i * 7 + setup), static_cast<std::uint8_t>(i ^ setup)};
   c.screen.cursorRow = 1 + setup % c.screen.rows;
-  c.screen.cursorCol = 1 + setup % 81;
+  c.screen.cursorCol = 1 + setup % korvane::kWaitingWrapColumn;  // a waiting wrap too
   c.colour = static_cast<std::uint8_t>(setup % 16);
 }
 

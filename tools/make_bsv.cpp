@@ -14,7 +14,6 @@
 // Anything else (a wrong number of lines or glyphs, a glyph outside code page 437, a
 // code without a colour) stops the tool with a message naming the line and column, and
 // no output file is left behind.
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -28,19 +27,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/renderer.h"
 
 namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr int kBytes = kColumns * kRows * 2;
-
-// The 16 colours of the display, red, green and blue on a scale of 0 to 63.
-constexpr std::array<std::array<int, 3>, 16> kPalette = {{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-}};
 
 struct SourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -175,10 +168,11 @@ void writeImage(const std::string& file, const std::vector<std::uint8_t>& chars,
   }
 }
 
+// The palette colour as 24-bit colour, exactly as the program's renderer sends it.
 std::string ansiColour(int selector, int colour) {
-  const auto& [r, g, b] = kPalette[static_cast<std::size_t>(colour)];
-  auto scale = [](int v) { return std::to_string(v * 255 / 63); };
-  return "\x1b[" + std::to_string(selector) + ";2;" + scale(r) + ";" + scale(g) + ";" + scale(b) + "m";
+  const korvane::Rgb c = korvane::paletteRgb(colour);
+  return "\x1b[" + std::to_string(selector) + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" +
+         std::to_string(c.b) + "m";
 }
 
 // Prints the 80 x 25 cells of a screen-image file in their colours.

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const int status = korvane::runProgram(console);
   // On the terminal with the keys piped in there is no key wait after a failure, and
   // the return to the start-up mode clears the report at once: say it again below.
-  if (!console.failureReport.empty() && !host.interactive && !host.keepDepartedRows)
+  if (!console.failureReport.empty() && !host.interactive && host.outputIsTerminal)
     std::fprintf(stderr, "korvane: %s\n", console.failureReport.c_str());
   return status;
 }

@@ -48,12 +48,12 @@ void endLine(Console& console);
 // text for a character key, or "\0" + scan code for a known special key. Ctrl+Break is
 // taken out of the buffer and treated as no key.
 std::string pollKey(Console& console);
-// Presents the screen and waits, without spinning, until a key is waiting; then takes
-// it out. The end of the input raises a break.
-Key waitKey(Console& console);
-// Presents the screen and waits until at least one key is in console.keys. The end of
-// the input raises a break.
+// Presents the screen and waits, without spinning, until at least one key is in
+// console.keys. The end of the input raises a break.
 void waitForKeys(Console& console);
+// The same wait, for where the end of the input is no break: false once the input has
+// ended with no key waiting.
+bool waitForKeysOrEnd(Console& console);
 // Moves every key that has already arrived into console.keys, without waiting.
 void gatherKeys(Console& console);
 

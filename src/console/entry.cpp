@@ -67,7 +67,7 @@ void placeCursor(Console& c, EntryView& v, const LineEditor& e) {
   const auto pos = static_cast<std::size_t>(e.pos);
   const bool wrapWaits = pos > 0 && pos == e.line.size() && cellOf(v, pos).col == 1;
   CellPosition p = revealCell(c, v, wrapWaits ? pos - 1 : pos);
-  if (wrapWaits) p.col = kColumns + 1;
+  if (wrapWaits) p.col = kWaitingWrapColumn;
   c.screen.cursorRow = p.row;
   c.screen.cursorCol = p.col;
   c.screen.entryCursor = e.insertMode ? EntryCursor::Insert : EntryCursor::Overwrite;
@@ -99,7 +99,7 @@ std::string readLine(Console& c, std::string_view prompt) {
   writeChars(c, prompt);
   writeChars(c, "? ");
   // A prompt that ends in column 80 puts the line at column 1 of the next row.
-  if (c.screen.cursorCol > kColumns) endLine(c);
+  if (wrapIsWaiting(c.screen)) endLine(c);
   EntryView view{c.screen.cursorRow, c.screen.cursorCol, 0};
   LineEditor editor;
   for (;;) {

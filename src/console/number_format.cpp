@@ -225,11 +225,11 @@ void writeFormattedLine(Console& console, std::string_view pattern, std::span<co
 }
 
 // The room is the columns from the cursor to column 80, both included; none while a
-// wrap is waiting in column 81.
+// wrap is waiting.
 void writeFreeNumber(Console& console, float value) {
   std::string text = formatFree(value);
-  int column = console.screen.cursorCol;
-  int room = kColumns - column + 1;
+  const int column = console.screen.cursorCol;
+  const int room = wrapIsWaiting(console.screen) ? 0 : kColumns - column + 1;
   if (column != 1 && static_cast<int>(text.size()) > room) endLine(console);
   writeChars(console, text);
 }

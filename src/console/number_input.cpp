@@ -23,7 +23,8 @@ constexpr std::size_t kSignificantDigits = 18;
 // A value of at least 10^400 is far beyond double and one below 10^-400 rounds to zero
 // in double, so neither needs converting (and the scaling can never overflow).
 constexpr long kMagnitudeLimit = 400;
-// Exponent digits stop counting here; any larger exponent is beyond every limit above.
+// An exponent's value stops growing here (its further digits are still read and
+// taken); an exponent this large is beyond every limit above.
 constexpr long kExponentClamp = 1000000;
 
 // The smallest magnitudes that round past the largest double and the largest float:
@@ -106,11 +107,9 @@ struct Reader {
 struct Significand {
   std::string digits;
   long scale = 0;
-  bool anyDigit = false;
 };
 
 void addDigit(Significand& s, char digit, bool afterPoint) {
-  s.anyDigit = true;
   if (s.digits.empty() && digit == '0') {
     if (afterPoint) --s.scale;
   } else if (s.digits.size() < kSignificantDigits) {
@@ -136,8 +135,8 @@ long readExponent(Reader& r) {
   return negative ? -exponent : exponent;
 }
 
-// The digits times ten to `exponent`, rounded once to a 64-bit significand (glibc's
-// strtold rounds correctly), then to double.
+// The kept digits times ten to the power of their scale plus `exponent`: rounded to a
+// 64-bit significand (glibc's strtold rounds correctly), then once more, to double.
 Scan scaleToDouble(const Significand& s, long exponent, bool negative) {
   if (s.digits.empty()) return {};
   long power = s.scale + exponent;

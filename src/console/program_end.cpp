@@ -19,10 +19,7 @@ void waitForAnyKey(Console& c) {
   c.host.pause(c.host.context, kPauseMilliseconds);
   gatherKeys(c);
   c.keys.clear();
-  while (c.keys.empty() && !c.inputEnded) {
-    c.host.present(c.host.context, c.screen);
-    if (!c.host.readKeys(c.host.context, c.keys, true)) c.inputEnded = true;
-  }
+  waitForKeysOrEnd(c);
   c.keys.clear();
   endLine(c);
 }

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "base/failure.h"
 #include "base/failure_sites.h"
+#include "platform/transcript.h"
 
 namespace korvane {
 
@@ -16,19 +17,8 @@ struct DisplayMode {
 };
 constexpr DisplayMode kModes[] = {{0, kTextModeRows}, {12, kGraphicsModeRows}};
 
-// Every row up to the last non-blank one leaves the screen (for the transcript).
-void recordRowsLeaving(Screen& s) {
-  if (!s.keepDepartedRows) return;
-  int last = 0;
-  for (int r = 1; r <= s.rows; ++r)
-    for (int col = 1; col <= kColumns; ++col)
-      if (cellAt(s, r, col).ch != ' ' && cellAt(s, r, col).ch != 0) last = r;
-  for (int r = 1; r <= last; ++r) {
-    ScreenRow row;
-    std::copy_n(&cellAt(s, r, 1), kColumns, row.begin());
-    s.departedRows.push_back(row);
-  }
-}
+// The rows written so far leave the screen, for the transcript.
+void recordRowsLeaving(Screen& s) { recordDepartingRows(s, lastWrittenRow(s)); }
 
 void blankRow(Screen& s, int row) { std::fill_n(&cellAt(s, row, 1), kColumns, blankCell(s.mode)); }
 
@@ -91,8 +81,8 @@ void moveCursor(Console& c, int row, int column) {
 
 int cursorRow(const Console& c) {
   const Screen& s = c.screen;
-  if (s.cursorCol <= kColumns) return s.cursorRow;
-  // While a wrap is waiting: the row the next character will go to.
+  if (!wrapIsWaiting(s)) return s.cursorRow;
+  // The row the next character will go to.
   const int bottom = windowBottom(c);
   if (s.cursorRow >= bottom) return bottom;
   return s.cursorRow + 1;

@@ -76,13 +76,20 @@ std::string executableDirectory() {
   return path.substr(0, path.rfind('/'));
 }
 
+// The installed data folder, as the build names it: absolute, or relative to the folder
+// the executable is installed in.
+std::string installedDataDirectory(const std::string& exeDir) {
+  const std::string data = KORVANE_INSTALLED_DATA_DIR;
+  return data.starts_with('/') ? data : exeDir + "/" + data;
+}
+
 // The places a file is looked for, in order.
 std::vector<std::string> candidatePaths(std::string_view name) {
   std::vector<std::string> paths{std::string(name)};
   if (!isPlainName(name)) return paths;
   const std::string exeDir = executableDirectory();
   if (exeDir.empty()) return paths;
-  paths.push_back(exeDir + "/../share/korvane/" + std::string(name));
+  paths.push_back(installedDataDirectory(exeDir) + "/" + std::string(name));
   paths.push_back(exeDir + "/" + std::string(name));
   return paths;
 }
@@ -152,7 +159,7 @@ void loadScreenImage(Console& console, std::string_view fileName) {
     const FdCloser file{openImage(fileName)};
     checkReadable(file.fd);
     bytes = readImage(file.fd, fileName);
-  }  // closed before anything is placed or raised
+  }  // closed here, before the bytes are placed (a failure in the block closes it too)
   if (bytes.size() < kScreenImageHeaderBytes) raiseFailure(FailureCode::BadFileMode, site::imageHeader);
   const ScreenImageHeader header = parseHeader(bytes);
   const std::span<const std::uint8_t> data =

@@ -26,7 +26,8 @@ constexpr std::uint32_t kTextMemoryAddress = 0xB8000;
 
 // Loads a screen image into the text screen. The file is looked for as named; a plain
 // name (no directory part) that is not in the current directory is then looked for in
-// share/korvane beside the executable's bin directory, then beside the executable.
+// the installed data folder (the build's CMAKE_INSTALL_DATADIR/korvane, share/korvane
+// beside the executable's bin folder by default), then beside the executable.
 // Failures: "File not found" (53), "Path not found" (76), "Path/File access error"
 // (75), "Permission denied" (70, another process holds a lock on the file), "Bad file
 // mode" (54, the file ends before its header or its data; the data read stay in

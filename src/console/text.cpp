@@ -6,17 +6,11 @@
 
 #include "base/failure.h"
 #include "console/text_internal.h"
+#include "platform/transcript.h"
 
 namespace korvane {
 
 namespace {
-
-void recordDeparted(Screen& s, int row) {
-  if (!s.keepDepartedRows) return;
-  ScreenRow r;
-  std::copy_n(&cellAt(s, row, 1), kColumns, r.begin());
-  s.departedRows.push_back(r);
-}
 
 void drawChar(Console& c, std::uint8_t code) {
   Screen& s = c.screen;
@@ -30,18 +24,15 @@ void drawChar(Console& c, std::uint8_t code) {
 void scrollWindow(Console& c) {
   Screen& s = c.screen;
   const int bottom = windowBottom(c);
-  recordDeparted(s, 1);
+  recordDepartingRows(s, 1);
   std::copy(&cellAt(s, 2, 1), &cellAt(s, bottom, 1) + kColumns, &cellAt(s, 1, 1));
   std::fill_n(&cellAt(s, bottom, 1), kColumns, blankCell(s.mode));
 }
 
 void initConsole(Console& console, Host host) {
+  // A fresh Console is the blank 80 x 25 text screen, cursor at row 1, column 1.
   console = Console{};
   console.host = host;
-  console.screen.mode = 0;
-  console.screen.rows = kTextModeRows;
-  console.screen.cells.fill(blankCell(0));
-  console.startMode = 0;
   // Rows that leave the screen are kept only for a host that writes them out.
   console.screen.keepDepartedRows = host.keepDepartedRows;
 }
@@ -59,14 +50,16 @@ void endLine(Console& c) {
 void writeChars(Console& c, std::string_view text) {
   Screen& s = c.screen;
   for (char ch : text) {
-    if (s.cursorCol > kColumns) endLine(c);
+    if (wrapIsWaiting(s)) endLine(c);
     drawChar(c, static_cast<std::uint8_t>(ch));
     ++s.cursorCol;
   }
 }
 
+// Text that does not fit in the rest of the row starts on the next one; none is left
+// while a wrap is waiting.
 void printText(Console& c, std::string_view text) {
-  const int freeSpace = kColumns - c.screen.cursorCol + 1;
+  const int freeSpace = wrapIsWaiting(c.screen) ? 0 : kColumns - c.screen.cursorCol + 1;
   if (static_cast<int>(text.size()) > freeSpace && c.screen.cursorCol != 1) endLine(c);
   writeChars(c, text);
 }
@@ -76,19 +69,17 @@ void gatherKeys(Console& c) {
   if (!c.host.readKeys(c.host.context, c.keys, false)) c.inputEnded = true;
 }
 
-void waitForKeys(Console& c) {
+bool waitForKeysOrEnd(Console& c) {
   while (c.keys.empty()) {
-    if (c.inputEnded) raiseBreak();
+    if (c.inputEnded) return false;
     c.host.present(c.host.context, c.screen);
     if (!c.host.readKeys(c.host.context, c.keys, true)) c.inputEnded = true;
   }
+  return true;
 }
 
-Key waitKey(Console& c) {
-  waitForKeys(c);
-  Key k = c.keys.front();
-  c.keys.pop_front();
-  return k;
+void waitForKeys(Console& c) {
+  if (!waitForKeysOrEnd(c)) raiseBreak();
 }
 
 std::string pollKey(Console& c) {

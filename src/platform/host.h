@@ -26,9 +26,12 @@ struct Host {
   void (*finish)(void* context, Screen& screen) = nullptr;
   // Both the standard input and the standard output are the terminal.
   bool interactive = false;
-  // The host writes the rows that leave the screen (a plain-text transcript): the
-  // console sets Screen::keepDepartedRows from this at start, so that no row is lost
-  // before the first presentation.
+  // The standard output is a terminal, drawn as cells; otherwise the screen goes out
+  // as a transcript, or nowhere (a scripted host).
+  bool outputIsTerminal = false;
+  // The host writes the rows that leave the screen (a plain-text transcript). The
+  // console takes this into Screen::keepDepartedRows when it starts, so that no row is
+  // lost before the first presentation; no other code of the program sets that flag.
   bool keepDepartedRows = false;
 };
 

@@ -55,7 +55,7 @@ void drawEntryCursor(const Screen& s, TerminalCell& cell) {
 
 // While a wrap waits (the line being edited ends in column 80) the line-entry cursor
 // stands on column 80, where a terminal keeps its own cursor in that state.
-int entryCursorColumn(const Screen& s) { return std::min(s.cursorCol, kColumns); }
+int entryCursorColumn(const Screen& s) { return wrapIsWaiting(s) ? kColumns : s.cursorCol; }
 
 bool entryCursorInCells(const Screen& s) {
   return s.mode == 12 && s.entryCursor != EntryCursor::Hidden && s.cursorCol >= 1 && s.cursorRow >= 1 &&

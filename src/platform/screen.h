@@ -41,17 +41,18 @@ enum class EntryCursor : std::uint8_t { Hidden, Overwrite, Insert };
 struct Screen {
   int mode = 0;               // 0 or 12
   int rows = kTextModeRows;   // 25 in mode 0, 30 in mode 12
-  // ScreenRow-major, kColumns cells a row; only the first `rows` rows are on the screen.
+  // Row-major, kColumns cells a row; only the first `rows` rows are on the screen.
   // In mode 0 the first kTextMemoryBytes bytes are exactly the text screen memory.
   std::array<Cell, std::size_t{kColumns} * kMaxRows> cells{};
   int cursorRow = 1;          // 1-based
-  int cursorCol = 1;          // 1-based; 81 while a wrap is waiting
+  int cursorCol = 1;          // 1-based; kWaitingWrapColumn while a wrap is waiting
   EntryCursor entryCursor = EntryCursor::Hidden;
   std::uint8_t entryCursorColour = 7;  // the text colour the entry cursor is drawn in
   int bellsPending = 0;       // rung since the last presentation
 
   // Rows that have left the screen (scrolled off the top, cleared, switched away), in
-  // the order they left, when `keepDepartedRows` is set. The transcript reads them.
+  // the order they left, when `keepDepartedRows` is set: recorded by
+  // recordDepartingRows and written out by the transcript (transcript.h).
   bool keepDepartedRows = false;
   std::vector<ScreenRow> departedRows;
 };
@@ -60,6 +61,12 @@ inline Cell& cellAt(Screen& s, int row, int col) { return s.cells[(row - 1) * kC
 inline const Cell& cellAt(const Screen& s, int row, int col) {
   return s.cells[(row - 1) * kColumns + (col - 1)];
 }
+
+// After a character is written in column 80 the cursor waits beyond it, in column 81,
+// and the wrap to the next row happens only when the next character comes (the deferred
+// wrap). While it waits, the cursor stands on no cell of the screen.
+constexpr int kWaitingWrapColumn = kColumns + 1;
+inline bool wrapIsWaiting(const Screen& s) { return s.cursorCol > kColumns; }
 
 // The blank that a cleared cell or a new row gets in each mode.
 inline Cell blankCell(int mode) { return mode == 12 ? Cell{' ', 0} : Cell{' ', 7}; }

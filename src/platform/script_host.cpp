@@ -46,6 +46,7 @@ Host scriptHost(ScriptHost& script) {
   host.pause = pause;
   host.finish = finish;
   host.interactive = script.interactive;
+  host.keepDepartedRows = script.keepDepartedRows;
   return host;
 }
 

@@ -19,6 +19,8 @@ struct ScriptHost {
   int finishes = 0;   // how many times the host was finished
   int pausedMilliseconds = 0;
   bool interactive = false;
+  // Keep the rows that leave the screen, as a transcript's host does.
+  bool keepDepartedRows = false;
   // Deliver one key per read, as a user typing slowly, instead of all at once.
   bool oneKeyPerRead = false;
   // Keep a copy of the screen at every presentation.

@@ -114,9 +114,6 @@ void present(void* context, Screen& s) {
     keepShownScreen(h, s);
     drawFrame(h, s);
   } else {
-    // Every row that leaves the screen goes to the transcript; set here too for a console
-    // that did not set it at start.
-    s.keepDepartedRows = true;
     takeDepartedRows(s, h.out);
     send(h);
   }
@@ -254,6 +251,7 @@ Host openStandardHost() {
   result.pause = pause;
   result.finish = finish;
   result.interactive = h.inputIsTerminal && h.outputIsTerminal;
+  result.outputIsTerminal = h.outputIsTerminal;
   result.keepDepartedRows = !h.outputIsTerminal;
   return result;
 }

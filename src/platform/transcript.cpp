@@ -1,8 +1,27 @@
 #include "platform/transcript.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace korvane {
+
+void recordDepartingRows(Screen& s, int count) {
+  if (!s.keepDepartedRows) return;
+  for (int row = 1; row <= count; ++row) {
+    ScreenRow r;
+    std::copy_n(&cellAt(s, row, 1), kColumns, r.begin());
+    s.departedRows.push_back(r);
+  }
+}
+
+int lastWrittenRow(const Screen& s) {
+  int last = 0;
+  for (int row = 1; row <= s.rows; ++row)
+    for (int col = 1; col <= kColumns; ++col)
+      if (cellAt(s, row, col).ch != ' ' && cellAt(s, row, col).ch != 0) last = row;
+  return last;
+}
 
 void appendTranscriptLine(const Cell* cells, int count, std::string& out) {
   int end = count;

@@ -13,6 +13,16 @@
 
 namespace korvane {
 
+// Rows 1 to `count` leave the screen (scrolled off the top, cleared, switched away):
+// they are kept in order, when the screen keeps departed rows, for a host that writes
+// them out. Every row that leaves the screen goes through here.
+void recordDepartingRows(Screen& screen, int count);
+
+// The rows that leave with a clear or a mode switch: those up to the last one holding
+// a code other than 0 and the space (0 if none). Code 255 counts as written here,
+// although its glyph is blank: a row of it leaves as an empty line.
+int lastWrittenRow(const Screen& screen);
+
 // Appends one row as a line: its glyphs as UTF-8, trailing blanks removed, then "\n".
 void appendTranscriptLine(const Cell* cells, int count, std::string& out);
 

@@ -111,7 +111,7 @@ TEST(PromptedEntry, AnEntryFillingTheBottomRowScrollsOnlyWhenItGoesOn) {
   // Waiting for ENTER: the entry still on row 29, the cursor waiting after column 80.
   const Screen& beforeEnter = t.script.frames.back();
   EXPECT_EQ(rowText(beforeEnter, 29), "Q? " + std::string(77, 'x'));
-  EXPECT_EQ(beforeEnter.cursorCol, kColumns + 1);
+  EXPECT_EQ(beforeEnter.cursorCol, kWaitingWrapColumn);
   EXPECT_EQ(beforeEnter.entryCursor, EntryCursor::Overwrite);
   // ENTER scrolls once: the entry on row 28, an empty row 29 for what follows.
   EXPECT_EQ(rowText(t.console.screen, 28), "Q? " + std::string(77, 'x'));

@@ -259,7 +259,7 @@ TEST(WriteFreeNumber, AWaitingWrapLeavesNoRoom) {
   Console& c = sc.console;
   moveCursor(c, 5, 1);
   writeChars(c, std::string(80, 'x'));
-  ASSERT_EQ(c.screen.cursorCol, 81);
+  ASSERT_EQ(c.screen.cursorCol, kWaitingWrapColumn);
   writeFreeNumber(c, 0.5f);
   EXPECT_EQ(rowText(c.screen, 6), " .5");
   EXPECT_EQ(rowText(c.screen, 7), "");

@@ -33,9 +33,8 @@ TEST(FailureReport, AfterALineEndItLeavesAnEmptyRowRedirectedItDoesNotWait) {
 
 TEST(FailureReport, RowsOnTheScreenWithAndWithoutAPrecedingLineEnd) {
   for (bool lineEnded : {true, false}) {
-    ScriptedConsole t;
+    ScriptedConsole t("", 12, test::DepartedRows::Kept);
     Console& c = t.console;
-    c.screen.keepDepartedRows = true;
     printText(c, "row");
     if (lineEnded) endLine(c);
     endByFailure(c, kDivision);
@@ -48,13 +47,12 @@ TEST(FailureReport, RowsOnTheScreenWithAndWithoutAPrecedingLineEnd) {
 }
 
 TEST(FailureReport, AtTheTerminalItAsksForAKeyAfterDiscardingWaitingOnes) {
-  ScriptedConsole t("abc");
+  ScriptedConsole t("abc", 12, test::DepartedRows::Kept);
   t.script.interactive = true;
   Console& c = t.console;
   c.host.interactive = true;
   printText(c, "row");
   endLine(c);
-  c.screen.keepDepartedRows = true;
   gatherKeys(c);  // "abc" typed ahead: discarded, then the input ends
   EXPECT_EQ(endByFailure(c, kDivision), kExitFailure);
   EXPECT_GT(t.script.pausedMilliseconds, 0);
@@ -66,10 +64,9 @@ TEST(FailureReport, AtTheTerminalItAsksForAKeyAfterDiscardingWaitingOnes) {
 }
 
 TEST(FailureReport, ABreakWritesItsMarkAfterTheTypedText) {
-  ScriptedConsole t;
+  ScriptedConsole t("", 12, test::DepartedRows::Kept);
   Console& c = t.console;
   writeChars(c, "Wing Span (FT)? 12");
-  c.screen.keepDepartedRows = true;
   EXPECT_EQ(endByBreak(c), kExitBreak);
   EXPECT_EQ(test::departedText(c.screen), std::vector<std::string>{"Wing Span (FT)? 12*Break*"});
 }

@@ -14,7 +14,7 @@ TEST(TextStream, EightyCharactersAndALineEndTakeOneRow) {
   ScriptedConsole t;
   Console& c = t.console;
   printText(c, std::string(80, 'x'));
-  EXPECT_EQ(c.screen.cursorCol, 81);  // the wrap waits
+  EXPECT_EQ(c.screen.cursorCol, kWaitingWrapColumn);  // the wrap waits
   EXPECT_EQ(cursorRow(c), 2);
   endLine(c);
   EXPECT_EQ(c.screen.cursorRow, 2);
@@ -81,9 +81,8 @@ TEST(TextStream, ALineEndOnTheLastRowGoesToTheWindowBottomAndScrolls) {
 }
 
 TEST(TextStream, ScrolledRowsAreKeptForTheTranscript) {
-  ScriptedConsole t;
+  ScriptedConsole t("", 12, test::DepartedRows::Kept);
   Console& c = t.console;
-  c.screen.keepDepartedRows = true;
   for (int i = 0; i < 31; ++i) {
     printText(c, "line " + std::to_string(i));
     endLine(c);
@@ -119,7 +118,7 @@ TEST(Keyboard, PollKeyGivesCharactersSpecialKeysAndNothingForBreak) {
 
 TEST(Keyboard, WaitingAfterTheEndOfTheInputIsABreak) {
   ScriptedConsole t;
-  EXPECT_THROW(waitKey(t.console), BreakRequest);
+  EXPECT_THROW(waitForKeys(t.console), BreakRequest);
 }
 
 }  // namespace

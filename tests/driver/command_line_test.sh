@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The program as a user meets it from the shell: its options, and an installed copy
 # finding its pictures when started from another directory.
-# Usage: command_line_test.sh <build dir>
+# Usage: command_line_test.sh <build dir> <source dir>
 set -u
 build=$1
+source=$2
 korvane=$build/korvane
 failures=0
 check() {  # check <description> <command...>
@@ -22,7 +23,8 @@ check "an unknown argument exits 2" test "$status" = 2
 check "with a one-line usage message on standard error" bash -c '[[ "$1" == usage:* && $(wc -l <<<"$1") == 1 ]]' _ "$err"
 
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+custom=$(mktemp -d)
+trap 'rm -rf "$prefix" "$custom"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 # The title, then one glider pass on ENTER alone, then "n": the closing picture.
 keys=$'\n\n\n\n\n\n\n\n\n\n\nn\nn\n'
@@ -30,6 +32,19 @@ out=$(cd / && printf '%s' "$keys" | "$prefix/bin/korvane"); status=$?
 check "the installed program ends normally from /" test "$status" = 0
 check "it shows its title picture" grep -q "Press any key to begin" <<<"$out"
 check "and its closing picture" grep -q "Thank you for designing with KORVANE" <<<"$out"
+
+# Installed with a data folder of its own choice (CMAKE_INSTALL_DATADIR), it finds its
+# pictures there. A build of its own, unoptimised: only the lookup differs.
+cmake -S "$source" -B "$custom/build" -G Ninja -DKORVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_INSTALL_DATADIR=lib/pictures >/dev/null &&
+  cmake --build "$custom/build" --target korvane pictures >/dev/null &&
+  cmake --install "$custom/build" --prefix "$custom/prefix" >/dev/null
+check "CMAKE_INSTALL_DATADIR places the pictures" test -f "$custom/prefix/lib/pictures/korvane/korvaneb.bsv"
+check "and nothing goes to share/" test ! -e "$custom/prefix/share"
+out=$(cd / && printf '%s' "$keys" | "$custom/prefix/bin/korvane"); status=$?
+check "the program installed so ends normally from /" test "$status" = 0
+check "with its title and closing pictures" bash -c \
+  '[[ "$1" == *"Press any key to begin"* && "$1" == *"Thank you for designing with KORVANE"* ]]' _ "$out"
 
 # Beside the executable itself, when there is no share/korvane/.
 alone=$(mktemp -d)

@@ -15,14 +15,13 @@ using test::rowText;
 // A whole run of the program on a key script; it reads its pictures from the build
 // folder, where the tests run.
 struct ProgramRun {
-  ScriptedConsole t{"", 0};
+  ScriptedConsole t{"", 0, test::DepartedRows::Kept};
   int status = -1;
 
   explicit ProgramRun(std::string_view keys, bool keyByKey = false) {
     t.addKeys(keys);
     t.script.oneKeyPerRead = keyByKey;
     t.script.keepFrames = keyByKey;
-    t.console.screen.keepDepartedRows = true;
     status = runProgram(t.console);
   }
   // Every row that left the screen, then the rows still on it.

@@ -14,8 +14,7 @@ using test::ScriptedConsole;
 
 // The table for a design, as the rows that scrolled past followed by those on screen.
 std::vector<std::string> sweepTable(InputParameters in, std::string_view answer) {
-  ScriptedConsole t(std::string(answer) + "\n");
-  t.console.screen.keepDepartedRows = true;
+  ScriptedConsole t(std::string(answer) + "\n", 12, test::DepartedRows::Kept);
   setTextColor(t.console, 7);
   OutputParameters out;
   computeDesign(in, out);

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -16,8 +15,8 @@ namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PtySession;
-using testing::VirtualTerminal;
+using test::PtySession;
+using test::VirtualTerminal;
 
 constexpr const char* kFirstQuestion = "Are you designing a Glider or Powered aircraft (G/P)? ";
 constexpr const char* kRepeatQuestion = "Perform another Calculation (y/n)? ";
@@ -79,13 +78,14 @@ struct ProgramOnPty : ::testing::Test {
     ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return firstColumns(t, 1, 54) == kFirstQuestion; }))
         << "row 1: " << pty.term.rowText(1);
   }
-  // ENTER at every prompt until the repeat question shows.
+  // ENTER at every prompt until the repeat question shows. Once the frame has begun, the
+  // next key wait comes after the whole of it.
   void enterThroughAPass() {
     for (int i = 0; i < 20 && !screenHolds(pty.term, kRepeatQuestion); ++i) {
       const std::size_t before = pty.output.size();
       pty.send("\r");
       pty.waitFor([&](const VirtualTerminal&) { return pty.output.size() > before; }, 3s);
-      pty.waitFor([](const VirtualTerminal&) { return false; }, 50ms);  // let the frame finish
+      pty.waitForKeyWait();
     }
     ASSERT_TRUE(screenHolds(pty.term, kRepeatQuestion));
   }
@@ -93,7 +93,7 @@ struct ProgramOnPty : ::testing::Test {
 
 TEST_F(ProgramOnPty, TheTitleThenAfterAKeyTheFirstQuestionInModeTwelve) {
   start();
-  pty.waitFor([](const VirtualTerminal&) { return false; }, 100ms);  // the whole frame
+  ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
   expectPicture(pty.term, "korvaneb.bsv", 25);
   EXPECT_FALSE(pty.term.cursorVisible);
   toFirstQuestion();
@@ -113,7 +113,7 @@ TEST_F(ProgramOnPty, ANormalEndPutsTheTerminalBackAsItWas) {
   pty.send("n\r");
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
   EXPECT_EQ(pty.term.cursorRow(), 1);
   EXPECT_EQ(pty.term.cursorCol(), 1);
@@ -133,12 +133,12 @@ TEST_P(ProgramEndedBySignal, AtAPromptPutsTheTerminalBackAndEndsByIt) {
   const int signal = GetParam();
   start("COLORTERM");  // the 16 standard colours
   toFirstQuestion();
-  EXPECT_FALSE(testing::sameSettings(pty.settings(), pty.before));  // raw now
+  EXPECT_FALSE(test::sameSettings(pty.settings(), pty.before));  // raw now
   EXPECT_FALSE(pty.term.penIsDefault());                            // colour 7 on 0
   kill(pty.pid, signal);
   ASSERT_TRUE(pty.waitForExit());
   EXPECT_TRUE(WIFSIGNALED(pty.waitStatus) && WTERMSIG(pty.waitStatus) == signal) << pty.waitStatus;
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
   EXPECT_TRUE(pty.term.cursorVisible);
   EXPECT_TRUE(pty.term.penIsDefault());
 }
@@ -154,11 +154,12 @@ TEST_F(ProgramOnPty, SigintAtAPromptIsCtrlBreak) {
   kill(pty.pid, SIGINT);
   ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return screenHolds(t, "Hit any key to return to system"); }));
   EXPECT_EQ(firstColumns(pty.term, 1, 64), std::string(kFirstQuestion) + "gl*Break*");
-  // Keys typed during the short pause before the wait are discarded; one after it ends.
-  std::this_thread::sleep_for(600ms);
+  // Keys typed during the short pause before the wait are discarded; one typed once the
+  // program waits for it ends the run.
+  ASSERT_TRUE(pty.waitForKeyWait());
   pty.send(" ");
   ASSERT_TRUE(pty.waitForExit());
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before));
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
 }
 
 // ---- Pipes -------------------------------------------------------------------------------

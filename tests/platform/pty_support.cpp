@@ -5,10 +5,12 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +18,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 namespace {
 
@@ -199,6 +201,46 @@ bool PtySession::waitForStop(std::chrono::milliseconds timeout) {
   return false;
 }
 
+namespace {
+
+// The descriptors a process is blocked polling, when it polls with no time limit (poll
+// with a timeout of -1, or ppoll with none); nothing otherwise.
+std::vector<pollfd> pollingWithoutLimit(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream syscall(proc + "/syscall");  // "running", or the number and arguments
+  long number = -1;
+  unsigned long fds = 0, count = 0, timeout = 0;
+  if (!(syscall >> number >> std::hex >> fds >> count >> timeout)) return {};
+  bool noLimit = number == SYS_ppoll && timeout == 0;
+#ifdef SYS_poll
+  noLimit = noLimit || (number == SYS_poll && static_cast<int>(timeout) == -1);
+#endif
+  if (!noLimit || count == 0 || count > 16) return {};
+  std::vector<pollfd> polled(count);
+  const int mem = open((proc + "/mem").c_str(), O_RDONLY);
+  if (mem < 0) return {};
+  const auto bytes = static_cast<ssize_t>(count * sizeof(pollfd));
+  const bool read = pread(mem, polled.data(), static_cast<std::size_t>(bytes), static_cast<off_t>(fds)) == bytes;
+  close(mem);
+  return read ? polled : std::vector<pollfd>{};
+}
+
+}  // namespace
+
+bool PtySession::waitForKeyWait(std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end) {
+    readAvailable(5);
+    const std::vector<pollfd> polled = pollingWithoutLimit(pid);
+    if (std::any_of(polled.begin(), polled.end(),
+                    [](const pollfd& p) { return p.fd == STDIN_FILENO && (p.events & POLLIN) != 0; })) {
+      readAvailable(0);  // all it wrote before it blocked
+      return true;
+    }
+  }
+  return false;
+}
+
 termios PtySession::settings() const {
   termios t{};
   tcgetattr(slave, &t);
@@ -218,4 +260,4 @@ std::string describe(const termios& t) {
   return s.str();
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -14,7 +14,7 @@
 
 #include "vterm_support.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 struct PtySession {
   int master = -1;
@@ -52,6 +52,10 @@ struct PtySession {
   bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until the program has stopped (SIGTSTP); works for a job only.
   bool waitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the program blocks in poll on its standard input with no time limit: it
+  // waits for a key, and only input or a signal wakes it. Everything it wrote before is
+  // then in the emulator. Read from /proc (Linux).
+  bool waitForKeyWait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The terminal's settings now.
   termios settings() const;
 
@@ -65,4 +69,4 @@ bool sameSettings(const termios& a, const termios& b);
 
 std::string describe(const termios& t);
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -11,7 +11,7 @@
 namespace korvane {
 namespace {
 
-using testing::VirtualTerminal;
+using test::VirtualTerminal;
 
 Screen modeScreen(int mode) {
   Screen s;
@@ -338,7 +338,7 @@ TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
   // A wrap waits after a line that ends in column 80: the cursor stands on column 80.
   put(s, 2, 80, "z", 14);
   s.cursorRow = 2;
-  s.cursorCol = 81;
+  s.cursorCol = kWaitingWrapColumn;
   s.entryCursor = EntryCursor::Overwrite;
   t.feed(frame(r, s));
   EXPECT_TRUE(t.cell(2, 80).attrs.reverse);
@@ -368,7 +368,7 @@ TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
   EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
   EXPECT_EQ(t.cursorCol(), 8);
 
-  s.cursorCol = 81;  // a wrap waits: the terminal's cursor on column 80
+  s.cursorCol = kWaitingWrapColumn;  // the terminal's cursor on column 80
   t.feed(frame(r, s));
   EXPECT_TRUE(t.cursorVisible);
   EXPECT_EQ(t.cursorCol(), 80);

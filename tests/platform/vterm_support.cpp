@@ -2,7 +2,7 @@
 
 #include "platform/cp437.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool VirtualTerminal::penIsDefault() const {
          !reverse.boolean && !blink.boolean;
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

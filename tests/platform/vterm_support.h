@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::testing {
+namespace korvane::test {
 
 struct VirtualTerminal {
   VTerm* vt = nullptr;
@@ -33,7 +33,7 @@ struct VirtualTerminal {
   void feed(std::string_view bytes);
   void resize(int newRows, int newColumns);
 
-  // ScreenRow and column count from 1, as on the PC screen.
+  // Rows and columns count from 1, as on the PC screen.
   VTermScreenCell cell(int row, int col) const;
   // The character in a cell; an erased cell reads as a blank.
   char32_t glyph(int row, int col) const;
@@ -49,4 +49,4 @@ struct VirtualTerminal {
   std::string unfinished;  // the start of an escape sequence the last bytes ended in
 };
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

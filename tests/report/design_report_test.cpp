@@ -5,16 +5,19 @@
 #include <string>
 
 #include "support/console_fixture.h"
+#include "support/designs.h"
 
 namespace korvane {
 namespace {
 
 using test::colourAt;
+using test::gliderDefaults;
+using test::poweredDefaults;
 using test::rowText;
 using test::ScriptedConsole;
 
 // The design that the default parameters give for a powered aircraft, as stored.
-OutputParameters poweredDefaults() {
+OutputParameters poweredOutput() {
   OutputParameters o;
   o.Vstep = 10.0f;
   o.WS = 5.72890f;
@@ -41,18 +44,8 @@ OutputParameters poweredDefaults() {
   return o;
 }
 
-// The same defaults for a glider (fixed propulsion values).
-InputParameters gliderDefaults() {
-  InputParameters in = defaultParameters;
-  in.glider = 1.0f;
-  in.BHP = 1.0f;
-  in.Dp = 0.01f;
-  in.RPM = 1.0f;
-  return in;
-}
-
 OutputParameters gliderOutput() {
-  OutputParameters o = poweredDefaults();
+  OutputParameters o = poweredOutput();
   o.Ad = 0.834234f;
   o.CDO = 0.00682749f;
   o.Vmins = 46.3555f;
@@ -113,7 +106,7 @@ TEST(DesignReport, PoweredReportFillsRowsOneToTwentySeven) {
   ScriptedConsole sc;
   Console& c = sc.console;
   writeChars(c, "left over from before");
-  showDesignReport(c, defaultParameters, poweredDefaults());
+  showDesignReport(c, poweredDefaults(), poweredOutput());
   for (int row = 1; row <= 27; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(writtenText(c.screen, row), kPoweredReport[row - 1]);
@@ -127,7 +120,7 @@ TEST(DesignReport, PoweredReportFillsRowsOneToTwentySeven) {
 TEST(DesignReport, HeadersLabelsAndValuesHaveTheirColours) {
   ScriptedConsole sc;
   Console& c = sc.console;
-  showDesignReport(c, defaultParameters, poweredDefaults());
+  showDesignReport(c, poweredDefaults(), poweredOutput());
   const Screen& s = c.screen;
   EXPECT_EQ(writtenText(s, 1).size(), 70u);
   EXPECT_EQ(writtenText(s, 14).size(), 70u);
@@ -169,7 +162,7 @@ TEST(DesignReport, PoweredPassShowsCarriedOverGliderPropulsionValues) {
   Console& c = sc.console;
   InputParameters in = gliderDefaults();
   in.glider = 0.0f;
-  showDesignReport(c, in, poweredDefaults());
+  showDesignReport(c, in, poweredOutput());
   EXPECT_EQ(writtenText(c.screen, 11), "Engine Brake Horsepower - BHP=   1.0  HP");
   EXPECT_EQ(writtenText(c.screen, 12),
             "Propeller Diameter - Dp=  0.0  Inches      Propeller RPM - RPM=    1  RPM");
@@ -178,10 +171,10 @@ TEST(DesignReport, PoweredPassShowsCarriedOverGliderPropulsionValues) {
 TEST(DesignReport, OverflowingValueCoversTheUnitButNotTheNextValue) {
   ScriptedConsole sc;
   Console& c = sc.console;
-  InputParameters in = defaultParameters;
+  InputParameters in = poweredDefaults();
   in.W = 1234567.0f;     // seven digits against the six of "######.#"
   in.CLmax = 12345.0f;   // five digits against the two of "##.##"
-  showDesignReport(c, in, poweredDefaults());
+  showDesignReport(c, in, poweredOutput());
   const Screen& s = c.screen;
   EXPECT_EQ(writtenText(s, 5), "Gross Weight - W=%1234567.0Bs");
   EXPECT_EQ(writtenText(s, 4), "Max Lift Coeficient - CLmax=%12345.00with Flaps - CLmaxf= 1.90");

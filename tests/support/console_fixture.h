@@ -10,15 +10,24 @@
 
 namespace korvane::test {
 
+// Whether the console keeps the rows that leave its screen, as it does for a host that
+// writes a transcript.
+enum class DepartedRows : bool { Dropped, Kept };
+
 struct ScriptedConsole {
   ScriptHost script;
   Console console;
 
-  explicit ScriptedConsole(std::string_view keys = "", int mode = 12) {
+  explicit ScriptedConsole(std::string_view keys = "", int mode = 12,
+                           DepartedRows departed = DepartedRows::Dropped) {
     script.script = keysOf(keys);
+    script.keepDepartedRows = departed == DepartedRows::Kept;
     initConsole(console, scriptHost(script));
     if (mode != 0) setScreenMode(console, mode);
   }
+  // The console's host points into this record: a copy would read the original's keys.
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
   void addKeys(std::string_view keys) {
     for (const Key& k : keysOf(keys)) script.script.push_back(k);
   }
