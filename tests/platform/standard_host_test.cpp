@@ -97,7 +97,7 @@ TEST_F(HostOnPty, RawModeSendsTheFramesUntranslated) {
   EXPECT_NE(pty.output.find("\n\n\n"), std::string::npos);  // the first frame's line feeds, one byte each
   expectKeys("q", "C113");
   ASSERT_TRUE(pty.waitForExit());
-  EXPECT_TRUE(testing::sameSettings(pty.settings(), pty.before)) << testing::describe(pty.settings());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
 }
 
 TEST_F(HostOnPty, ALoneEscIsTheEscKeyAfterAShortWait) {
