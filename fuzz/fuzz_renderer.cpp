@@ -11,7 +11,8 @@
 // area has its glyph, background, foreground (unless blank) and blink; everything
 // outside it is blank in the terminal's own colours; nothing is in reverse video but
 // the mode-12 entry cursor's cell. After every frame the terminal's cursor shows only
-// for a mode-0 entry, where the cursor stands, and every pending bell has rung once.
+// for a mode-0 entry, where the cursor stands (column 80 while a wrap waits), and every
+// pending bell has rung once.
 #include <cstdint>
 #include <string>
 
@@ -95,10 +96,11 @@ KORVANE_NOT_COVERED void checkCells(const Rig& r) {
 
 void checkCursor(const Rig& r) {
   const Screen& s = r.screen;
-  const bool entryInMode0 = s.mode == 0 && s.entryCursor != korvane::EntryCursor::Hidden &&
-                            !korvane::wrapIsWaiting(s);
+  // While a wrap waits the terminal's cursor stands on column 80, as a terminal keeps it.
+  const bool entryInMode0 = s.mode == 0 && s.entryCursor != korvane::EntryCursor::Hidden;
+  const int col = korvane::wrapIsWaiting(s) ? korvane::kColumns : s.cursorCol;
   FUZZ_REQUIRE(r.terminal.cursorVisible == entryInMode0);
-  if (entryInMode0) FUZZ_REQUIRE(r.terminal.cursorRow() == s.cursorRow && r.terminal.cursorCol() == s.cursorCol);
+  if (entryInMode0) FUZZ_REQUIRE(r.terminal.cursorRow() == s.cursorRow && r.terminal.cursorCol() == col);
   FUZZ_REQUIRE(!r.terminal.altScreen);
 }
 
