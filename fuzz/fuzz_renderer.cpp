@@ -65,9 +65,14 @@ KORVANE_NOT_COVERED bool colourIs(VTermColor colour, int n, ColourDepth depth) {
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == korvane::ansiColourIndex(n);
 }
 
+// While a wrap waits the entry cursor stands on column 80, as a terminal keeps its cursor.
+KORVANE_NOT_COVERED int entryColumn(const Screen& s) {
+  return korvane::wrapIsWaiting(s) ? korvane::kColumns : s.cursorCol;
+}
+
 KORVANE_NOT_COVERED bool isEntryCursorCell(const Screen& s, int row, int col) {
   return s.mode == 12 && s.entryCursor != korvane::EntryCursor::Hidden && row == s.cursorRow &&
-         col == s.cursorCol;
+         col == entryColumn(s);
 }
 
 KORVANE_NOT_COVERED void checkCell(const Rig& r, int row, int col) {
@@ -96,11 +101,10 @@ KORVANE_NOT_COVERED void checkCells(const Rig& r) {
 
 void checkCursor(const Rig& r) {
   const Screen& s = r.screen;
-  // While a wrap waits the terminal's cursor stands on column 80, as a terminal keeps it.
   const bool entryInMode0 = s.mode == 0 && s.entryCursor != korvane::EntryCursor::Hidden;
-  const int col = korvane::wrapIsWaiting(s) ? korvane::kColumns : s.cursorCol;
   FUZZ_REQUIRE(r.terminal.cursorVisible == entryInMode0);
-  if (entryInMode0) FUZZ_REQUIRE(r.terminal.cursorRow() == s.cursorRow && r.terminal.cursorCol() == col);
+  if (entryInMode0)
+    FUZZ_REQUIRE(r.terminal.cursorRow() == s.cursorRow && r.terminal.cursorCol() == entryColumn(s));
   FUZZ_REQUIRE(!r.terminal.altScreen);
 }
 
