@@ -51,9 +51,13 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The program looks for its pictures in the current directory, so it runs from
-# the build folder, where the pictures are made.
-run: build
-	cd $(BUILD) && ./korvane
+# the build folder, where the pictures are made. Only the program and the pictures are
+# built. Its own ends (1 after a failure report, 130 after a break) are no fault of
+# the build, so make adds no error line of its own for them.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target korvane pictures
+	@cd $(BUILD) && ./korvane; status=$$?; \
+	  case $$status in 0|1|130) ;; *) exit $$status ;; esac
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,8 +1,13 @@
-// Throughput of the performance model: designs per second, and whole sweeps of the
+// Throughput of the performance model: designs per second, whole sweeps of the
 // default powered design (design, start values and every row up to the figures of
-// merit).
+// merit), and the text of one table row.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/number_format.h"
 #include "model/design.h"
 #include "model/sweep.h"
 
@@ -42,6 +47,29 @@ void BM_defaultPoweredSweep(benchmark::State& state) {
   state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_defaultPoweredSweep);
+
+// The powered row of the sink and climb table, as the driver writes it.
+constexpr const char* kPoweredRow = "#####.#      ####.#       ##.##       ####.#       ########";
+
+// The rows of the default powered sweep, formatted one after the other.
+void BM_formatTableRow(benchmark::State& state) {
+  const InputParameters in = defaultParameters;
+  OutputParameters out{};
+  computeDesign(in, out);
+  SweepState sweep = startSweep(in);
+  SweepRow row{};
+  std::vector<std::array<float, 5>> rows;
+  while (nextSweepRow(sweep, in, out, row) == SweepEvent::Row) rows.push_back({row.V, row.RC, row.Eta, row.Sink, row.Re});
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::string text = formatPattern(kPoweredRow, rows[next]);
+    benchmark::DoNotOptimize(text);
+    next = next + 1 == rows.size() ? 0 : next + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("rows");
+}
+BENCHMARK(BM_formatTableRow);
 
 }  // namespace
 }  // namespace korvane

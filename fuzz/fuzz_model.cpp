@@ -2,20 +2,25 @@
 //
 // Input: twelve floats (Vs1 to ALT, 48 bytes, little-endian) and one byte whose bit 0
 // makes the aircraft a glider. Entry delivers any finite float, so any of them can
-// reach the model.
+// reach the model. Optionally two more 10-byte long doubles (any bits) follow.
 //
 // Rules: computeDesign either raises "Illegal function call", "Overflow" or "Division
 // by zero" from a design step, or stores only finite values. The sweep either raises
 // one of the same failures from a sweep step, or hands out rows of finite values and
 // ends (End, with finite figures of merit, or Unfinished at its bound) within its
-// bound of rows.
+// bound of rows. power gives, bit for bit, what its first, library-call form gives
+// (tests/support/reference_power.h), or the same failure at the same site: on the
+// parameters taken in pairs, on products of them, on the parameters with the model's
+// own exponents, and on the two long doubles.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "base/failure.h"
+#include "base/failure_sites.h"
 #include "model/model.h"
 #include "fuzz_check.h"
+#include "support/reference_power.h"
 
 namespace {
 
@@ -72,6 +77,54 @@ void runSweep(const InputParameters& in, OutputParameters& out) {
   }
 }
 
+struct PowerOutcome {
+  bool failed = false;
+  FailureCode code{};
+  korvane::FailureSite site{};
+  unsigned char bits[10] = {};
+};
+
+template <class Power>
+PowerOutcome powerOutcome(Power&& p, long double x, long double y) {
+  PowerOutcome o;
+  try {
+    const long double r = p(x, y, korvane::site::sweep(13));
+    std::memcpy(o.bits, &r, sizeof o.bits);
+  } catch (const Failure& f) {
+    o.failed = true;
+    o.code = f.code;
+    o.site = f.site;
+  }
+  return o;
+}
+
+void checkPower(long double x, long double y) {
+  const PowerOutcome want = powerOutcome(korvane::test::referencePower, x, y);
+  const PowerOutcome got = powerOutcome(korvane::power, x, y);
+  FUZZ_REQUIRE(got.failed == want.failed && got.code == want.code && got.site == want.site);
+  FUZZ_REQUIRE(std::memcmp(got.bits, want.bits, sizeof got.bits) == 0);
+}
+
+void checkPowers(const float (&v)[12], const std::uint8_t* extra, std::size_t extraSize) {
+  const long double exponents[] = {1.0f / 3.0f, 2.0f / 3.0f, 3, 4, 4.264999866485595703125L};
+  for (int i = 0; i < 12; ++i) {
+    const long double x = v[i];
+    const long double next = v[(i + 1) % 12];
+    checkPower(x, next);
+    checkPower(x * next, v[(i + 2) % 12]);
+    checkPower(x / (next == 0 ? 1 : next), exponents[i % 5]);
+    for (long double y : exponents) checkPower(x, y);
+  }
+  if (extraSize >= 20) {
+    long double x = 0;
+    long double y = 0;
+    std::memcpy(&x, extra, 10);
+    std::memcpy(&y, extra + 10, 10);
+    checkPower(x, y);
+    checkPower(x, v[0]);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InputParameters in{values[0], values[1], values[2], values[3], values[4], values[5], values[6],
                      values[7], values[8], values[9], values[10], values[11],
                      (data[sizeof values] & 1) != 0 ? 1.0f : 0.0f};
+  checkPowers(values, data + sizeof values + 1, size - sizeof values - 1);
   OutputParameters out;
   try {
     korvane::computeDesign(in, out);

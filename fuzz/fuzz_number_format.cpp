@@ -10,7 +10,9 @@
 // to within the rounding its last digit allows. formatFree starts with the sign
 // position, ends with exactly one blank, shows at most seven digits and reads back to
 // within seven significant digits. formatPattern either writes or fails with
-// "Illegal function call", and fails whenever the pattern has no field.
+// "Illegal function call", and fails whenever the pattern has no field. Every text,
+// and every failure's site, is exactly that of the first, printf-based formatting
+// (tests/support/reference_number_format.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "base/failure.h"
 #include "console/number_format.h"
 #include "fuzz_check.h"
+#include "support/reference_number_format.h"
 
 namespace {
 
@@ -78,6 +81,7 @@ void checkField(float value, int before, int places) {
   } catch (...) {
     broken("formatField never throws", __FILE__, __LINE__);
   }
+  FUZZ_REQUIRE(text == korvane::test::reference::formatField(value, before, places));
   const std::string number = text.substr(0, text.find('E'));  // the exponent has its own sign
   FUZZ_REQUIRE((number.find('-') != std::string::npos) == (value < 0.0f));
   if (!text.empty() && text[0] == '%')
@@ -93,6 +97,7 @@ void checkFree(float value) {
   } catch (...) {
     broken("formatFree never throws", __FILE__, __LINE__);
   }
+  FUZZ_REQUIRE(text == korvane::test::reference::formatFree(value));
   FUZZ_REQUIRE(text.size() >= 3);
   FUZZ_REQUIRE(text[0] == (value < 0.0f ? '-' : ' '));
   FUZZ_REQUIRE(text.back() == ' ');
@@ -111,10 +116,18 @@ void checkFree(float value) {
 
 void checkPattern(std::string_view pattern, float value, int count) {
   const float values[3] = {value, -value, value / 3};
+  const std::span<const float> used(values, static_cast<std::size_t>(count));
+  std::string want;
   try {
-    (void)korvane::formatPattern(pattern, std::span<const float>(values, static_cast<std::size_t>(count)));
+    want = korvane::test::reference::formatPattern(pattern, used);
+  } catch (const korvane::Failure& f) {
+    want = "failure " + std::to_string(f.site.step);
+  }
+  try {
+    FUZZ_REQUIRE(korvane::formatPattern(pattern, used) == want);
   } catch (const korvane::Failure& f) {
     FUZZ_REQUIRE(f.code == korvane::FailureCode::IllegalFunctionCall);
+    FUZZ_REQUIRE(want == "failure " + std::to_string(f.site.step));
     return;
   } catch (...) {
     broken("formatPattern throws only a Failure", __FILE__, __LINE__);

@@ -8,7 +8,8 @@
 // the header says: byte i of the data lands at byte (segment * 16 + offset + i -
 // 0xB8000) of the screen model when that lies within the 4000 visible bytes, and no
 // other cell changes (those beyond the 4000 bytes included); in mode 12 no cell
-// changes. No other field of the console changes in either mode.
+// changes. No other field of the console changes in either mode, but for the failure
+// context that a failure leaves for the line on standard error.
 #include <unistd.h>
 
 #include <algorithm>

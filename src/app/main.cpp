@@ -1,8 +1,12 @@
 // The program's entry: the two options every terminal user tries, then the dialogue on
-// the standard input and output.
+// the standard input and output. Every message of its own goes to standard error as
+// one line that starts with the program's name.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "base/failure.h"
 #include "console/console.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
@@ -14,10 +18,10 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Korvane " KORVANE_VERSION " - preliminary design of light aircraft\n"
+    "korvane " KORVANE_VERSION " - preliminary design of light aircraft\n"
     "\n"
     "Usage: korvane\n"
-    "       korvane --help | --version\n"
+    "       korvane -h | --help | --version\n"
     "\n"
     "Korvane asks whether you design a glider or a powered aircraft, then for up to\n"
     "twelve figures (stall speed, lift coefficients, weights, span, efficiency factor,\n"
@@ -36,30 +40,61 @@ constexpr const char* kHelp =
     "\n"
     "Pictures: korvaneb.bsv (title) and korvanee.bsv (closing) are read from the\n"
     "current directory, else from share/korvane/ beside the program's bin/ folder,\n"
-    "else from the program's own folder.\n";
+    "else from the program's own folder.\n"
+    "\n"
+    "Exit status: 0 after \"n\", 1 after a failure report or when the output cannot be\n"
+    "written, 2 when it cannot start (an argument not understood, a terminal it cannot\n"
+    "use), 130 after a break (Ctrl+C, or the end of the input).\n";
+
+bool isOption(const char* argument, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (std::strcmp(argument, name) == 0) return true;
+  return false;
+}
+
+int cannotWrite(int error) {
+  std::fprintf(stderr, "korvane: cannot write the output: %s\n", std::strerror(error));
+  return korvane::kExitFailure;
+}
+
+// What an option printed must have been written, as for the dialogue.
+int printed(const char* text) {
+  errno = 0;
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) return cannotWrite(errno != 0 ? errno : EIO);
+  return korvane::kExitNormal;
+}
+
+// The argument not understood: the first one that is not a lone known option.
+int notUnderstood(int argc, char** argv) {
+  const bool firstKnown = isOption(argv[1], {"-h", "--help", "--version"});
+  const char* argument = firstKnown && argc > 2 ? argv[2] : argv[1];
+  std::fprintf(stderr, "korvane: argument not understood: '%s'; usage: korvane [-h | --help | --version]\n",
+               argument);
+  return korvane::kExitNotStarted;
+}
+
+int runDialogue() {
+  korvane::Console console;
+  const korvane::Host host = korvane::openStandardHost();
+  if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
+    std::fprintf(stderr, "korvane: %s\n", problem.c_str());
+    return korvane::kExitNotStarted;
+  }
+  korvane::initConsole(console, host);
+  const int status = korvane::runProgram(console);
+  // The terminal is put back by now: one plain line on what went wrong. The screen
+  // keeps the report itself, as the program's screen has it.
+  if (const int error = korvane::standardOutputError(); error != 0) return cannotWrite(error);
+  if (!console.failureReport.empty())
+    std::fprintf(stderr, "korvane: %s%s\n", console.failureReport.c_str(), console.failureContext.c_str());
+  return status;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("korvane " KORVANE_VERSION);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr, "usage: korvane [--help | --version]\n");
-    return 2;
-  }
-  korvane::Console console;
-  const korvane::Host host = korvane::openStandardHost();
-  korvane::initConsole(console, host);
-  const int status = korvane::runProgram(console);
-  // On the terminal with the keys piped in there is no key wait after a failure, and
-  // the return to the start-up mode clears the report at once: say it again below.
-  if (!console.failureReport.empty() && !host.interactive && host.outputIsTerminal)
-    std::fprintf(stderr, "korvane: %s\n", console.failureReport.c_str());
-  return status;
+  if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
+  if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");
+  if (argc > 1) return notUnderstood(argc, argv);
+  return runDialogue();
 }

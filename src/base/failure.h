@@ -53,9 +53,12 @@ struct BreakRequest {};
 [[noreturn]] void raiseBreak();
 
 // Exit statuses. A failure is not reported as success to whatever started the
-// program, and a break ends it as an interrupted program.
+// program, and a break ends it as an interrupted program. An output that cannot be
+// written ends the run as a failure does; a program that could not start (an argument
+// not understood, a terminal it cannot use or set up) ends with kExitNotStarted.
 constexpr int kExitNormal = 0;
 constexpr int kExitFailure = 1;
+constexpr int kExitNotStarted = 2;
 constexpr int kExitBreak = 130;
 
 }  // namespace korvane

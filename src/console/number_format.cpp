@@ -1,10 +1,9 @@
 #include "console/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "base/failure.h"
 #include "base/failure_sites.h"
@@ -19,61 +18,145 @@ constexpr int kMaxFieldLength = 24;
 // A field that overflows by more than this many positions is shown in exponent form.
 constexpr int kMaxPlainOverflow = 4;
 
-void dropTrailingZeros(std::string& digits) {
-  std::size_t last = digits.find_last_not_of('0');
-  digits.erase(last == std::string::npos ? 1 : last + 1);
+// Digits in a buffer of their own, with no allocation: the same meaning as Digits
+// (d1..dk and e, no trailing zeros; zero is "0" with e = 0), for at most 16 digits,
+// which is all that the decimal form holds.
+struct DigitRun {
+  char digits[kFormDigits] = {'0'};
+  int count = 1;
+  int exponent = 0;
+  bool isZero() const { return count == 1 && digits[0] == '0'; }
+  // The digit at position pos, counted from 1; '0' where the string does not reach.
+  char at(int pos) const { return !isZero() && pos >= 1 && pos <= count ? digits[pos - 1] : '0'; }
+};
+
+// The count of d[0..count) once its trailing zeros are dropped (one digit stays).
+int withoutTrailingZeros(const char* d, int count) {
+  while (count > 1 && d[count - 1] == '0') --count;
+  return count;
 }
 
-// The digits at positions first .. first + count - 1 of the digit string (counted from
-// 1), with zeros for positions the string does not reach, on either side.
-std::string digitsAt(const Digits& d, int first, int count) {
-  std::string out;
-  for (int pos = first; pos < first + count; ++pos) {
-    bool inside = !d.isZero() && pos >= 1 && pos <= static_cast<int>(d.digits.size());
-    out += inside ? d.digits[pos - 1] : '0';
+// d[0..count) with exponent e rounded half up to `keep` significant digits, in place;
+// gives the new count, and sets d to "0" and e to 0 when the rounding gives zero.
+int roundInPlace(char* d, int count, int& exponent, int keep) {
+  if (keep >= count) return count;
+  const bool up = keep >= 0 && d[keep] >= '5';
+  if (keep <= 0 || (up && std::all_of(d, d + keep, [](char c) { return c == '9'; }))) {
+    d[0] = up ? '1' : '0';
+    exponent = up ? exponent + 1 : 0;
+    return 1;
   }
-  return out;
+  if (up) {
+    int i = keep - 1;
+    while (d[i] == '9') d[i--] = '0';
+    ++d[i];
+  }
+  return withoutTrailingZeros(d, keep);
 }
 
-// The digits before the point: none for zero or a value below 1.
-std::string integerDigits(const Digits& d, int count) {
-  return (d.isZero() || count <= 0) ? std::string() : digitsAt(d, 1, count);
+DigitRun rounded(DigitRun run, int keep) {
+  if (keep < 0) return {};
+  run.count = roundInPlace(run.digits, run.count, run.exponent, keep);
+  return run;
 }
 
-// Right-aligned in `before` positions: the sign, then the integer digits, or "0" when
-// there are none and a position is free; then the point and the decimal digits.
-std::string layOut(int before, bool negative, const std::string& integer,
-                   const std::string& decimals, bool point) {
-  int used = static_cast<int>(integer.size()) + (negative ? 1 : 0);
-  bool zeroBeforePoint = integer.empty() && used < before;
-  int blanks = before - used - (zeroBeforePoint ? 1 : 0);
-  std::string text(static_cast<std::size_t>(std::max(blanks, 0)), ' ');
-  if (negative) text += '-';
-  text += zeroBeforePoint ? std::string("0") : integer;
-  if (point) text += "." + decimals;
-  return text;
+// std::to_chars in scientific form with 15 decimals gives the double's value correctly
+// rounded to 16 significant digits, the same text as printf's "%.15e" (checked for
+// every positive float by tools/check_float_text.cpp); the double holds the float
+// exactly. Its digits are d1..d16 and its exponent is e - 1.
+DigitRun exactDigits(float value, bool& negative) {
+  negative = false;
+  DigitRun run;
+  if (value == 0.0f || !std::isfinite(value)) return run;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
+                                 std::chars_format::scientific, kFormDigits - 1)
+                       .ptr;
+  // "d.ddddddddddddddde+XX"
+  run.digits[0] = text[0];
+  std::copy(text + 2, text + 1 + kFormDigits, run.digits + 1);
+  int exponent = 0;
+  std::from_chars(text + 2 + kFormDigits + (text[2 + kFormDigits] == '+' ? 1 : 0), end, exponent);
+  negative = value < 0.0f;
+  run.count = withoutTrailingZeros(run.digits, kFormDigits);
+  run.exponent = exponent + 1;
+  return run;
+}
+
+void appendRepeated(std::string& out, int count, char c) {
+  if (count > 0) out.append(static_cast<std::size_t>(count), c);
+}
+
+// The digits at positions first .. first + count - 1 (counted from 1), with zeros for
+// positions the string does not reach, on either side.
+void appendDigitsAt(std::string& out, const DigitRun& d, int first, int count) {
+  for (int pos = first; pos < first + count; ++pos) out += d.at(pos);
+}
+
+// Right-aligned in `before` positions: the sign, then the `integerCount` integer
+// digits (positions 1 on of d), or "0" when there are none and a position is free;
+// then the point and `places` decimal digits from position decimalsFrom on.
+void appendLaidOut(std::string& out, int before, bool negative, const DigitRun& d, int integerCount,
+                   int decimalsFrom, int places) {
+  const int used = integerCount + (negative ? 1 : 0);
+  const bool zeroBeforePoint = integerCount == 0 && used < before;
+  appendRepeated(out, before - used - (zeroBeforePoint ? 1 : 0), ' ');
+  if (negative) out += '-';
+  if (zeroBeforePoint) out += '0';
+  appendDigitsAt(out, d, 1, integerCount);
+  if (places > 0) {
+    out += '.';
+    appendDigitsAt(out, d, decimalsFrom, places);
+  }
 }
 
 // "E", the sign of the exponent and at least two digits of it.
-std::string exponentText(int exponent) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "E%c%02d", exponent >= 0 ? '+' : '-', std::abs(exponent));
-  return buf;
+void appendExponent(std::string& out, int exponent) {
+  out += 'E';
+  out += exponent >= 0 ? '+' : '-';
+  char text[12];
+  const int magnitude = std::abs(exponent);
+  if (magnitude < 10) out += '0';
+  out.append(text, std::to_chars(text, text + sizeof text, magnitude).ptr);
 }
 
 // A field overflowing by more than four positions: the leading digits in the field's
 // positions (one kept for the sign), then an exponent.
-std::string fieldExponentForm(const Digits& rounded, bool negative, int before, int places) {
+void appendFieldExponentForm(std::string& out, const DigitRun& value, bool negative, int before, int places) {
   int shown = before - 1;
   int count = shown + places;
   if (count == 0) {
     count = 1;
     shown = 1;
   }
-  Digits r = roundDigits(rounded.digits, rounded.exponent, count);
-  std::string text = layOut(before, negative, integerDigits(r, shown),
-                            digitsAt(r, shown + 1, places), places > 0);
-  return text + exponentText(r.exponent - shown);
+  const DigitRun r = rounded(value, count);
+  appendLaidOut(out, before, negative, r, r.isZero() ? 0 : std::max(shown, 0), shown + 1, places);
+  appendExponent(out, r.exponent - shown);
+}
+
+void appendField(std::string& out, float value, int before, int places) {
+  bool negative = false;
+  const DigitRun m = exactDigits(value, negative);
+  // Rounded half up to `places` decimal places; a negative value that rounds to zero
+  // keeps its minus sign.
+  const DigitRun r = (m.isZero() || m.exponent + places < 0) ? DigitRun{} : rounded(m, m.exponent + places);
+  const int integerCount = r.isZero() ? 0 : std::max(r.exponent, 0);
+  const int used = integerCount + (negative ? 1 : 0);
+  if (used <= before) {
+    appendLaidOut(out, before, negative, r, integerCount, r.exponent + 1, places);
+    return;
+  }
+  out += '%';
+  if (used - before > kMaxPlainOverflow) {
+    appendFieldExponentForm(out, r, negative, before, places);
+    return;
+  }
+  if (negative) out += '-';
+  appendDigitsAt(out, r, 1, integerCount);
+  if (places > 0) {
+    out += '.';
+    appendDigitsAt(out, r, r.exponent + 1, places);
+  }
 }
 
 struct PatternField {
@@ -83,138 +166,115 @@ struct PatternField {
   int places;
 };
 
-// A field is a run of "#", optionally followed by "." and a further run of "#".
-std::vector<PatternField> patternFields(std::string_view pattern) {
-  std::vector<PatternField> fields;
-  std::size_t i = 0;
-  auto hashesFrom = [&](std::size_t p) {
-    std::size_t q = p;
-    while (q < pattern.size() && pattern[q] == '#') ++q;
-    return q - p;
-  };
-  while (i < pattern.size()) {
-    std::size_t before = hashesFrom(i);
-    if (before == 0) {
-      ++i;
-      continue;
-    }
-    std::size_t places = 0;
-    if (i + before < pattern.size() && pattern[i + before] == '.') places = hashesFrom(i + before + 1);
-    std::size_t length = before + (places > 0 ? places + 1 : 0);
-    if (length > kMaxFieldLength) raiseFailure(FailureCode::IllegalFunctionCall, site::patternFieldTooLong);
-    fields.push_back({i, length, static_cast<int>(before), static_cast<int>(places)});
-    i += length;
-  }
-  if (fields.empty()) raiseFailure(FailureCode::IllegalFunctionCall, site::patternWithoutField);
-  return fields;
+std::size_t hashesFrom(std::string_view pattern, std::size_t p) {
+  std::size_t q = p;
+  while (q < pattern.size() && pattern[q] == '#') ++q;
+  return q - p;
+}
+
+// The first field at or after `from`, or a field of length 0 at the pattern's end. A
+// field is a run of "#", optionally followed by "." and a further run of "#".
+PatternField nextField(std::string_view pattern, std::size_t from) {
+  const std::size_t i = std::min(pattern.find('#', from), pattern.size());
+  const std::size_t before = hashesFrom(pattern, i);
+  if (before == 0) return {pattern.size(), 0, 0, 0};
+  std::size_t places = 0;
+  if (i + before < pattern.size() && pattern[i + before] == '.') places = hashesFrom(pattern, i + before + 1);
+  const std::size_t length = before + (places > 0 ? places + 1 : 0);
+  return {i, length, static_cast<int>(before), static_cast<int>(places)};
+}
+
+// The next field, as nextField finds it; a field longer than 24 characters is a fault.
+PatternField checkedField(std::string_view pattern, std::size_t from) {
+  const PatternField f = nextField(pattern, from);
+  if (f.length > kMaxFieldLength) raiseFailure(FailureCode::IllegalFunctionCall, site::patternFieldTooLong);
+  return f;
 }
 
 // Plain notation when no more than seven digits stand before the point and no more
 // than seven after it; no "0" stands before the point.
-std::string freeNumber(const Digits& r) {
-  const std::string& d = r.digits;
-  int k = static_cast<int>(d.size());
-  int e = r.exponent;
+void appendFreeNumber(std::string& out, const DigitRun& r) {
+  const int k = r.count;
+  const int e = r.exponent;
+  const char* d = r.digits;
   if (e <= kFreeDigits && e - k >= -kFreeDigits) {
-    if (e >= k) return d + std::string(static_cast<std::size_t>(e - k), '0');
-    if (e > 0) return d.substr(0, e) + "." + d.substr(e);
-    std::string text(1, '.');
-    text.append(static_cast<std::size_t>(-e), '0');
-    return text + d;
+    if (e >= k) {
+      out.append(d, static_cast<std::size_t>(k));
+      appendRepeated(out, e - k, '0');
+    } else if (e > 0) {
+      out.append(d, static_cast<std::size_t>(e));
+      out += '.';
+      out.append(d + e, static_cast<std::size_t>(k - e));
+    } else {
+      out += '.';
+      appendRepeated(out, -e, '0');
+      out.append(d, static_cast<std::size_t>(k));
+    }
+    return;
   }
-  std::string mantissa = d.substr(0, 1);
+  out += d[0];
   if (k > 1) {
-    mantissa += '.';
-    mantissa += d.substr(1);
+    out += '.';
+    out.append(d + 1, static_cast<std::size_t>(k - 1));
   }
-  return mantissa + exponentText(e - 1);
+  appendExponent(out, e - 1);
 }
 
 }  // namespace
 
-// printf's "%.15e" of the double holding the float (exactly) is correctly rounded from
-// the exact binary value: its 16 digits are d1..d16 and its exponent is e - 1.
 DecimalForm decimalForm(float value) {
-  if (value == 0.0f) return {};
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*e", kFormDigits - 1, std::fabs(static_cast<double>(value)));
   DecimalForm form;
-  form.negative = value < 0.0f;
-  form.magnitude.digits.clear();
-  const char* p = buf;
-  for (; *p != '\0' && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') form.magnitude.digits += *p;
-  if (*p != 'e' || form.magnitude.digits.empty()) return {};
-  form.magnitude.exponent = std::atoi(p + 1) + 1;
-  dropTrailingZeros(form.magnitude.digits);
+  const DigitRun run = exactDigits(value, form.negative);
+  form.magnitude.digits.assign(run.digits, static_cast<std::size_t>(run.count));
+  form.magnitude.exponent = run.exponent;
   return form;
 }
 
 Digits roundDigits(std::string_view digits, int exponent, int count) {
   if (count < 0) return {};
-  if (count >= static_cast<int>(digits.size())) return {std::string(digits), exponent};
-  if (count == 0) return digits[0] >= '5' ? Digits{"1", exponent + 1} : Digits{};
-  std::string kept(digits.substr(0, static_cast<std::size_t>(count)));
-  if (digits[static_cast<std::size_t>(count)] >= '5') {
-    int i = count - 1;
-    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i < 0) return {"1", exponent + 1};
-    ++kept[i];
-  }
-  dropTrailingZeros(kept);
+  std::string kept(digits);
+  kept.resize(static_cast<std::size_t>(roundInPlace(kept.data(), static_cast<int>(kept.size()), exponent, count)));
   return {kept, exponent};
 }
 
 std::string formatField(float value, int before, int places) {
-  DecimalForm form = decimalForm(value);
-  const Digits& m = form.magnitude;
-  // Rounded half up to `places` decimal places; a negative value that rounds to zero
-  // keeps its minus sign.
-  Digits rounded = (m.isZero() || m.exponent + places < 0)
-                       ? Digits{}
-                       : roundDigits(m.digits, m.exponent, m.exponent + places);
-  std::string integer = integerDigits(rounded, rounded.exponent);
-  std::string decimals = digitsAt(rounded, rounded.exponent + 1, places);
-  int used = static_cast<int>(integer.size()) + (form.negative ? 1 : 0);
-  if (used <= before) return layOut(before, form.negative, integer, decimals, places > 0);
-  std::string text(1, '%');
-  if (used - before > kMaxPlainOverflow) return text + fieldExponentForm(rounded, form.negative, before, places);
-  if (form.negative) text += '-';
-  text += integer;
-  if (places > 0) {
-    text += '.';
-    text += decimals;
-  }
+  std::string text;
+  appendField(text, value, before, places);
   return text;
 }
 
+// One walk through the pattern finds the fields in order, and the rest of the pattern
+// is checked after the last value: a fault raises before any text is handed out, and
+// the first fault in the pattern is the one raised.
 std::string formatPattern(std::string_view pattern, std::span<const float> values) {
-  const std::vector<PatternField> fields = patternFields(pattern);
   std::string text;
+  text.reserve(pattern.size() + 8 * values.size());
   std::size_t pos = 0;
-  std::size_t next = 0;
   for (float value : values) {
-    if (next == fields.size()) {
+    PatternField f = checkedField(pattern, pos);
+    if (f.length == 0) {
+      if (pos == 0) break;  // no field at all
       text += pattern.substr(pos);
       pos = 0;
-      next = 0;
+      f = checkedField(pattern, 0);
     }
-    const PatternField& f = fields[next++];
     text += pattern.substr(pos, f.start - pos);
-    text += formatField(value, f.before, f.places);
+    appendField(text, value, f.before, f.places);
     pos = f.start + f.length;
   }
-  std::size_t stop = next < fields.size() ? fields[next].start : pattern.size();
-  text += pattern.substr(pos, stop - pos);
+  const PatternField stop = checkedField(pattern, pos);
+  if (stop.length == 0 && pos == 0) raiseFailure(FailureCode::IllegalFunctionCall, site::patternWithoutField);
+  for (PatternField f = stop; f.length > 0;) f = checkedField(pattern, f.start + f.length);
+  text += pattern.substr(pos, stop.start - pos);
   return text;
 }
 
 std::string formatFree(float value) {
   if (value == 0.0f) return " 0 ";
-  DecimalForm form = decimalForm(value);
-  Digits r = roundDigits(form.magnitude.digits, form.magnitude.exponent, kFreeDigits);
-  std::string text(1, form.negative ? '-' : ' ');
-  text += freeNumber(r);
+  bool negative = false;
+  const DigitRun r = rounded(exactDigits(value, negative), kFreeDigits);
+  std::string text(1, negative ? '-' : ' ');
+  appendFreeNumber(text, r);
   text += ' ';
   return text;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -94,31 +95,70 @@ std::vector<std::string> candidatePaths(std::string_view name) {
   return paths;
 }
 
+// A path as the user would look for it: a relative one with the current directory.
+std::string shownPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::array<char, 4096> cwd{};
+  if (::getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+  return std::string(cwd.data()) + "/" + path;
+}
+
+// The failure, with what was being done for the line after the end of the run.
+[[noreturn]] void failLoading(Console& c, FailureCode code, FailureSite at, const std::string& path,
+                              const std::string& why) {
+  c.failureContext = ", loading the picture " + shownPath(path) + why;
+  raiseFailure(code, at);
+}
+
 // Opens the first candidate that exists; one that exists but cannot be opened ends the
-// search with its failure. A plain name found nowhere is "File not found".
-int openImage(std::string_view name) {
-  if (name.empty()) raiseFailure(FailureCode::FileNotFound, site::imageOpen);
+// search with its failure. A plain name found nowhere is "File not found". The open
+// never waits (a FIFO with no writer would block it for ever); the file is then read
+// with waiting reads again.
+int openImage(Console& c, std::string_view name, std::string& opened) {
+  if (name.empty()) failLoading(c, FailureCode::FileNotFound, site::imageOpen, "", ": the name is empty");
   const std::vector<std::string> paths = candidatePaths(name);
   for (const std::string& path : paths) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) return fd;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      opened = path;
+      return fd;
+    }
     const int error = errno;
     const bool searching = paths.size() > 1;
     if (searching && (error == ENOENT || error == ENOTDIR)) continue;
-    raiseFailure(codeForError(error, path), site::imageOpen);
+    failLoading(c, codeForError(error, path), site::imageOpen, path, std::string(": ") + std::strerror(error));
   }
+  std::string places;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    places += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + shownPath(paths[i]);
+  c.failureContext = ", loading the picture " + std::string(name) + ": not in " + places;
   raiseFailure(FailureCode::FileNotFound, site::imageOpen);
 }
 
-void checkReadable(int fd) {
+std::string_view kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Only a regular file is a picture: a directory, a FIFO, a device or a socket exists
+// but may not be read as one ("Path/File access error").
+void checkReadable(Console& c, int fd, const std::string& path) {
   struct stat st{};
-  if (::fstat(fd, &st) != 0) raiseFailure(FailureCode::FileNotFound, site::imageOpen);
-  if (S_ISDIR(st.st_mode)) raiseFailure(FailureCode::PathFileAccessError, site::imageOpen);
-  if (lockedByAnother(fd)) raiseFailure(FailureCode::PermissionDenied, site::imageOpen);
+  if (::fstat(fd, &st) != 0)
+    failLoading(c, FailureCode::FileNotFound, site::imageOpen, path, std::string(": ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
+    failLoading(c, FailureCode::PathFileAccessError, site::imageOpen, path,
+                ", which is " + std::string(kindOfFile(st.st_mode)) + ", not a regular file");
+  if (lockedByAnother(fd))
+    failLoading(c, FailureCode::PermissionDenied, site::imageOpen, path, ", which another program holds locked");
 }
 
 // Reads up to kMaxImageBytes, or to the end of the file.
-std::vector<std::uint8_t> readImage(int fd, std::string_view name) {
+std::vector<std::uint8_t> readImage(Console& c, int fd, const std::string& path) {
   std::vector<std::uint8_t> bytes(kMaxImageBytes);
   std::size_t have = 0;
   while (have < bytes.size()) {
@@ -126,7 +166,8 @@ std::vector<std::uint8_t> readImage(int fd, std::string_view name) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      raiseFailure(codeForError(errno, std::string(name)), site::imageData);
+      const int error = errno;
+      failLoading(c, codeForError(error, path), site::imageData, path, std::string(": ") + std::strerror(error));
     }
     have += static_cast<std::size_t>(n);
   }
@@ -155,18 +196,24 @@ void placeBytes(Screen& screen, std::uint32_t address, std::span<const std::uint
 
 void loadScreenImage(Console& console, std::string_view fileName) {
   std::vector<std::uint8_t> bytes;
+  std::string path;
   {
-    const FdCloser file{openImage(fileName)};
-    checkReadable(file.fd);
-    bytes = readImage(file.fd, fileName);
+    const FdCloser file{openImage(console, fileName, path)};
+    checkReadable(console, file.fd, path);
+    bytes = readImage(console, file.fd, path);
   }  // closed here, before the bytes are placed (a failure in the block closes it too)
-  if (bytes.size() < kScreenImageHeaderBytes) raiseFailure(FailureCode::BadFileMode, site::imageHeader);
+  if (bytes.size() < kScreenImageHeaderBytes)
+    failLoading(console, FailureCode::BadFileMode, site::imageHeader, path,
+                ", which ends after " + std::to_string(bytes.size()) + " bytes, inside its 7-byte header");
   const ScreenImageHeader header = parseHeader(bytes);
   const std::span<const std::uint8_t> data =
       std::span<const std::uint8_t>(bytes).subspan(kScreenImageHeaderBytes);
   const std::size_t present = std::min<std::size_t>(data.size(), header.length);
   placeBytes(console.screen, std::uint32_t{header.segment} * 16 + header.offset, data.first(present));
-  if (present < header.length) raiseFailure(FailureCode::BadFileMode, site::imageData);
+  if (present < header.length)
+    failLoading(console, FailureCode::BadFileMode, site::imageData, path,
+                ", which holds " + std::to_string(present) + " of the " + std::to_string(header.length) +
+                    " data bytes its header announces");
 }
 
 }  // namespace korvane

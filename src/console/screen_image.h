@@ -29,9 +29,11 @@ constexpr std::uint32_t kTextMemoryAddress = 0xB8000;
 // the installed data folder (the build's CMAKE_INSTALL_DATADIR/korvane, share/korvane
 // beside the executable's bin folder by default), then beside the executable.
 // Failures: "File not found" (53), "Path not found" (76), "Path/File access error"
-// (75), "Permission denied" (70, another process holds a lock on the file), "Bad file
-// mode" (54, the file ends before its header or its data; the data read stay in
-// place). Cursor, colour and mode are never changed. In mode 12 the text screen memory
+// (75; also anything but a regular file: a directory, a FIFO, a device, which are
+// opened without waiting and never read), "Permission denied" (70, another process
+// holds a lock on the file), "Bad file mode" (54, the file ends before its header or
+// its data; the data read stay in place). A failure also leaves in
+// console.failureContext the file and, for a missing one, every place looked in. Cursor, colour and mode are never changed. In mode 12 the text screen memory
 // is not shown, so the bytes land nowhere.
 void loadScreenImage(Console& console, std::string_view fileName);
 

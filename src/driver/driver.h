@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "base/failure.h"
 #include "base/parameters.h"
 
 namespace korvane {
@@ -23,6 +24,12 @@ struct DesignSession {
 // end (normal, failure, break) comes back here as the exit status, with the console
 // restored.
 int runProgram(Console& console);
+
+// What a failure of the model at `site` was computing, and from which entered figures
+// with their values (", computing the speed of minimum sink, Vmins, from W = -700, ...");
+// empty for a site that computes no quantity of the design. runProgram leaves it in
+// console.failureContext.
+std::string failureContextOf(const FailureSite& site, const InputParameters& input);
 
 void askAircraftKind(Console& console, DesignSession& session);
 void enterParameters(Console& console, InputParameters& input);

@@ -1,4 +1,7 @@
 // The main loop: the title, the design passes and the closing picture.
+#include <charconv>
+
+#include "base/failure_quantities.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/screen_image.h"
@@ -43,12 +46,11 @@ void runPass(Console& c, DesignSession& session) {
   offerSinkClimbSweep(c, session.input, session.output);
 }
 
-void runDialogue(Console& c) {
+void runDialogue(Console& c, DesignSession& session) {
   loadScreenImage(c, kTitlePicture);
   waitForTitleKey(c);
   clearScreen(c);
   setScreenMode(c, 12);
-  DesignSession session;
   for (;;) {
     runPass(c, session);
     if (!askAnotherCalculation(c)) break;
@@ -59,12 +61,40 @@ void runDialogue(Console& c) {
   loadScreenImage(c, kClosingPicture);
 }
 
+// The shortest text that reads back as the same float.
+std::string figureText(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
 }  // namespace
 
+std::string failureContextOf(const FailureSite& site, const InputParameters& input) {
+  const FailureQuantity* q = failureQuantity(site);
+  if (q == nullptr) return {};
+  std::string text = ", computing the ";
+  text += q->description;
+  text += ", ";
+  text += q->symbol;
+  const char* joint = ", from ";
+  for (std::string_view symbol : q->inputs) {
+    if (symbol.empty()) break;
+    text += joint;
+    text += symbol;
+    text += " = ";
+    text += figureText(input.*inputFigure(symbol));
+    joint = ", ";
+  }
+  return text;
+}
+
 int runProgram(Console& c) {
+  DesignSession session;
   try {
-    runDialogue(c);
+    runDialogue(c, session);
   } catch (const Failure& failure) {
+    if (c.failureContext.empty()) c.failureContext = failureContextOf(failure.site, session.input);
     return endByFailure(c, failure);
   } catch (const BreakRequest&) {
     return endByBreak(c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace korvane {
 
@@ -98,6 +99,61 @@ constexpr std::array<Alias, kReverseSize> reverseTable() {
 }
 constexpr std::array<Alias, kReverseSize> kReverse = reverseTable();
 
+// The ASCII stand-in of every code, 16 to a line, for a terminal that cannot show its
+// glyph: faces and suits 'o' and '*', arrows their heads, single and double lines '|',
+// '-' and '=', every corner and junction '+', the shades '.', ':' and '#', the full
+// block and the square '#', the lower half block '_' (the insert cursor), accented
+// letters their base letter, Greek letters the Latin one they look like. Codes 32-126
+// are themselves.
+constexpr char kAsciiStandIns[] =
+    " oo*****#o#o+***"  // 0-15    blank, faces, suits, bullets, male, female, notes, sun
+    "><|!PS-|^v><L-^v"  // 16-31   triangles, arrows, double exclamation, pilcrow, section
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"  // 127     house
+    "CueaaaaceeeiiiAA"  // 128-143 accented letters
+    "EaAooouuyOUcLYPf"  // 144-159 accented letters, cent, pound, yen, peseta, florin
+    "aiounNao?--//!<>"  // 160-175 accented letters, ordinals, not signs, halves, quotes
+    ".:#|++++++|+++++"  // 176-191 shades, box lines
+    "++++-++++++++=++"  // 192-207 box lines
+    "+++++++++++#_||\"" // 208-223 box lines, full, lower, left, right and upper blocks
+    "aBGpSsutFOOd8fen"  // 224-239 Greek letters, infinity, intersection
+    "=+><()/~o..vn2# "; // 240-255 maths signs, degree, dots, root, square, non-breaking space
+static_assert(sizeof kAsciiStandIns == 256 + 1, "one stand-in for every code");
+
+// Latin-9 puts these characters where Latin-1 has the eight below them.
+constexpr char32_t kLatin9Replaced[] = {0xA4, 0xA6, 0xA8, 0xB4, 0xB8, 0xBC, 0xBD, 0xBE};
+constexpr char32_t kLatin9Characters[] = {0x20AC, 0x160, 0x161, 0x17D, 0x17E, 0x152, 0x153, 0x178};
+
+constexpr bool latin9Replaces(char32_t c) {
+  return std::find(std::begin(kLatin9Replaced), std::end(kLatin9Replaced), c) != std::end(kLatin9Replaced);
+}
+
+// The byte of `c` in a single-byte character set, or 0 when the set has no such
+// character. Only the printable range is used: C1 controls are never sent as glyphs.
+constexpr std::uint8_t singleByteOf(char32_t c, Charset charset) {
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  if (charset == Charset::Ascii || c < 0xA0 || c > 0xFF) return 0;
+  if (charset == Charset::Latin9 && latin9Replaces(c)) return 0;
+  return static_cast<std::uint8_t>(c);
+}
+
+using SingleByteTable = std::array<char, 256>;
+constexpr SingleByteTable singleByteTable(Charset charset) {
+  SingleByteTable table{};
+  for (std::size_t code = 0; code < table.size(); ++code) {
+    const std::uint8_t b = singleByteOf(kGlyphs[code], charset);
+    table[code] = b != 0 ? static_cast<char>(b) : kAsciiStandIns[code];
+  }
+  return table;
+}
+constexpr SingleByteTable kLatin1 = singleByteTable(Charset::Latin1);
+constexpr SingleByteTable kLatin9 = singleByteTable(Charset::Latin9);
+constexpr SingleByteTable kAscii = singleByteTable(Charset::Ascii);
+
 }  // namespace
 
 char32_t cp437Glyph(std::uint8_t code) { return kGlyphs[code]; }
@@ -114,6 +170,48 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
 void appendUtf8(std::string& out, char32_t c) {
   const Utf8Glyph g = encode(c);
   out.append(g.bytes.data(), g.length);
+}
+
+Charset charsetFor(const char* codeset) {
+  if (codeset == nullptr) return Charset::Ascii;
+  std::string name;
+  for (const char* p = codeset; *p != '\0'; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p)) != 0)
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  if (name == "utf8") return Charset::Utf8;
+  if (name == "iso88591" || name == "latin1") return Charset::Latin1;
+  if (name == "iso885915" || name == "latin9") return Charset::Latin9;
+  return Charset::Ascii;
+}
+
+Charset charsetForLocaleName(const char* name) {
+  if (name == nullptr) return Charset::Ascii;
+  const std::string_view n(name);
+  const std::size_t dot = n.find('.');
+  if (dot == std::string_view::npos) return Charset::Ascii;
+  const std::string codeset(n.substr(dot + 1, n.find('@', dot) - (dot + 1)));
+  return charsetFor(codeset.c_str());
+}
+
+char cp437AsciiStandIn(std::uint8_t code) { return kAsciiStandIns[code]; }
+
+std::string_view cp437Encoded(std::uint8_t code, Charset charset) {
+  switch (charset) {
+    case Charset::Utf8: return cp437Utf8(code);
+    case Charset::Latin1: return {&kLatin1[code], 1};
+    case Charset::Latin9: return {&kLatin9[code], 1};
+    case Charset::Ascii: break;
+  }
+  return {&kAscii[code], 1};
+}
+
+std::optional<char32_t> charsetCharacter(std::uint8_t b, Charset charset) {
+  if (b < 0x80) return b;
+  if (charset == Charset::Ascii || charset == Charset::Utf8 || b < 0xA0) return std::nullopt;
+  if (charset == Charset::Latin9)
+    for (std::size_t i = 0; i < std::size(kLatin9Replaced); ++i)
+      if (kLatin9Replaced[i] == b) return kLatin9Characters[i];
+  return b;
 }
 
 }  // namespace korvane

@@ -1,7 +1,10 @@
-// platform: the PC character set (code page 437) and its Unicode glyphs.
+// platform: the PC character set (code page 437), its Unicode glyphs and the
+// character sets a terminal may use.
 //
 // One table gives the glyph of each of the 256 codes; the UTF-8 form of every glyph
-// and the reverse map from Unicode back to a code are derived from it. Calls nothing.
+// and the reverse map from Unicode back to a code are derived from it. A terminal whose
+// character set is not UTF-8 gets each glyph it can show in its own byte and, for the
+// rest, the ASCII character of one stand-in table. Calls nothing.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +30,32 @@ constexpr bool cp437IsBlank(std::uint8_t code) { return code == 0 || code == ' '
 
 // Appends the UTF-8 form of `c` (which must be a Unicode scalar value).
 void appendUtf8(std::string& out, char32_t c);
+
+// The character set of the terminal, from the locale's: UTF-8, ISO-8859-1 (Latin-1),
+// ISO-8859-15 (Latin-9, Latin-1 with eight characters replaced) or anything else,
+// which is taken as ASCII.
+enum class Charset : std::uint8_t { Utf8, Latin1, Latin9, Ascii };
+
+// The character set named by a locale's codeset (nl_langinfo(CODESET): "UTF-8",
+// "ISO-8859-1", "ANSI_X3.4-1968"); case, '-' and '_' do not matter. Null gives ASCII.
+Charset charsetFor(const char* codeset);
+
+// The character set of a locale named "language_TERRITORY.codeset@modifier" ("C.UTF-8",
+// "de_DE.ISO-8859-1"), for a locale the system does not have: its codeset part, and
+// ASCII without one ("C", "POSIX"). Null or empty gives ASCII.
+Charset charsetForLocaleName(const char* name);
+
+// The ASCII character that stands in for the glyph of `code` where the terminal's
+// character set has no such glyph: a box line for a line, '#' for a block, an arrow
+// head for an arrow, the base letter for an accented one. Codes 32-126 are themselves.
+char cp437AsciiStandIn(std::uint8_t code);
+
+// The bytes that show the glyph of `code` in `charset`: its UTF-8 form, its byte in
+// Latin-1 or Latin-9 when that set has the glyph, otherwise the ASCII stand-in.
+std::string_view cp437Encoded(std::uint8_t code, Charset charset);
+
+// The Unicode character of byte `b` (0x80 or above) of a single-byte `charset`, or
+// nothing for a byte that is no character there (C1 controls, any byte in ASCII).
+std::optional<char32_t> charsetCharacter(std::uint8_t b, Charset charset);
 
 }  // namespace korvane

@@ -18,7 +18,8 @@ struct Host {
   void (*present)(void* context, Screen& screen) = nullptr;
   // Appends the keys that have arrived to `keys`. With `wait` set and no key there,
   // blocks (without spinning) until at least one arrives. Returns false once the input
-  // has ended or failed; keys already appended stay valid.
+  // has ended or failed, and once the output has failed (no one sees what a key would
+  // answer); keys already appended stay valid.
   bool (*readKeys)(void* context, std::deque<Key>& keys, bool wait) = nullptr;
   // Waits about `milliseconds`, for the short pause before the failure key wait.
   void (*pause)(void* context, int milliseconds) = nullptr;

@@ -242,6 +242,15 @@ Match utf8Character(std::string_view b, bool final) {
   return code ? keyOf(length, charKey(*code)) : dropOf(length);
 }
 
+// One character of a single-byte character set, as the code page 437 code of its glyph.
+Match singleByteCharacter(std::uint8_t b, Charset charset) {
+  const std::optional<char32_t> c = charsetCharacter(b, charset);
+  const std::optional<std::uint8_t> code = c ? cp437FromUnicode(*c) : std::nullopt;
+  return code ? keyOf(1, charKey(*code)) : dropOf(1);
+}
+
+bool isSingleByte(Charset charset) { return charset == Charset::Latin1 || charset == Charset::Latin9; }
+
 Match nextKey(const KeyDecoder& d, std::string_view b, bool final) {
   const std::uint8_t c = byteAt(b, 0);
   const bool pipe = d.source == KeySource::Pipe;
@@ -249,7 +258,7 @@ Match nextKey(const KeyDecoder& d, std::string_view b, bool final) {
   if (c == kEsc) return escapeSequence(b, final);
   if (pipe && c == '\n') return d.afterCarriageReturn ? dropOf(1) : keyOf(1, charKey(ch::enter));
   if (c == 0x7F && !pipe) return keyOf(1, charKey(ch::backspace));
-  if (c >= 0x80 && !pipe) return utf8Character(b, final);
+  if (c >= 0x80 && !pipe) return isSingleByte(d.charset) ? singleByteCharacter(c, d.charset) : utf8Character(b, final);
   return keyOf(1, charKey(c));
 }
 

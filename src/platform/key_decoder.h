@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/keys.h"
 
 namespace korvane {
@@ -28,6 +29,11 @@ constexpr int kEscapeWaitMilliseconds = 30;
 
 struct KeyDecoder {
   KeySource source = KeySource::Terminal;
+  // The terminal's character set. In Latin-1 and Latin-9 a byte of 0xA0 or above is one
+  // character; in UTF-8, and in ASCII (where terminals that ignore the locale still send
+  // UTF-8), bytes of 0x80 and above are read as UTF-8. A character without a code page
+  // 437 glyph, and a byte that is no character, is dropped.
+  Charset charset = Charset::Utf8;
   std::string held;               // the start of a sequence whose end has not come yet
   bool afterCarriageReturn = false;  // pipe: a line feed now belongs to the ENTER before
   bool skippingLongSequence = false;  // the rest of an over-long sequence is being dropped

@@ -36,18 +36,32 @@ void appendCsi(std::string& out, int n, char final) {
 
 // ---- What the terminal should show -------------------------------------------------
 
-TerminalCell modelCell(const Screen& s, const Cell& c) {
-  if (s.mode == 12) return TerminalCell{c.ch, static_cast<std::uint8_t>(c.attr & 15), 0, 0};
-  return TerminalCell{c.ch, static_cast<std::uint8_t>(c.attr & 15), static_cast<std::uint8_t>((c.attr >> 4) & 7),
-                      (c.attr & 0x80) ? TerminalCell::blink : std::uint8_t{0}};
+// Without colours, colours become emphasis (the rule of ColourDepth::Monochrome).
+TerminalCell withoutColours(TerminalCell c) {
+  std::uint8_t style = c.style & (TerminalCell::blink | TerminalCell::reverse);
+  if (c.fg == c.bg) c.glyph = ' ';
+  if (c.bg != 0) style ^= TerminalCell::reverse;
+  if (c.fg != 7 && c.fg != 0 && c.fg != c.bg) style |= TerminalCell::bold;
+  return TerminalCell{c.glyph, 0, 0, style};
+}
+
+TerminalCell shownAs(const Renderer& r, TerminalCell c) {
+  return r.depth == ColourDepth::Monochrome ? withoutColours(c) : c;
+}
+
+TerminalCell modelCell(const Renderer& r, const Screen& s, const Cell& c) {
+  if (s.mode == 12) return shownAs(r, TerminalCell{c.ch, static_cast<std::uint8_t>(c.attr & 15), 0, 0});
+  return shownAs(r, TerminalCell{c.ch, static_cast<std::uint8_t>(c.attr & 15),
+                                 static_cast<std::uint8_t>((c.attr >> 4) & 7),
+                                 (c.attr & 0x80) ? TerminalCell::blink : std::uint8_t{0}});
 }
 
 // Mode 12's line-entry cursor is drawn into the cells by exclusive-or: over a blank it
 // shows as the block glyph, over a character as that character in reverse video.
-void drawEntryCursor(const Screen& s, TerminalCell& cell) {
+void drawEntryCursor(const Renderer& r, const Screen& s, TerminalCell& cell) {
   if (cp437IsBlank(cell.glyph)) {
     const std::uint8_t glyph = s.entryCursor == EntryCursor::Insert ? kLowerHalfBlock : kFullBlock;
-    cell = TerminalCell{glyph, static_cast<std::uint8_t>(s.entryCursorColour & 15), 0, 0};
+    cell = shownAs(r, TerminalCell{glyph, static_cast<std::uint8_t>(s.entryCursorColour & 15), 0, 0});
   } else {
     cell.style ^= TerminalCell::reverse;
   }
@@ -73,48 +87,71 @@ TerminalCell normalBlank(TerminalCell c) {
   return c;
 }
 
+// The terminal row and column (0-based) of a screen cell, when the view shows it.
+bool viewPlace(const View& v, int row, int col, int& termRow, int& termCol) {
+  termRow = row - v.top;
+  termCol = col - v.left;
+  return termRow >= 0 && termRow < v.rows && termCol >= 0 && termCol < v.columns;
+}
+
+// The mark is in the terminal's own colours, reversed, so that it is never taken for
+// a row of the screen.
+void drawMark(Renderer& r, const Screen& s) {
+  const View& v = r.view;
+  const std::string text = viewMark(v, s.rows, v.columns);
+  for (int col = 0; col < v.columns; ++col) {
+    const auto glyph = static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' ');
+    r.wanted[v.rows * r.columns + col] = TerminalCell{glyph, 0, 0, TerminalCell::plain | TerminalCell::reverse};
+  }
+  r.rowChanged[v.rows] = 1;
+}
+
+// Composes terminal row `row` from the screen rows and columns the view shows.
 void composeRow(Renderer& r, const Screen& s, int row) {
+  const View& v = r.view;
   TerminalCell* out = &r.wanted[static_cast<std::size_t>(row) * r.columns];
-  const int cols = std::min(r.columns, kColumns);
-  if (row < s.rows)
-    for (int col = 0; col < cols; ++col) out[col] = normalBlank(modelCell(s, cellAt(s, row + 1, col + 1)));
-  std::fill(out + (row < s.rows ? cols : 0), out + r.columns, kOutsideBlank);
+  const int cols = row < v.rows ? v.columns : 0;
+  for (int col = 0; col < cols; ++col) out[col] = normalBlank(modelCell(r, s, cellAt(s, v.top + row, v.left + col)));
+  std::fill(out + cols, out + r.columns, kOutsideBlank);
   r.rowChanged[row] = 1;
 }
 
 bool sameModelRow(const ComposedModel& m, const Screen& s, int row) {
-  const std::size_t at = static_cast<std::size_t>(row) * kColumns;
+  const std::size_t at = static_cast<std::size_t>(row - 1) * kColumns;
   return std::memcmp(&m.cells[at], &s.cells[at], sizeof(Cell) * kColumns) == 0;
 }
 
-// Composes the rows whose model cells changed since the last frame, and the rows the
-// entry cursor leaves and enters; every row after a change of mode or size.
+// Composes the terminal rows whose screen row changed since the last frame, and the rows
+// the entry cursor leaves and enters; every row after a change of mode, size or view.
 void composeWanted(Renderer& r, const Screen& s) {
   ComposedModel& m = r.composed;
-  const int rows = std::min(r.rows, s.rows);
-  const bool all = !m.valid || m.mode != s.mode || m.rows != s.rows;
+  const View& v = r.view;
+  const bool all = !m.valid || m.mode != s.mode || m.rows != s.rows || !(m.view == v);
   std::fill(r.rowChanged.begin(), r.rowChanged.end(), std::uint8_t{0});
-  const bool entry = entryCursorInCells(s) && s.cursorRow <= r.rows && entryCursorColumn(s) <= r.columns;
-  const int entryRow = entry ? s.cursorRow - 1 : -1, entryCol = entry ? entryCursorColumn(s) - 1 : -1;
+  int entryRow = -1, entryCol = -1;
+  if (!(entryCursorInCells(s) && viewPlace(v, s.cursorRow, entryCursorColumn(s), entryRow, entryCol)))
+    entryRow = entryCol = -1;
   const bool entryMoved = entryRow != m.entryRow || entryCol != m.entryCol || s.entryCursor != m.entryLook ||
                           s.entryCursorColour != m.entryColour;
   for (int row = 0; row < r.rows; ++row) {
-    if (!all && row < rows && sameModelRow(m, s, row) && !(entryMoved && (row == m.entryRow || row == entryRow)))
+    const bool screenRow = row < v.rows;
+    if (!all && (!screenRow || sameModelRow(m, s, v.top + row)) &&
+        !(entryMoved && (row == m.entryRow || row == entryRow)))
       continue;
-    if (!all && row >= rows) continue;
     composeRow(r, s, row);
   }
-  if (entry && r.rowChanged[entryRow]) {
+  if (entryRow >= 0 && r.rowChanged[entryRow]) {
     TerminalCell& c = r.wanted[static_cast<std::size_t>(entryRow) * r.columns + entryCol];
-    c = modelCell(s, cellAt(s, s.cursorRow, entryCol + 1));
-    drawEntryCursor(s, c);
+    c = modelCell(r, s, cellAt(s, s.cursorRow, entryCursorColumn(s)));
+    drawEntryCursor(r, s, c);
     c = normalBlank(c);
   }
-  const std::size_t used = static_cast<std::size_t>(s.rows) * kColumns;
-  std::copy_n(s.cells.begin(), used, m.cells.begin());
+  if (all && v.marked) drawMark(r, s);
+  std::copy_n(s.cells.begin(), static_cast<std::size_t>(s.rows) * kColumns, m.cells.begin());
   m.valid = true;
   m.mode = s.mode;
   m.rows = s.rows;
+  m.view = v;
   m.entryRow = entryRow;
   m.entryCol = entryCol;
   m.entryLook = s.entryCursor;
@@ -156,23 +193,31 @@ bool penDraws(const TerminalCell& pen, const TerminalCell& cell) {
 void setPen(Renderer& r, const TerminalCell& cell, std::string& out) {
   if (r.penKnown && penDraws(r.pen, cell)) return;
   if (cell.style & TerminalCell::plain) {
-    out += "\x1b[m";
+    out += (cell.style & TerminalCell::reverse) ? "\x1b[0;7m" : "\x1b[m";
   } else {
     const bool fromScratch = !r.penKnown || (r.pen.style & TerminalCell::plain);
+    const bool plainBefore = r.penKnown && (r.pen.style & TerminalCell::plain);
     const TerminalCell was = fromScratch ? TerminalCell{} : r.pen;
+    const bool colours = r.depth != ColourDepth::Monochrome;
     bool first = true;
     auto part = [&](auto append) {
       out += first ? "\x1b[" : ";";
       first = false;
       append();
     };
-    if (!r.penKnown) part([&] { out += '0'; });
-    if (fromScratch || was.fg != cell.fg) part([&] { appendColour(out, r.depth, cell.fg, false); });
-    if (fromScratch || was.bg != cell.bg) part([&] { appendColour(out, r.depth, cell.bg, true); });
-    const bool blink = cell.style & TerminalCell::blink, reverse = cell.style & TerminalCell::reverse;
-    if (blink != bool(was.style & TerminalCell::blink)) part([&] { out += blink ? "5" : "25"; });
-    if (reverse != bool(was.style & TerminalCell::reverse)) part([&] { out += reverse ? "7" : "27"; });
-    out += 'm';
+    // The mark's reverse video is undone by starting afresh.
+    if (!r.penKnown || (plainBefore && (r.pen.style & TerminalCell::reverse))) part([&] { out += '0'; });
+    if (colours && (fromScratch || was.fg != cell.fg)) part([&] { appendColour(out, r.depth, cell.fg, false); });
+    if (colours && (fromScratch || was.bg != cell.bg)) part([&] { appendColour(out, r.depth, cell.bg, true); });
+    auto flag = [&](std::uint8_t bit, const char* on, const char* off) {
+      const bool want = cell.style & bit;
+      if (want != bool(was.style & bit)) part([&] { out += want ? on : off; });
+    };
+    flag(TerminalCell::bold, "1", "22");
+    flag(TerminalCell::blink, "5", "25");
+    flag(TerminalCell::reverse, "7", "27");
+    // Without colours a plain cell needs no sequence after the terminal's own pen.
+    if (!first) out += 'm';
   }
   r.pen = cell;
   r.penKnown = true;
@@ -197,7 +242,7 @@ bool rewriteGap(Renderer& r, int row, int to, std::string& out) {
   for (int col = r.cursorCol; col < to; ++col) {
     const TerminalCell& c = r.shown[row * r.columns + col];
     if (!penDraws(r.pen, c)) return false;
-    gap += cp437Utf8(c.glyph);
+    gap += cp437Encoded(c.glyph, r.charset);
     if (gap.size() > 3) return false;
   }
   out += gap;
@@ -230,7 +275,7 @@ void writeCell(Renderer& r, int index, std::string& out) {
   const TerminalCell& cell = r.wanted[index];
   moveTo(r, row, col, out);
   setPen(r, cell, out);
-  out += cp437Utf8(cell.glyph);
+  out += cp437Encoded(cell.glyph, r.charset);
   r.shown[index] = cell;
   // After the last column the terminal waits to wrap; where the next character would
   // go then differs between terminals, so the position counts as unknown.
@@ -420,13 +465,19 @@ bool prepareTerminal(Renderer& r, std::string& out) {
 
 void appendBells(const Screen& s, std::string& out) { out.append(static_cast<std::size_t>(std::max(0, s.bellsPending)), '\a'); }
 
+// The notice's lines are placed one by one, so that none wraps.
 void showNotice(Renderer& r, const Screen& s, std::string& out) {
-  if (r.noticeShown) return;
+  if (r.noticeShown && r.noticeRows == s.rows) return;
   if (!r.started) prepareTerminal(r, out);
   setCursorShown(r, false, out);
-  out += "\x1b[m\x1b[2J\x1b[H";
-  out += smallTerminalNotice(kColumns, s.rows, r.columns, r.rows);
+  out += "\x1b[m\x1b[2J";
+  const std::vector<std::string> lines = smallTerminalNotice(s.rows, r.columns, r.rows);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    appendCup(out, static_cast<int>(i), 0);
+    out += lines[i];
+  }
   r.noticeShown = true;
+  r.noticeRows = s.rows;
   r.redrawAll = true;
   r.penKnown = false;
   r.cursorRow = r.cursorCol = -1;
@@ -448,18 +499,24 @@ void drawCells(Renderer& r, const Screen& s, std::string& out) {
 // In mode 0 the line-entry cursor is the terminal's own: underline in overwrite mode,
 // block in insert mode. Otherwise the terminal's cursor stays hidden.
 void placeEntryCursor(Renderer& r, const Screen& s, std::string& out) {
-  const bool wanted = s.mode == 0 && s.entryCursor != EntryCursor::Hidden && s.cursorRow <= r.rows &&
-                      entryCursorColumn(s) <= r.columns;
+  int row = 0, col = 0;
+  const bool wanted = s.mode == 0 && s.entryCursor != EntryCursor::Hidden &&
+                      viewPlace(r.view, s.cursorRow, entryCursorColumn(s), row, col);
   if (!wanted) {
     setCursorShown(r, false, out);
     return;
   }
-  moveTo(r, s.cursorRow - 1, entryCursorColumn(s) - 1, out);
+  moveTo(r, row, col, out);
   setCursorShape(r, s.entryCursor == EntryCursor::Insert ? kShapeBlock : kShapeUnderline, out);
   setCursorShown(r, true, out);
 }
 
 }  // namespace
+
+ColourDepth colourDepthFor(const char* colorterm, const char* noColor) {
+  if (noColor != nullptr && noColor[0] != '\0') return ColourDepth::Monochrome;
+  return colourDepthFor(colorterm);
+}
 
 ColourDepth colourDepthFor(const char* colorterm) {
   if (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
@@ -476,9 +533,10 @@ Rgb paletteRgb(int n) {
 
 int ansiColourIndex(int n) { return (n & 8) + kAnsiOrder[n & 7]; }
 
-void startRenderer(Renderer& r, int rows, int columns, ColourDepth depth) {
+void startRenderer(Renderer& r, int rows, int columns, ColourDepth depth, Charset charset) {
   r = Renderer{};
   r.depth = depth;
+  r.charset = charset;
   resizeRenderer(r, rows, columns);
   r.redrawAll = false;
 }
@@ -507,37 +565,47 @@ void forgetTerminalContents(Renderer& r) {
 
 void renderFrame(Renderer& r, const Screen& s, std::string& out) {
   appendBells(s, out);
-  if (r.columns < kColumns || r.rows < s.rows) {
+  if (terminalFit(r.rows, r.columns, s.rows) == Fit::TooSmall) {
     showNotice(r, s, out);
     return;
   }
+  r.view = followCursor(r.view, s, r.rows, r.columns, true);
   drawCells(r, s, out);
   placeEntryCursor(r, s, out);
 }
 
 void renderLastFrame(Renderer& r, const Screen& s, std::string& out) {
   appendBells(s, out);
+  // After the end a larger window no longer shows more, so the mark's row shows the
+  // screen too.
+  r.view = followCursor(r.view, s, r.rows, r.columns, false);
   drawCells(r, s, out);
-  setPen(r, kOutsideBlank, out);
-  const int row = std::clamp(s.cursorRow, 1, r.rows) - 1;
-  const int col = std::clamp(s.cursorCol, 1, std::min(kColumns, r.columns)) - 1;
-  moveTo(r, row, col, out);
-  setCursorShape(r, 0, out);
-  setCursorShown(r, true, out);
+}
+
+int handBackRow(const Screen& s) {
+  int lastShown = 0;
+  for (int row = 1; row <= s.rows; ++row)
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell& c = cellAt(s, row, col);
+      const bool colouredBackground = s.mode == 0 && (c.attr & 0x70) != 0;
+      if (!cp437IsBlank(c.ch) || colouredBackground) lastShown = row;
+    }
+  return std::max(lastShown + 1, std::min(s.cursorRow, s.rows));
 }
 
 std::string restoreBytes(const Renderer& r, const Screen& s) {
   // CAN ends any escape sequence a frame was interrupted in.
   std::string out = "\x18\x1b[m";
   if (r.cursorShape != 0) out += "\x1b[0 q";
-  if (r.started) appendCup(out, std::clamp(s.cursorRow + 1, 1, std::max(r.rows, 1)) - 1, 0);
+  if (r.started) {
+    // The hand-back row as a terminal row (0-based), through the view on a small terminal.
+    const int row = std::max(handBackRow(s) - r.view.top, 0);
+    // Below the terminal's last row: a line feed there scrolls the screen up one row.
+    appendCup(out, std::min(row, std::max(r.rows, 1) - 1), 0);
+    if (row > r.rows - 1) out += "\r\n";
+  }
   out += "\x1b[?25h";
   return out;
-}
-
-std::string smallTerminalNotice(int needColumns, int needRows, int columns, int rows) {
-  return "Korvane needs a terminal of at least " + std::to_string(needColumns) + "x" + std::to_string(needRows) +
-         "; this one is " + std::to_string(columns) + "x" + std::to_string(rows) + ". Enlarge it to go on.";
 }
 
 }  // namespace korvane

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,32 +34,46 @@ constexpr int kOutputFd = STDOUT_FILENO;
 // that a long pipe is taken in steps.
 constexpr std::size_t kReadBytes = 4096;
 constexpr std::size_t kKeysPerCall = 4096;
+// Keys typed while the notice hides the screen wait, up to this many; then the input
+// is left unread (the terminal holds it) until the screen is visible again.
+constexpr std::size_t kMostWaitingKeys = 4096;
 
 struct StandardHost {
   bool opened = false;
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
   bool outputFailed = false;
+  int outputError = 0;  // the errno of the write that failed
   bool inputEnded = false;
   bool finished = false;
+  Charset charset = Charset::Utf8;  // the locale's, for the terminal and the transcript
   KeyDecoder decoder;
   Clock::time_point lastByteAt{};
   int pendingBreaks = 0;
   // The last read took every byte the input had (fewer than it asked for).
   bool inputEmptied = false;
+  // Keys (a break too) that came while the notice hid the screen, in their order.
+  std::deque<Key> waiting;
   // Terminal output: the renderer and the screen it last showed, to draw it again after
   // a resize or a stop.
   Renderer renderer;
   Screen shownScreen;
   bool screenShown = false;
   std::string out;
+  // Why the host could not be opened, for standard error; empty when it was.
+  std::string problem;
 };
 StandardHost host;
 
 StandardHost& self(void* context) { return *static_cast<StandardHost*>(context); }
 
+void failOutput(StandardHost& h, int error) {
+  h.outputFailed = true;
+  h.outputError = error;
+}
+
 void send(StandardHost& h) {
-  if (!h.outputFailed && !writeAll(kOutputFd, h.out)) h.outputFailed = true;
+  if (!h.outputFailed && !writeAll(kOutputFd, h.out)) failOutput(h, errno);
   h.out.clear();
 }
 
@@ -94,10 +112,7 @@ void handleSignals(StandardHost& h) {
   const SignalEvents e = takeSignalEvents();
   h.pendingBreaks += e.breaks;
   if (!h.outputIsTerminal || (!e.resized && !e.continued)) return;
-  if (e.continued) {
-    reenterRawMode();
-    forgetTerminalContents(h.renderer);
-  }
+  if (e.continued) forgetTerminalContents(h.renderer);
   if (e.resized) {
     int rows = 0, columns = 0;
     terminalSize(rows, columns);
@@ -114,7 +129,7 @@ void present(void* context, Screen& s) {
     keepShownScreen(h, s);
     drawFrame(h, s);
   } else {
-    takeDepartedRows(s, h.out);
+    takeDepartedRows(s, h.out, h.charset);
     send(h);
   }
   s.bellsPending = 0;
@@ -155,6 +170,18 @@ void endInput(StandardHost& h, std::deque<Key>& keys) {
   resolveHeldBytes(h.decoder, keys);
 }
 
+// While the notice hides the screen, keys are not given to the prompt behind it: a
+// key typed there, Ctrl+C and a SIGINT's break included, would act unseen. They wait
+// in the host and are given in their order once the screen is visible again.
+bool screenHidden(const StandardHost& h) { return h.outputIsTerminal && h.renderer.noticeShown; }
+
+std::deque<Key>& keysFor(StandardHost& h, std::deque<Key>& keys) { return screenHidden(h) ? h.waiting : keys; }
+
+void releaseWaitingKeys(StandardHost& h, std::deque<Key>& keys) {
+  keys.insert(keys.end(), h.waiting.begin(), h.waiting.end());
+  h.waiting.clear();
+}
+
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   StandardHost& h = self(context);
   const std::size_t before = keys.size();
@@ -164,29 +191,31 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   const bool justEmptied = std::exchange(h.inputEmptied, false);
   for (;;) {
     handleSignals(h);
-    for (; h.pendingBreaks > 0; --h.pendingBreaks) keys.push_back(breakKey());
-    if (h.inputEnded) return false;
+    for (; h.pendingBreaks > 0; --h.pendingBreaks) keysFor(h, keys).push_back(breakKey());
+    if (!screenHidden(h) || h.inputEnded) releaseWaitingKeys(h, keys);
+    // No one sees what further keys would answer once the output has failed.
+    if (h.inputEnded || h.outputFailed) return false;
     if (keys.size() - before >= kKeysPerCall) return true;
     if (!wait && justEmptied) return true;
-    pollfd fds[2] = {{kInputFd, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
+    const bool takeInput = !screenHidden(h) || h.waiting.size() < kMostWaitingKeys;
+    pollfd fds[2] = {{takeInput ? kInputFd : -1, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
     const int ready = poll(fds, wakeFd() >= 0 ? 2 : 1, timeout);
+    std::deque<Key>& into = keysFor(h, keys);
     if (ready < 0 && errno != EINTR) {
-      endInput(h, keys);
-      return false;
+      endInput(h, into);
+      continue;
     }
     if (ready > 0 && fds[0].revents != 0) {
-      if (!readInput(h, keys)) {
-        endInput(h, keys);
-        return false;
-      }
-      // Keys in hand: the caller comes back for more, so no second poll for this read.
-      if (keys.size() > before) return true;
+      if (!readInput(h, into))
+        endInput(h, into);
+      else if (keys.size() > before)
+        return true;  // keys in hand: the caller comes back for more, no second poll for this read
       continue;
     }
     if (ready != 0) continue;  // a signal: handled at the top
     // Nothing further has come: only now may a held Esc stand on its own.
-    resolveExpiredBytes(h, keys);
+    resolveExpiredBytes(h, into);
     if (keys.size() > before || !wait) return true;
   }
 }
@@ -198,15 +227,19 @@ void pause(void*, int milliseconds) {
 
 // ---- The end -------------------------------------------------------------------------
 
+// The last frame's cells, then the teardown that every end takes (restore bytes: the
+// colours reset, the cursor shown in its own shape below the screen's last row;
+// then the settings).
 void finish(void* context, Screen& s) {
   StandardHost& h = self(context);
   if (h.finished) return;
   handleSignals(h);
   if (h.outputIsTerminal) {
     renderLastFrame(h.renderer, s, h.out);
+    setRestoreBytes(restoreBytes(h.renderer, s));
   } else {
-    takeDepartedRows(s, h.out);
-    appendScreenRows(s, h.out);
+    takeDepartedRows(s, h.out, h.charset);
+    appendScreenRows(s, h.out, h.charset);
   }
   s.bellsPending = 0;
   send(h);
@@ -214,35 +247,85 @@ void finish(void* context, Screen& s) {
   releaseTerminal();
 }
 
-// The process ends by exit() without the host finished: the terminal is still put back.
-void releaseAtExit() {
-  if (host.finished) return;
-  if (host.outputIsTerminal && host.screenShown) {
-    host.out = restoreBytes(host.renderer, host.shownScreen);
-    send(host);
+// Descriptors 0, 1 and 2 are open before anything else is: a closed one gets
+// /dev/null, so that no pipe or file takes its place. A closed standard input is then
+// an input that has ended; a closed standard output is an output that cannot be
+// written. False when /dev/null cannot be opened.
+bool openClosedStandardDescriptors(StandardHost& h) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, since the ones below it are open.
+    const int opened = ::open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+    if (fd == kOutputFd) failOutput(h, EBADF);
   }
-  host.finished = true;
-  releaseTerminal();
+  return true;
+}
+
+// A terminal that cannot place the cursor cannot show the screen.
+bool withoutCursorAddressing(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
+
+// The locale's character set, asked once at start; the locale is then put back to "C"
+// so that nothing else in the program depends on it. A locale the system does not
+// have is read from its name.
+Charset localeCharset() {
+  Charset charset = Charset::Ascii;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    charset = charsetFor(nl_langinfo(CODESET));
+  } else {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || value[0] == '\0') continue;
+      charset = charsetForLocaleName(value);
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return charset;
+}
+
+void openHost(StandardHost& h) {
+  if (!openClosedStandardDescriptors(h)) {
+    h.problem = std::string("cannot open /dev/null for a closed standard descriptor: ") + std::strerror(errno);
+    return;
+  }
+  h.inputIsTerminal = isatty(kInputFd) == 1;
+  h.outputIsTerminal = isatty(kOutputFd) == 1;
+  h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
+  h.charset = localeCharset();
+  h.decoder.charset = h.charset;
+  if (h.outputIsTerminal && withoutCursorAddressing(std::getenv("TERM"))) {
+    h.problem =
+        "this terminal (TERM=dumb) cannot place the cursor; run Korvane in a terminal that can, "
+        "or redirect its output for a plain-text transcript";
+    return;
+  }
+  if (h.outputIsTerminal) {
+    int rows = 0, columns = 0;
+    terminalSize(rows, columns);
+    startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM"), std::getenv("NO_COLOR")),
+                  h.charset);
+    h.renderer.backgroundColourErase = terminalHasBackgroundErase(std::getenv("TERM"));
+    setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
+  }
+  if (const int error = takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal); error != 0)
+    h.problem = std::string("cannot set up the terminal: ") + std::strerror(error);
 }
 
 }  // namespace
+
+std::string standardHostProblem() { return host.problem; }
+
+int standardOutputError() { return host.outputError; }
 
 Host openStandardHost() {
   StandardHost& h = host;
   if (!h.opened) {
     h.opened = true;
-    h.inputIsTerminal = isatty(kInputFd) == 1;
-    h.outputIsTerminal = isatty(kOutputFd) == 1;
-    h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
-    if (h.outputIsTerminal) {
-      int rows = 0, columns = 0;
-      terminalSize(rows, columns);
-      startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM")));
-      h.renderer.backgroundColourErase = terminalHasBackgroundErase(std::getenv("TERM"));
-      setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
-    }
-    takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal);
-    std::atexit(releaseAtExit);
+    openHost(h);
   }
   Host result;
   result.context = &h;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -15,10 +16,20 @@ namespace korvane {
 
 namespace {
 
-// The signals that end the process: the terminal is put back first, then the signal is
-// raised again with its default action so the process ends by it.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action does not end the process (it ignores them, stops or
+// continues it), and SIGKILL, which cannot be caught. Every other signal from 1 to
+// SIGRTMAX ends it (terminate or core): the terminal is put back first, then the signal
+// is raised again with its default action so the process ends by it. SIGINT is the
+// Ctrl+Break key, and SIGTSTP and SIGCONT have their own handlers.
+constexpr int kSignalsThatDoNotEnd[] = {SIGCHLD, SIGCONT, SIGURG,  SIGWINCH, SIGSTOP,
+                                        SIGTSTP, SIGTTIN, SIGTTOU, SIGKILL,  SIGINT};
 constexpr int kAnnouncedSignals[] = {SIGINT, SIGWINCH, SIGCONT};
+
+bool endsTheProcess(int sig) {
+  for (int s : kSignalsThatDoNotEnd)
+    if (s == sig) return false;
+  return true;
+}
 
 struct RestoreBuffer {
   char bytes[64];
@@ -58,9 +69,11 @@ void wake() {
   errno = saved;
 }
 
-// Async-signal-safe: tcsetattr and write only.
-void restoreFromHandler() {
-  if (hold.rawActive) tcsetattr(hold.inputFd, TCSANOW, &hold.saved);
+// The terminal as it was found: the prepared bytes (colours, cursor), then the saved
+// settings, with the keys typed ahead dropped so that they do not reach the shell.
+// Async-signal-safe (write, tcsetattr, tcflush only): every end of the process and a
+// stop come through here.
+void putTerminalBack() {
   if (hold.outputIsTerminal) {
     const RestoreBuffer& b = hold.restore[hold.restoreIndex];
     std::size_t done = 0;
@@ -72,18 +85,25 @@ void restoreFromHandler() {
         break;
     }
   }
+  if (hold.rawActive) {
+    tcsetattr(hold.inputFd, TCSANOW, &hold.saved);
+    tcflush(hold.inputFd, TCIFLUSH);
+  }
 }
 
-void setHandler(int sig, void (*handler)(int), int flags) {
+void setHandler(int sig, void (*handler)(int), int flags, bool blockAll = false) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sa.sa_flags = flags;
-  sigemptyset(&sa.sa_mask);
+  if (blockAll)
+    sigfillset(&sa.sa_mask);
+  else
+    sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, nullptr);
 }
 
 void onEndingSignal(int sig) {
-  restoreFromHandler();
+  putTerminalBack();
   setHandler(sig, SIG_DFL, 0);
   // Blocked while this handler runs; delivered with the default action on return.
   raise(sig);
@@ -91,19 +111,20 @@ void onEndingSignal(int sig) {
 
 void onStop(int) {
   const int savedErrno = errno;
-  restoreFromHandler();
+  putTerminalBack();
   setHandler(SIGTSTP, SIG_DFL, 0);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued: SIGCONT's handler takes raw mode back and asks for a redraw.
+  // Continued: SIGCONT's handler has taken raw mode back and asked for a redraw.
   sigprocmask(SIG_BLOCK, &set, nullptr);
   setHandler(SIGTSTP, onStop, SA_RESTART);
   errno = savedErrno;
 }
 
+// The one place that takes raw mode back after a stop.
 void onContinue(int) {
   const int savedErrno = errno;
   if (hold.rawActive) tcsetattr(hold.inputFd, TCSANOW, &hold.raw);
@@ -151,10 +172,10 @@ bool makeWakePipe() {
 struct sigaction savedActions[NSIG];
 bool handled[NSIG];
 
-void takeSignal(int sig, void (*handler)(int), int flags) {
+void takeSignal(int sig, void (*handler)(int), int flags, bool blockAll = false) {
   if (sigaction(sig, nullptr, &savedActions[sig]) != 0) return;
   if (savedActions[sig].sa_handler == SIG_IGN) return;
-  setHandler(sig, handler, flags);
+  setHandler(sig, handler, flags, blockAll);
   handled[sig] = true;
 }
 
@@ -164,7 +185,10 @@ void installHandlers() {
   if (hold.outputIsTerminal) takeSignal(SIGWINCH, onResize, SA_RESTART);
   if (!hold.inputIsTerminal && !hold.outputIsTerminal) return;
   takeSignal(SIGTSTP, onStop, SA_RESTART);
-  for (int sig : kEndingSignals) takeSignal(sig, onEndingSignal, SA_RESETHAND);
+  // Signals that glibc keeps for itself (between SIGRTMIN's kernel value and SIGRTMIN)
+  // refuse sigaction and are left alone.
+  for (int sig = 1; sig <= SIGRTMAX; ++sig)
+    if (endsTheProcess(sig)) takeSignal(sig, onEndingSignal, SA_RESETHAND, true);
 }
 
 void removeHandlers() {
@@ -175,46 +199,64 @@ void removeHandlers() {
   }
 }
 
+void closeWakePipe() {
+  close(hold.wakeRead);
+  close(hold.wakeWrite);
+  hold.wakeRead = hold.wakeWrite = -1;
+}
+
+// Raw mode, going on after an interruption. Returns 0 or the error.
+int enterRawMode(int fd) {
+  for (;;) {
+    if (tcsetattr(fd, TCSAFLUSH, &hold.raw) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
 }  // namespace
 
-bool takeTerminal(int inputFd, bool inputIsTerminal, bool outputIsTerminal) {
-  if (hold.taken) return true;
-  if (!makeWakePipe()) return false;
+int takeTerminal(int inputFd, bool inputIsTerminal, bool outputIsTerminal) {
+  if (hold.taken) return 0;
+  if (!makeWakePipe()) return errno;
   hold.inputFd = inputFd;
   hold.inputIsTerminal = inputIsTerminal;
   hold.outputIsTerminal = outputIsTerminal;
-  if (inputIsTerminal && tcgetattr(inputFd, &hold.saved) == 0) {
-    hold.raw = rawModeOf(hold.saved);
-    // Handlers first would restore settings not yet saved; raw mode first could be
-    // left behind by a signal in between. Block the signals across both.
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
-    installHandlers();
-    if (tcsetattr(inputFd, TCSAFLUSH, &hold.raw) == 0) hold.rawActive = 1;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-  } else {
-    hold.inputIsTerminal = false;
-    installHandlers();
-  }
-  hold.taken = true;
-  return true;
-}
-
-void releaseTerminal() {
-  if (!hold.taken) return;
-  hold.taken = false;
+  // Handlers first would restore settings not yet saved; raw mode first could be left
+  // behind by a signal in between. Block the signals across both.
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
-  if (hold.rawActive) tcsetattr(hold.inputFd, TCSAFLUSH, &hold.saved);
-  hold.rawActive = 0;
-  removeHandlers();
+  int error = 0;
+  if (inputIsTerminal && tcgetattr(inputFd, &hold.saved) != 0) error = errno;
+  if (error == 0) {
+    hold.raw = rawModeOf(hold.saved);
+    installHandlers();
+    if (inputIsTerminal) error = enterRawMode(inputFd);
+  }
+  if (error != 0) {
+    removeHandlers();
+    closeWakePipe();
+  } else {
+    hold.rawActive = inputIsTerminal ? 1 : 0;
+    hold.taken = true;
+  }
   sigprocmask(SIG_SETMASK, &old, nullptr);
+  static bool releasedAtExit = false;
+  if (hold.taken && !releasedAtExit) releasedAtExit = std::atexit(releaseTerminal) == 0;
+  return error;
 }
 
-void reenterRawMode() {
-  if (hold.rawActive) tcsetattr(hold.inputFd, TCSANOW, &hold.raw);
+void releaseTerminal() {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  if (hold.taken) {
+    hold.taken = false;
+    putTerminalBack();
+    hold.rawActive = 0;
+    removeHandlers();
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void setRestoreBytes(std::string_view bytes) {

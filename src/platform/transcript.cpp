@@ -23,24 +23,24 @@ int lastWrittenRow(const Screen& s) {
   return last;
 }
 
-void appendTranscriptLine(const Cell* cells, int count, std::string& out) {
+void appendTranscriptLine(const Cell* cells, int count, std::string& out, Charset charset) {
   int end = count;
   while (end > 0 && cp437IsBlank(cells[end - 1].ch)) --end;
-  for (int i = 0; i < end; ++i) out += cp437Utf8(cells[i].ch);
+  for (int i = 0; i < end; ++i) out += cp437Encoded(cells[i].ch, charset);
   out += '\n';
 }
 
-void takeDepartedRows(Screen& s, std::string& out) {
-  for (const ScreenRow& row : s.departedRows) appendTranscriptLine(row.data(), kColumns, out);
+void takeDepartedRows(Screen& s, std::string& out, Charset charset) {
+  for (const ScreenRow& row : s.departedRows) appendTranscriptLine(row.data(), kColumns, out, charset);
   s.departedRows.clear();
 }
 
-void appendScreenRows(const Screen& s, std::string& out) {
+void appendScreenRows(const Screen& s, std::string& out, Charset charset) {
   int last = 0;
   for (int row = 1; row <= s.rows; ++row)
     for (int col = 1; col <= kColumns; ++col)
       if (!cp437IsBlank(cellAt(s, row, col).ch)) last = row;
-  for (int row = 1; row <= last; ++row) appendTranscriptLine(&cellAt(s, row, 1), kColumns, out);
+  for (int row = 1; row <= last; ++row) appendTranscriptLine(&cellAt(s, row, 1), kColumns, out, charset);
 }
 
 }  // namespace korvane

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/failure_sites.h"
 #include "support/console_fixture.h"
+#include "support/reference_number_format.h"
 
 namespace korvane {
 namespace {
@@ -176,6 +181,110 @@ TEST(FormatPattern, PatternFaultsAreIllegalFunctionCalls) {
   }
   // 24 characters is still a field.
   EXPECT_EQ(formatPattern("###########.############", one), "          1.000000000000");
+}
+
+// The exact conversion where it is hardest: the denormals and the normal range's ends,
+// powers of two, values just off a power of ten, and values whose exact expansion has
+// exactly 17 digits, ending in a 5, so that the 16th digit is a tie (it goes to even).
+// The digits were worked out with exact decimal arithmetic.
+TEST(DecimalForm, HardCasesOfTheExactConversion) {
+  struct Case {
+    std::uint32_t bits;
+    std::string_view digits;
+    int exponent;
+  };
+  const Case cases[] = {
+      {0x00000001u, "1401298464324817", -44},  // the smallest denormal
+      {0x00000002u, "2802596928649634", -44},
+      {0x00000003u, "4203895392974451", -44},
+      {0x007fffffu, "1175494210692441", -37},  // the largest denormal
+      {0x00800000u, "1175494350822288", -37},  // FLT_MIN
+      {0x00800001u, "1175494490952134", -37},
+      {0x7f7fffffu, "3402823466385289", 39},   // FLT_MAX
+      {0x7f000000u, "1701411834604692", 39},   // 2^127
+      {0x3f800000u, "1", 1},
+      {0x3dcccccdu, "1000000014901161", 0},    // 0.1
+      {0x3f80a3d7u, "1004999995231628", 1},    // 1.005
+      {0x0da24260u, "1000000003171077", -29},  // 1e-30
+      {0x1e3ce508u, "9999999682655225", -20},  // 1e-20
+      // Ties at the 16th digit, rounding down and up to the even digit.
+      {0x33800000u, "5960464477539062", -7},   // 2^-24 = 5.9604644775390625e-8
+      {0x34c00000u, "3576278686523438", -6},   // 3.5762786865234375e-7
+      {0x35200000u, "5960464477539062", -6},
+      {0x3d40e400u, "4709243774414062", -1},   // 0.047092437744140625
+      {0x44fdb2fbu, "2029593139648438", 4},    // 2029.5931396484375
+      {0x43768a54u, "2465403442382812", 3},    // 246.54034423828125
+      {0x426de828u, "5947671508789062", 2},    // 59.476715087890625
+      {0x4109d790u, "8615127563476562", 1},    // 8.6151275634765625
+      {0x3df46c00u, "1193466186523438", 0},    // 0.11934661865234375
+      {0x3d53cc00u, "5170822143554688", -1},   // 0.051708221435546875
+      {0x4b3c614eu, "12345678", 8},
+  };
+  for (const Case& c : cases) {
+    const float value = std::bit_cast<float>(c.bits);
+    SCOPED_TRACE(testing::Message() << std::hex << c.bits);
+    for (float v : {value, -value}) {
+      const DecimalForm f = decimalForm(v);
+      EXPECT_EQ(f.negative, v < 0);
+      EXPECT_EQ(f.magnitude.digits, c.digits);
+      EXPECT_EQ(f.magnitude.exponent, c.exponent);
+    }
+  }
+}
+
+// Every form, on random floats of the whole range and on values like the table's,
+// gives the very text of the first, printf-based formatting.
+TEST(NumberFormat, GivesTheReferenceTextForRandomFloats) {
+  struct Field {
+    int before, places;
+  };
+  const Field fields[] = {{4, 1}, {2, 2}, {6, 1}, {1, 3}, {3, 1}, {5, 0}, {5, 1}, {8, 0},
+                          {1, 0}, {2, 0}, {1, 1}, {3, 20}, {24, 0}, {12, 11}};
+  std::mt19937 random(20261224);
+  std::uniform_real_distribution<float> tableValue(-3000.0f, 3000.0f);
+  int mismatches = 0;
+  for (int i = 0; i < 60'000; ++i) {
+    float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (!std::isfinite(value)) continue;
+    if (i % 2 == 0) value = tableValue(random);
+    for (const Field& f : fields) {
+      if (formatField(value, f.before, f.places) == test::reference::formatField(value, f.before, f.places)) continue;
+      if (++mismatches <= 10) ADD_FAILURE() << std::hexfloat << value << " in (" << f.before << ", " << f.places << ")";
+    }
+    if (formatFree(value) != test::reference::formatFree(value) && ++mismatches <= 10)
+      ADD_FAILURE() << std::hexfloat << value << " in the free form";
+    const float row[] = {value, value * 3, value / 7, -value, value * 1000};
+    for (std::string_view pattern : {kPoweredRow, kGliderRow, std::string_view("a ## b #.# c")})
+      if (formatPattern(pattern, row) != test::reference::formatPattern(pattern, row) && ++mismatches <= 10)
+        ADD_FAILURE() << std::hexfloat << value << " in " << pattern;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The pattern is checked as a whole, whatever part of it the values use.
+TEST(FormatPattern, AFaultIsFoundWithAnyNumberOfValues) {
+  struct Case {
+    std::string_view pattern;
+    std::vector<float> values;
+    FailureSite site;
+  };
+  const Case cases[] = {
+      {"no field here", {}, site::patternWithoutField},
+      {"no field here", {1.0f, 2.0f}, site::patternWithoutField},
+      {"## ############.############", {}, site::patternFieldTooLong},
+      {"## ############.############", {1.0f, 2.0f, 3.0f}, site::patternFieldTooLong},
+      {"## ## #########################", {1.0f}, site::patternFieldTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + ", " + std::to_string(c.values.size()) + " values");
+    try {
+      formatPattern(c.pattern, c.values);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, FailureCode::IllegalFunctionCall);
+      EXPECT_EQ(f.site, c.site);
+    }
+  }
 }
 
 TEST(FormatFree, MatchesTheFreeFormTable) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ Bytes blankMemory() {
   Bytes b;
   for (int k = 0; k < kTextMemoryBytes / 2; ++k) b.insert(b.end(), {' ', 7});
   return b;
+}
+
+std::string executableDirectory() {
+  char buffer[PATH_MAX] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return fs::path(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0)).parent_path();
 }
 
 std::optional<Failure> loadFailure(Console& c, std::string_view name) {
@@ -197,9 +204,40 @@ TEST_F(ScreenImage, MissingFilesAndDirectoriesAreToldApart) {
   EXPECT_EQ(codeOf("plain/absent.bsv"), FailureCode::PathNotFound);  // a file in the way
 }
 
-TEST_F(ScreenImage, ADirectoryWithTheFilesNameIsAnAccessError) {
-  fs::create_directory("pic.bsv");
-  EXPECT_EQ(codeOf("pic.bsv"), FailureCode::PathFileAccessError);
+// Anything but a regular file exists but is no picture: refused before any read, and
+// without waiting (a FIFO nobody writes to would block an open, and a read, for ever).
+TEST_F(ScreenImage, AnythingButARegularFileIsAnAccessError) {
+  struct Case {
+    const char* kind;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a directory", [] { fs::create_directory("pic.bsv"); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("pic.bsv", 0600), 0); }},
+      {"a device", [] { fs::create_symlink("/dev/zero", "pic.bsv"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    k.make();
+    EXPECT_EQ(codeOf("pic.bsv"), FailureCode::PathFileAccessError);
+    EXPECT_EQ(t.console.failureContext, ", loading the picture " + (dir / "pic.bsv").string() + ", which is " +
+                                            k.kind + ", not a regular file");
+    fs::remove("pic.bsv");
+  }
+}
+
+// What is left for the line on standard error: the file, and for a missing one every
+// place it was looked for.
+TEST_F(ScreenImage, AFailureSaysWhichFileAndWhereItWasLookedFor) {
+  const fs::path exeDir = executableDirectory();
+  EXPECT_EQ(codeOf("absent.bsv"), FailureCode::FileNotFound);
+  EXPECT_EQ(t.console.failureContext, ", loading the picture absent.bsv: not in " + (dir / "absent.bsv").string() +
+                                          ", " + exeDir.string() + "/../share/korvane/absent.bsv and " +
+                                          exeDir.string() + "/absent.bsv");
+  writeFile("short.bsv", image(0xFD, 0xB800, 0, 4000, pattern(10)));
+  ASSERT_TRUE(loadFailure(t.console, "short.bsv"));
+  EXPECT_EQ(t.console.failureContext, ", loading the picture " + (dir / "short.bsv").string() +
+                                          ", which holds 10 of the 4000 data bytes its header announces");
 }
 
 // Runs `action` in a child process that, when the test runs as root, has given up root
@@ -268,11 +306,6 @@ TEST_F(ScreenImage, AnExclusiveFlockHeldElsewhereIsPermissionDenied) {
   EXPECT_EQ(codeOf("held.bsv"), std::nullopt);
 }
 
-std::string executableDirectory() {
-  char buffer[PATH_MAX] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return fs::path(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0)).parent_path();
-}
 
 // A plain name not in the current directory is looked for in share/korvane beside the
 // executable's bin directory, then beside the executable.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "base/failure_sites.h"
 #include "driver/driver.h"
 #include "support/console_fixture.h"
 
@@ -107,6 +108,27 @@ TEST(MainLoop, AFailureEndsThePassWithTheReportAndNoClosingPicture) {
   EXPECT_EQ(run.count("Illegal function call in module KORVANE1 at address 0021:0007"), 1);
   EXPECT_EQ(run.t.console.screen.mode, 0);
   EXPECT_EQ(rowText(run.t.console.screen, 1), "");  // the start-up mode again, no picture
+}
+
+// For the line on standard error: what the failing step computes and the entered
+// figures it comes from, with the values of the pass.
+TEST(MainLoop, AFailureOfTheModelLeavesWhatWasComputedFromWhat) {
+  struct Case {
+    const char* keys;
+    const char* context;
+  };
+  const Case cases[] = {
+      {" p\n\n\n\n\n\n\n-1\n\n\n\n\n\n", ", computing the effective span, Be, from B = 41.5, E = -1"},
+      {" p\n\n\n\n\n\n\n\n\n\n\n\n150000\ny\n",
+       ", computing the air density ratio at the altitude, Sigma, from ALT = 150000"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run(c.keys);
+    EXPECT_EQ(run.status, kExitFailure) << c.keys;
+    EXPECT_EQ(run.t.console.failureContext, c.context);
+  }
+  EXPECT_EQ(failureContextOf(site::design(1), defaultParameters), ", computing the airspeed step of the table, Vstep");
+  EXPECT_EQ(failureContextOf(site::textColourOutOfRange, defaultParameters), "");
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "base/failure_sites.h"
 #include "model/checked.h"
 #include "support/designs.h"
 #include "support/failures.h"
+#include "support/reference_power.h"
 
 namespace korvane {
 namespace {
@@ -93,6 +100,113 @@ TEST(Power, ResultBeyondTheExtendedRangeFailsWhenStored) {
   const long double huge = power(2, 20000, kAt);
   EXPECT_TRUE(std::isinf(huge));
   EXPECT_TRUE(failsWith([&] { storeFloat(huge * 41.9f, kAt); }, FailureCode::Overflow, kAt));
+}
+
+
+// What one call gives: the result's 80 bits (so that -0 and +0 differ), or the
+// failure's code and site.
+struct Outcome {
+  bool failed = false;
+  FailureCode code{};
+  FailureSite site{};
+  unsigned char bits[10] = {};
+  bool operator==(const Outcome& o) const {
+    return failed == o.failed && code == o.code && site == o.site && std::memcmp(bits, o.bits, sizeof bits) == 0;
+  }
+};
+
+template <class Power>
+Outcome outcomeOf(Power&& p, long double x, long double y) {
+  Outcome o;
+  try {
+    const long double r = p(x, y, kAt);
+    std::memcpy(o.bits, &r, sizeof o.bits);
+  } catch (const Failure& f) {
+    o.failed = true;
+    o.code = f.code;
+    o.site = f.site;
+  }
+  return o;
+}
+
+// Out of line: built by clang with AddressSanitizer, a loop that catches the failures
+// in its own frame grew the stack with every one caught, until a million of them
+// overflowed it.
+[[gnu::noinline]] bool sameOutcome(long double x, long double y) {
+  return outcomeOf(test::referencePower, x, y) == outcomeOf(power, x, y);
+}
+
+// A long double of random sign, significand and exponent over the whole range, normal
+// or denormal.
+long double anyLongDouble(std::mt19937_64& random) {
+  const std::uint64_t significand = random() | (1ULL << 63);
+  const int exponent = std::uniform_int_distribution<int>(-16445, 16383)(random);
+  const long double magnitude = std::ldexp(static_cast<long double>(significand) * 0x1p-63L, exponent);
+  return (random() & 1) != 0 ? -magnitude : magnitude;
+}
+
+// The arguments of the comparison: every pair of the edge values, then random pairs in
+// the forms that reach each branch (the whole scale of z = y log2 x from past the
+// underflow to past the overflow, denormal results, ties of z at a half, negative
+// bases with whole exponents of either parity, and the model's own bases and exponents).
+std::vector<std::pair<long double, long double>> comparisonArguments() {
+  constexpr long double kInf = std::numeric_limits<long double>::infinity();
+  constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+  const long double edges[] = {
+      0, -0.0L, 1, -1, 2, -2, 0.5L, -0.5L, 3, -8, 10, kOneThird, 2.0f / 3.0f, 4.265f, 1 + 0x1p-63L, 1 - 0x1p-64L,
+      0x1p-16445L, -0x1p-16445L, LDBL_MIN, -LDBL_MIN, LDBL_MAX, -LDBL_MAX, FLT_MIN, FLT_MAX, 0x1p63L, 0x1p63L + 1,
+      -0x1p63L - 1, 0x1p64L, -0x1p64L, 0x1p64L - 1, 16383, 16384, -16445, -16446, -16447, 32767.5L, -32767.5L,
+      32767.4L, -32767.4L, 40000, -40000, kInf, -kInf, kNaN};
+  std::vector<std::pair<long double, long double>> args;
+  for (long double x : edges)
+    for (long double y : edges) args.emplace_back(x, y);
+  std::mt19937_64 random(20261224);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 1'000'000; ++i) {  // z spread over the whole scale and past it
+    const long double x = std::fabs(anyLongDouble(random));
+    const long double z = (unit(random) * 2 - 1) * 34000.0L;
+    const long double log2x = std::log2(x);
+    args.emplace_back(x, log2x == 0 ? z : z / log2x);
+  }
+  for (int i = 0; i < 400'000; ++i) {  // results near and below the denormal range
+    const long double z = -16382.0L - unit(random) * 70.0L;
+    args.emplace_back(2, z);
+    args.emplace_back(0.5L + unit(random), z / std::log2(0.5L + unit(random)));
+  }
+  for (int i = 0; i < 600'000; ++i) {  // any base, any exponent
+    args.emplace_back(anyLongDouble(random), anyLongDouble(random));
+    const float y = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    args.emplace_back(anyLongDouble(random), y);
+  }
+  for (int i = 0; i < 200'000; ++i) {  // z exactly at a half, and negative bases
+    const auto k = static_cast<long double>(std::uniform_int_distribution<int>(-32800, 32800)(random));
+    args.emplace_back(2, k + 0.5L);
+    args.emplace_back(4, (k + 0.5L) / 2);
+    args.emplace_back(-std::fabs(anyLongDouble(random)), k);
+    const auto whole = static_cast<long double>(random() >> (random() % 64));
+    args.emplace_back(-1 - unit(random), (random() & 1) != 0 ? whole : -whole);
+    args.emplace_back(-unit(random) * 4, k + 0.5L);
+  }
+  const long double modelExponents[] = {kOneThird, 2.0f / 3.0f, 4, 3, 4.264999866485595703125L};
+  for (int i = 0; i < 200'000; ++i) {  // the model's own calls
+    const long double x = std::exp(static_cast<long double>(unit(random)) * 40 - 20);
+    for (long double y : modelExponents) args.emplace_back(x, y);
+  }
+  return args;
+}
+
+// The power in use must give, for every argument, exactly what the library-call form
+// gives: the same 80 bits, or the same failure at the same site.
+TEST(Power, MatchesTheReferenceBitForBitOverTheWholeRange) {
+  const auto args = comparisonArguments();
+  ASSERT_GT(args.size(), 3'000'000u);
+  int mismatches = 0;
+  for (const auto& [x, y] : args) {
+    if (sameOutcome(x, y)) continue;
+    if (++mismatches <= 10)
+      ADD_FAILURE() << std::hexfloat << "power(" << x << ", " << y << ") differs from the reference";
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -174,5 +174,25 @@ TEST(KeyDecoder, PipeStillDecodesEscapeSequencesWithoutTiming) {
   EXPECT_EQ(decode(KeySource::Pipe, "a\x1b", true), (std::vector<Key>{chr('a'), chr(ch::esc)}));
 }
 
+// In a single-byte locale a byte of 0xA0 or above is one character; C1 controls and
+// characters without a code page 437 glyph are dropped. ASCII still reads UTF-8.
+TEST(KeyDecoder, TerminalBytesInTheLocalesCharacterSet) {
+  auto decodeIn = [](Charset charset, std::string_view bytes) {
+    KeyDecoder d;
+    d.charset = charset;
+    std::deque<Key> keys;
+    feedBytes(d, bytes, keys);
+    resolveHeldBytes(d, keys);
+    return std::vector<Key>(keys.begin(), keys.end());
+  };
+  EXPECT_EQ(decodeIn(Charset::Latin1, "\xe9\xbd\xa7" "a\x85\xa4\xc3\xa9"),
+            (std::vector<Key>{chr(130), chr(171), chr(21), chr('a')}));
+  // Latin-9: the euro sign and the oe ligature have no glyph; the byte of the half
+  // (0xBD in Latin-1) is one of them.
+  EXPECT_EQ(decodeIn(Charset::Latin9, "\xe9\xbd\xa4\xb0"), (std::vector<Key>{chr(130), chr(248)}));
+  EXPECT_EQ(decodeIn(Charset::Ascii, "\xc3\xa9\xe9" "b"), (std::vector<Key>{chr(130), chr('b')}));
+  EXPECT_EQ(decodeIn(Charset::Latin1, "\x1b[A\x1b\xe9"), (std::vector<Key>{sp(scan::up), chr(ch::esc), chr(130)}));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -59,7 +59,7 @@ void PtySession::startFunction(const std::function<int()>& child, const std::vec
   if (pid == 0) {
     close(master);
     login_tty(slave);
-    setEnvironment({"TERM=xterm-256color", "COLORTERM", "LANG=C.UTF-8"});
+    setEnvironment({"TERM=xterm-256color", "COLORTERM", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE", "NO_COLOR"});
     setEnvironment(env);
     _exit(child());
   }
@@ -90,7 +90,7 @@ void PtySession::startJob(const std::function<int()>& child) {
     close(master);
     close(report[0]);
     login_tty(slave);
-    setEnvironment({"TERM=xterm-256color", "COLORTERM", "LANG=C.UTF-8"});
+    setEnvironment({"TERM=xterm-256color", "COLORTERM", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE", "NO_COLOR"});
     const pid_t job = fork();
     if (job == 0) {
       setpgid(0, 0);

@@ -11,6 +11,8 @@
 namespace korvane {
 namespace {
 
+using test::isColourParameter;
+using test::sgrParameters;
 using test::VirtualTerminal;
 
 Screen modeScreen(int mode) {
@@ -378,6 +380,7 @@ TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
   EXPECT_FALSE(t.cursorVisible);
 }
 
+// The last frame and the restore bytes that follow every end.
 TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset) {
   VirtualTerminal t(30, 80);
   Renderer r;
@@ -393,11 +396,10 @@ TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset)
   s.cursorCol = 1;
   std::string out;
   renderLastFrame(r, s, out);
+  out += restoreBytes(r, s);
   t.feed(out);
   EXPECT_EQ(t.rowText(1), "closing");
   EXPECT_TRUE(t.cursorVisible);
-  EXPECT_EQ(t.cursorRow(), 1);
-  EXPECT_EQ(t.cursorCol(), 1);
   EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
   // What is written next comes in the terminal's own colours.
   t.feed("\x1b[5;1Hafter");
@@ -406,23 +408,242 @@ TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset)
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg));
 }
 
-TEST(Renderer, ASmallTerminalGetsANoticeAndTheScreenReturnsWhenEnlarged) {
-  VirtualTerminal t(20, 70);
-  Renderer r;
-  startRenderer(r, 20, 70, ColourDepth::Standard16);
-  Screen s = busyScreen(12);
-  t.feed(frame(r, s));
-  const std::string notice = "Korvane needs a terminal of at least 80x30; this one is 70x20. Enlarge it to go on.";
-  EXPECT_EQ(smallTerminalNotice(80, 30, 70, 20), notice);
-  EXPECT_EQ(t.rowText(1) + t.rowText(2), notice);
-  EXPECT_FALSE(t.cursorVisible);
-  // The notice is shown once, not again on every frame.
-  EXPECT_EQ(frame(r, s), "");
+// The terminal shows the screen through `v`: terminal cell (row, col) holds screen cell
+// (v.top + row - 1, v.left + col - 1), for the rows and columns the view shows (but for
+// a mode-12 entry cursor's cell).
+void expectShowsThrough(const VirtualTerminal& t, const Screen& s, const View& v) {
+  for (int row = 1; row <= v.rows; ++row) {
+    for (int col = 1; col <= v.columns; ++col) {
+      if (s.entryCursor != EntryCursor::Hidden && v.top + row - 1 == s.cursorRow &&
+          v.left + col - 1 == std::min(s.cursorCol, kColumns))
+        continue;
+      SCOPED_TRACE(::testing::Message() << "terminal row " << row << " column " << col);
+      const Cell& c = cellAt(s, v.top + row - 1, v.left + col - 1);
+      ASSERT_EQ(t.glyph(row, col), cp437Glyph(c.ch));
+      ASSERT_FALSE(t.cell(row, col).attrs.reverse);
+    }
+  }
+}
 
+// Each row holds its number, so that which screen row a terminal row shows can be read.
+Screen numberedScreen(int mode) {
+  Screen s = modeScreen(mode);
+  for (int row = 1; row <= s.rows; ++row) {
+    put(s, row, 1, "row " + std::to_string(row), 7);
+    put(s, row, 41, "col 41", 14);
+    put(s, row, 75, "end", 15);
+  }
+  return s;
+}
+
+std::string markOf(const VirtualTerminal& t, int row) {
+  for (int col = 1; col <= t.columns; ++col)
+    if (!t.cell(row, col).attrs.reverse) return "not reversed at column " + std::to_string(col);
+  return t.rowText(row);
+}
+
+TEST(RendererView, TwentyFourRowsShowTheCursorRowsWithTheMarkAndAllWhenEnlarged) {
+  VirtualTerminal t(24, 80);
+  Renderer r;
+  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Screen s = numberedScreen(12);
+  // The first rows while the cursor is among them.
+  s.cursorRow = 5;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view, (View{1, 1, 23, 80, true}));
+  expectShowsThrough(t, s, r.view);
+  EXPECT_EQ(markOf(t, 24), " \u2193 rows 24-30 hidden: make the window 80x30 to see the whole screen");
+  // The cursor goes down past the view: its row becomes the last one shown.
+  s.cursorRow = 29;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view.top, 7);
+  expectShowsThrough(t, s, r.view);
+  EXPECT_EQ(t.rowText(23), "row 29                                  col 41                            end");
+  EXPECT_EQ(markOf(t, 24), " \u2191 rows 1-6, \u2193 row 30 hidden: make the window 80x30 to see the whole screen");
+  // Within the view the cursor moves it not at all.
+  s.cursorRow = 10;
+  EXPECT_EQ(frame(r, s), "");
+  // Above it (as after a clear, which puts the cursor at the top), the rows above the
+  // cursor come into view.
+  s.cursorRow = 2;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view.top, 1);
+  // Enlarged, the whole screen and no mark.
   t.resize(30, 80);
   resizeRenderer(r, 30, 80);
+  s.cursorRow = 29;
   t.feed(frame(r, s));
   expectShows(t, s, ColourDepth::Standard16);
+}
+
+TEST(RendererView, FewerColumnsShowTheCursorColumnInTheMiddleWithTheMark) {
+  VirtualTerminal t(30, 60);
+  Renderer r;
+  startRenderer(r, 30, 60, ColourDepth::TrueColour);
+  Screen s = numberedScreen(12);
+  s.cursorRow = 3;
+  s.cursorCol = 81;  // a wrap waits: the cursor stands on column 80
+  s.entryCursor = EntryCursor::Overwrite;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view, (View{1, 21, 29, 60, true}));
+  expectShowsThrough(t, s, r.view);
+  EXPECT_EQ(t.rowText(1), "                    col 41                            end");
+  EXPECT_EQ(markOf(t, 30), " \u2193 row 30, \u2190 columns 1-20 hidden: enlarge to 80x30");
+  // The mode-12 entry cursor on the last column shown.
+  EXPECT_EQ(t.glyph(3, 60), U'\u2588');
+  // Back at column 1 the view goes back to the left edge.
+  s.cursorCol = 1;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view.left, 1);
+  expectShowsThrough(t, s, r.view);
+  EXPECT_EQ(markOf(t, 30), " \u2193 row 30, \u2192 columns 61-80 hidden: enlarge to 80x30");
+}
+
+TEST(RendererView, ModeZeroEntryCursorIsPlacedThroughTheView) {
+  VirtualTerminal t(12, 50);
+  Renderer r;
+  startRenderer(r, 12, 50, ColourDepth::Standard16);
+  Screen s = numberedScreen(0);
+  s.cursorRow = 20;
+  s.cursorCol = 70;
+  s.entryCursor = EntryCursor::Overwrite;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view, (View{10, 31, 11, 50, true}));
+  expectShowsThrough(t, s, r.view);
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursorRow(), 11);
+  EXPECT_EQ(t.cursorCol(), 40);
+  // The mark's short form fits the narrower row.
+  EXPECT_EQ(markOf(t, 12), " \u21911-9 \u219321-25 \u21901-30 hidden: enlarge to 80x25");
+}
+
+TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
+  for (const auto& [rows, columns] : {std::pair{9, 80}, std::pair{24, 39}, std::pair{5, 20}, std::pair{2, 8}}) {
+    SCOPED_TRACE(::testing::Message() << columns << "x" << rows);
+    VirtualTerminal t(rows, columns);
+    Renderer r;
+    startRenderer(r, rows, columns, ColourDepth::Standard16);
+    Screen s = busyScreen(12);
+    t.feed(frame(r, s));
+    EXPECT_TRUE(r.noticeShown);
+    const std::vector<std::string> lines = smallTerminalNotice(30, columns, rows);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_LE(static_cast<int>(lines.size()), rows);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(static_cast<int>(lines[i].size()), columns);
+      EXPECT_EQ(t.rowText(static_cast<int>(i) + 1), lines[i]);
+    }
+    EXPECT_EQ(t.linesToScrollback, rows) << "the notice scrolled the terminal";
+    EXPECT_FALSE(t.cursorVisible);
+    // The notice is shown once, not again on every frame.
+    EXPECT_EQ(frame(r, s), "");
+    t.resize(30, 80);
+    resizeRenderer(r, 30, 80);
+    t.feed(frame(r, s));
+    expectShows(t, s, ColourDepth::Standard16);
+  }
+  EXPECT_EQ(smallTerminalNotice(30, 39, 24),
+            (std::vector<std::string>{"Korvane needs a terminal of at least", "40x10 (80x30 shows the whole screen);",
+                                      "this one is 39x24. Enlarge it to go on:", "keys wait until then."}));
+  EXPECT_EQ(smallTerminalNotice(25, 20, 5), (std::vector<std::string>{"Enlarge the terminal", "to at least 40x10 to",
+                                                                      "go on (now 20x5)."}));
+}
+
+TEST(RendererView, RestoreBytesGoBelowTheCursorRowAsTheViewShowsIt) {
+  VirtualTerminal t(24, 80);
+  Renderer r;
+  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Screen s = numberedScreen(12);
+  s.cursorRow = 20;
+  t.feed(frame(r, s));
+  ASSERT_EQ(r.view.top, 1);
+  s.cursorRow = 25;  // screen row 25 on terminal row 23 now
+  t.feed(frame(r, s));
+  t.feed(restoreBytes(r, s));
+  t.feed("ok");
+  EXPECT_EQ(t.rowText(24).substr(0, 2), "ok");
+}
+
+TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
+  VirtualTerminal t(24, 80);
+  Renderer r;
+  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Screen s = numberedScreen(0);
+  t.feed(frame(r, s));
+  std::string out;
+  renderLastFrame(r, s, out);
+  t.feed(out);
+  EXPECT_EQ(t.rowText(24).substr(0, 6), "row 24");
+  EXPECT_FALSE(t.cell(24, 1).attrs.reverse);
+  // The screen's rows go on below the terminal: the hand-back scrolls one row up and
+  // leaves the cursor at column 1 of the bottom row.
+  t.feed(restoreBytes(r, s));
+  EXPECT_EQ(t.rowText(23).substr(0, 6), "row 24");
+  EXPECT_EQ(t.cursorRow(), 24);
+  EXPECT_EQ(t.cursorCol(), 1);
+}
+
+// ---- Without colours, and in other character sets --------------------------------------
+
+TEST(RendererMonochrome, NoColoursButBoldForColouredTextAndReverseForBackgrounds) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Monochrome);
+  Screen s = modeScreen(12);
+  put(s, 1, 1, "Wing Area,S=", 7);
+  put(s, 1, 14, "122.188", 14);
+  put(s, 2, 1, "INPUT PARAMETERS", 15);
+  s.cursorRow = 3;
+  s.entryCursor = EntryCursor::Overwrite;
+  const std::string twelve = frame(r, s);
+  t.feed(twelve);
+  for (int p : sgrParameters(twelve)) EXPECT_FALSE(isColourParameter(p)) << p;
+  EXPECT_FALSE(t.cell(1, 1).attrs.bold);
+  EXPECT_TRUE(t.cell(1, 14).attrs.bold);
+  EXPECT_TRUE(t.cell(2, 1).attrs.bold);
+  EXPECT_EQ(t.glyph(3, 1), U'\u2588');  // the entry cursor keeps its glyph
+
+  Screen text = modeScreen(0);
+  put(text, 1, 1, "on blue", 0x17);
+  put(text, 2, 1, "hidden", 0x44);  // red on red
+  put(text, 3, 1, "blinks", 0x8E);
+  const std::string zero = frame(r, text);
+  t.feed(zero);
+  for (int p : sgrParameters(zero)) EXPECT_FALSE(isColourParameter(p)) << p;
+  EXPECT_TRUE(t.cell(1, 1).attrs.reverse);
+  EXPECT_FALSE(t.cell(1, 1).attrs.bold);
+  EXPECT_EQ(t.rowText(2), "");
+  EXPECT_TRUE(t.cell(2, 1).attrs.reverse);
+  EXPECT_TRUE(t.cell(3, 1).attrs.blink);
+  EXPECT_TRUE(t.cell(3, 1).attrs.bold);
+  EXPECT_FALSE(t.cell(4, 1).attrs.reverse);
+  EXPECT_EQ(colourDepthFor("truecolor", "1"), ColourDepth::Monochrome);
+  EXPECT_EQ(colourDepthFor("truecolor", ""), ColourDepth::TrueColour);
+  EXPECT_EQ(colourDepthFor(nullptr, nullptr), ColourDepth::Standard16);
+}
+
+TEST(RendererCharset, AsciiAndLatinOneSendOnlyTheirOwnBytes) {
+  for (const Charset charset : {Charset::Ascii, Charset::Latin1}) {
+    Renderer r;
+    startRenderer(r, 24, 80, ColourDepth::Standard16, charset);
+    const Screen s = busyScreen(12);
+    const std::string out = frame(r, s);
+    for (char c : out) {
+      const auto b = static_cast<std::uint8_t>(c);
+      ASSERT_TRUE(b < 0x80 || (charset == Charset::Latin1 && b >= 0xA0)) << int(b);
+    }
+    // The text of a frame in ASCII reads in a terminal as the stand-ins; the mark's
+    // arrows too.
+    if (charset != Charset::Ascii) continue;
+    VirtualTerminal t(24, 80);
+    t.feed(out);
+    EXPECT_EQ(t.glyph(3, 37), U'-');   // 196, box line: code 196 is cell 197 of the screen
+    EXPECT_EQ(t.glyph(3, 60), U'#');   // 219, full block
+    EXPECT_EQ(t.glyph(2, 51), U'e');   // 130, e acute
+    EXPECT_EQ(t.rowText(24).substr(0, 3), " v ");
+  }
+  EXPECT_EQ(cp437Encoded(130, Charset::Latin1), "\xE9");
+  EXPECT_EQ(cp437Encoded(196, Charset::Latin1), "-");
 }
 
 TEST(Renderer, ADifferentSizeOrAStopRedrawsEverything) {
@@ -457,7 +678,9 @@ TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
   Renderer r;
   startRenderer(r, 30, 80, ColourDepth::TrueColour);
   Screen s = modeScreen(12);
+  put(s, 4, 1, "Wing Span? 4", 7);
   s.cursorRow = 4;
+  s.cursorCol = 13;
   t.feed(frame(r, s));
   t.feed("\x1b[38;2;1");  // a frame cut short by the signal
   t.feed(restoreBytes(r, s));
@@ -466,6 +689,49 @@ TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
   EXPECT_EQ(t.rowText(5), "ok");
   const VTermScreenCell after = t.cell(5, 1);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after.bg));
+}
+
+// The terminal's cursor is handed back at column 1 below what the screen shows, so
+// that the shell goes on under it; the screen model's cursor stays where it is.
+TEST(Renderer, TheCursorIsHandedBackBelowWhatTheScreenShows) {
+  struct Case {
+    const char* what;
+    int terminalRows;
+    int lastTextRow;         // 0: none
+    int colouredBlankRow;    // 0: none; a mode-0 blank on a coloured background
+    int cursorRow;
+    int handBack;            // the screen's row
+    int terminalCursorRow;   // where the terminal's cursor ends
+  };
+  const Case cases[] = {
+      {"the closing picture, cursor at 1,1", 30, 22, 0, 1, 23, 23},
+      {"a coloured blank row counts as shown", 30, 22, 24, 1, 25, 25},
+      {"the cursor below the text", 30, 3, 0, 6, 6, 6},
+      {"an empty screen", 30, 0, 0, 1, 1, 1},
+      {"the row below is past a 24-row terminal: it scrolls", 24, 24, 0, 1, 25, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualTerminal t(c.terminalRows, 80);
+    Renderer r;
+    startRenderer(r, c.terminalRows, 80, ColourDepth::Standard16);
+    Screen s = modeScreen(0);
+    if (c.lastTextRow > 0) put(s, c.lastTextRow, 10, "text", 7);
+    if (c.colouredBlankRow > 0) put(s, c.colouredBlankRow, 1, " ", 0x17);
+    s.cursorRow = c.cursorRow;
+    s.cursorCol = 1;
+    EXPECT_EQ(handBackRow(s), c.handBack);
+    std::string out;
+    renderLastFrame(r, s, out);
+    out += restoreBytes(r, s);
+    t.feed(out);
+    EXPECT_EQ(t.cursorRow(), c.terminalCursorRow);
+    EXPECT_EQ(t.cursorCol(), 1);
+    EXPECT_EQ(s.cursorRow, c.cursorRow);
+    if (c.lastTextRow == c.terminalRows && c.handBack > c.terminalRows) {
+      EXPECT_EQ(t.rowText(c.terminalRows - 1), "         text");  // scrolled up, not overwritten
+    }
+  }
 }
 
 }  // namespace

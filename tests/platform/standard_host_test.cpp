@@ -145,15 +145,33 @@ TEST_F(HostOnPty, AStopRestoresTheTerminalAndAContinueTakesItBackAndRedraws) {
   expectKeys("\x03", "C3");  // raw again: Ctrl+C is a character
 }
 
-TEST_F(HostOnPty, AResizeRedrawsAndATooSmallTerminalShowsTheNotice) {
+TEST_F(HostOnPty, AResizeRedrawsAndASmallTerminalShowsTheScreenThroughAView) {
   start();
-  pty.resize(20, 70);
-  EXPECT_TRUE(pty.waitFor([](const VirtualTerminal& t) {
-    return t.rowText(1).rfind("Korvane needs a terminal of at least 80x30; this one is 70x20.", 0) == 0;
-  }));
+  pty.resize(24, 80);
+  EXPECT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return t.rowText(24).find("rows 24-30 hidden") != std::string::npos; }));
+  EXPECT_EQ(pty.term.rowText(1), "ready interactive");
   pty.resize(32, 100);
-  EXPECT_TRUE(pty.waitForRow(1, "ready interactive"));
+  EXPECT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return t.rowText(24).empty(); }));
+  EXPECT_EQ(pty.term.rowText(1), "ready interactive");
   expectKeys("a", "C97");
+}
+
+// Keys typed while the notice hides the screen, Ctrl+C and a SIGINT's break among them,
+// wait in their order until the screen can be seen: "q" would end the program.
+TEST_F(HostOnPty, KeysWaitWhileATooSmallTerminalShowsTheNotice) {
+  start();
+  pty.resize(8, 30);
+  ASSERT_TRUE(pty.waitFor([](const VirtualTerminal& t) { return t.rowText(1).rfind("Korvane needs a", 0) == 0; }));
+  pty.send("a\x03");
+  std::this_thread::sleep_for(100ms);
+  kill(pty.pid, SIGINT);
+  std::this_thread::sleep_for(100ms);
+  pty.send("q");
+  EXPECT_FALSE(pty.waitForExit(500ms)) << "a key reached the hidden screen";
+  pty.resize(24, 80);
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(WIFEXITED(pty.waitStatus) && WEXITSTATUS(pty.waitStatus) == 0);
+  EXPECT_EQ(pty.term.rowText(2), "C97 C3 B C113");
 }
 
 TEST_F(HostOnPty, TheEndOfTheInputEndsTheKeyWait) {

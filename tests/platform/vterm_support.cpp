@@ -1,5 +1,7 @@
 #include "vterm_support.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace korvane::test {
@@ -138,6 +140,22 @@ bool VirtualTerminal::penIsDefault() const {
   vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
   return VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color) && !bold.boolean &&
          !reverse.boolean && !blink.boolean;
+}
+
+std::vector<int> sgrParameters(std::string_view bytes) {
+  std::vector<int> params;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 2)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || bytes[end] != 'm') continue;
+    const std::string_view body = bytes.substr(at + 2, end - at - 2);
+    if (body.empty()) params.push_back(0);
+    for (std::size_t p = 0; p < body.size();) {
+      const std::size_t semi = std::min(body.find(';', p), body.size());
+      params.push_back(semi == p ? 0 : std::stoi(std::string(body.substr(p, semi - p))));
+      p = semi + 1;
+    }
+  }
+  return params;
 }
 
 }  // namespace korvane::test

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::test {
 
@@ -48,5 +49,12 @@ struct VirtualTerminal {
  private:
   std::string unfinished;  // the start of an escape sequence the last bytes ended in
 };
+
+// The parameters of every SGR sequence (ESC [ ... m) in `bytes`, in order; an empty
+// one counts as 0.
+std::vector<int> sgrParameters(std::string_view bytes);
+
+// A parameter that sets a colour (30-49, 90-107).
+inline bool isColourParameter(int p) { return (p >= 30 && p <= 49) || (p >= 90 && p <= 107); }
 
 }  // namespace korvane::test
