@@ -1,11 +1,13 @@
 #include "platform/terminfo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -41,15 +43,18 @@ bool nameSaysBackgroundErase(std::string_view name) {
   return false;
 }
 
+// Plain POSIX reads: this runs at start-up, before the terminal is taken, and may find
+// few descriptors free.
 std::optional<std::string> readEntryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
   std::string bytes;
   char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxEntryBytes) return std::nullopt;
-  }
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= kMaxEntryBytes)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  if (n < 0 || bytes.size() > kMaxEntryBytes) return std::nullopt;
   return bytes;
 }
 
