@@ -2,7 +2,11 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
-DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev libncurses-dev
+DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
+# The charts' image files: PLplot and its cairo devices (svgcairo, pngcairo, pdfcairo).
+DEB_PACKAGES += libplplot-dev plplot-driver-cairo
+# The renderer the terminal benchmark compares Korvane's bytes with (bench only).
+DEB_PACKAGES += libncurses-dev
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
@@ -67,7 +71,8 @@ test: build
 sanitize: deps deps-checks
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKORVANE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt$${LSAN_OPTIONS:+:$$LSAN_OPTIONS} \
+	  ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS seconds, several at once, from the seeds in
 # fuzz/corpus; a finding is saved under $(FUZZ_BUILD)/fuzz-crashes.

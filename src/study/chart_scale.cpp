@@ -1,0 +1,188 @@
+#include "study/chart_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace korvane {
+
+namespace {
+
+void include(DataRange& range, double value) {
+  if (!std::isfinite(value)) {
+    return;
+  }
+  if (!range.found) {
+    range = {value, value, true};
+    return;
+  }
+  range.lo = std::min(range.lo, value);
+  range.hi = std::max(range.hi, value);
+}
+
+// Far beyond any figure of a design (they are floats), far within a double's range.
+constexpr double kLargest = 1e100;
+// A range narrower than this is drawn as one value.
+constexpr double kNarrowest = 1e-100;
+
+// The length of the UTF-8 sequence at `at`, or 0 when it is not a whole, valid one
+// (overlong forms, surrogates and code points beyond U+10FFFF are not) or is a C1
+// control.
+size_t sequenceLength(const std::string& text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead < 0xC2 || lead > 0xF4) {
+    return 0;
+  }
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (at + length > text.size()) {
+    return 0;
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  const bool c1 = lead == 0xC2 && second < 0xA0;
+  const bool overlong = (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
+  const bool beyond = (lead == 0xED && second >= 0xA0) || (lead == 0xF4 && second >= 0x90);
+  return c1 || overlong || beyond ? 0 : length;
+}
+
+}  // namespace
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = sequenceLength(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+      out += '?';
+      ++i;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+bool drawable(double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= kLargest &&
+         std::fabs(y) <= kLargest;
+}
+
+DataRange xRange(const Chart& chart) {
+  DataRange range;
+  for (const ChartSeries& s : chart.series) {
+    const size_t n = std::min(s.x.size(), s.y.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (drawable(s.x[i], s.y[i])) {
+        include(range, s.x[i]);
+      }
+    }
+  }
+  for (const ChartMark& m : chart.marks) {
+    if (drawable(m.x, m.y)) {
+      include(range, m.x);
+    }
+  }
+  return range;
+}
+
+DataRange yRange(const Chart& chart, bool rightAxis) {
+  DataRange range;
+  for (const ChartSeries& s : chart.series) {
+    if (s.rightAxis != rightAxis) {
+      continue;
+    }
+    const size_t n = std::min(s.x.size(), s.y.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (drawable(s.x[i], s.y[i])) {
+        include(range, s.y[i]);
+      }
+    }
+  }
+  for (const ChartMark& m : chart.marks) {
+    if (m.rightAxis == rightAxis && drawable(m.x, m.y)) {
+      include(range, m.y);
+    }
+  }
+  return range;
+}
+
+AxisScale niceScale(DataRange range, int maxTicks) {
+  if (!range.found) {
+    range = {0, 1, true};
+  }
+  double lo = range.lo;
+  double hi = range.hi;
+  if (!(hi - lo > std::max({std::fabs(lo), std::fabs(hi)}) * 1e-12) || hi - lo < kNarrowest) {
+    const double half = std::fabs(lo) > kNarrowest ? std::fabs(lo) * 0.1 : 0.5;
+    lo -= half;
+    hi += half;
+  }
+  maxTicks = std::max(maxTicks, 1);
+  // The smallest step of 1, 2 or 5 times a power of ten that needs at most maxTicks
+  // intervals; the power starts one below the raw step so the search always ends.
+  const double raw = (hi - lo) / maxTicks;
+  double power = std::pow(10.0, std::floor(std::log10(raw)) - 1);
+  static constexpr double kMultiples[] = {1, 2, 5};
+  for (;;) {
+    for (const double m : kMultiples) {
+      const double step = m * power;
+      const double snappedLo = std::floor(lo / step) * step;
+      const double snappedHi = std::ceil(hi / step) * step;
+      if ((snappedHi - snappedLo) / step <= maxTicks + 1e-9) {
+        return {snappedLo, snappedHi, step};
+      }
+    }
+    power *= 10;
+  }
+}
+
+std::vector<double> tickValues(const AxisScale& scale) {
+  std::vector<double> ticks;
+  const long count = std::lround((scale.hi - scale.lo) / scale.step);
+  for (long i = 0; i <= count; ++i) {
+    ticks.push_back(scale.lo + static_cast<double>(i) * scale.step);
+  }
+  return ticks;
+}
+
+std::string tickText(double value, double step) {
+  // A tick that is zero within rounding prints as "0", not "-0" or "1e-17".
+  if (std::fabs(value) < step * 1e-6) {
+    value = 0;
+  }
+  const int stepPower = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  char text[64];
+  if (step >= 1e6 || step < 1e-4) {
+    // Too many digits for a scale: as many significant ones as tell the ticks apart.
+    const double largest = std::max(std::fabs(value), step);
+    const int digits = static_cast<int>(std::floor(std::log10(largest) + 1e-9)) - stepPower + 1;
+    std::snprintf(text, sizeof text, "%.*g", std::clamp(digits, 1, 15), value);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f", std::max(0, -stepPower), value);
+  }
+  return text;
+}
+
+bool usesRightAxis(const Chart& chart) {
+  for (const ChartSeries& s : chart.series) {
+    if (s.rightAxis) {
+      return true;
+    }
+  }
+  for (const ChartMark& m : chart.marks) {
+    if (m.rightAxis) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace korvane
