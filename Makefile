@@ -7,6 +7,8 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbe
 DEB_PACKAGES += libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
 # The charts' image files: PLplot and its cairo devices (svgcairo, pngcairo, pdfcairo).
 DEB_PACKAGES += libplplot-dev plplot-driver-cairo
+# The renderer the terminal benchmark compares Korvane's bytes with (bench only).
+DEB_PACKAGES += libncurses-dev
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck

@@ -17,6 +17,7 @@
 
 #include "platform/renderer.h"
 #include "platform/screen.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int main() {
   }
   korvane::Renderer renderer;
   korvane::startRenderer(renderer, rows, columns, korvane::colourDepthFor(std::getenv("COLORTERM")));
+  renderer.backgroundColourErase = korvane::terminalHasBackgroundErase(std::getenv("TERM"));
   std::string out;
   korvane::renderFrame(renderer, screen, out);
   if (!writeAll(out.data(), out.size())) return 1;

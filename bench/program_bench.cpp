@@ -9,8 +9,14 @@
 // byte of the frame is written and all the CPU time for it is spent. The CPU time is
 // the child's own process CPU clock (user and system, nanosecond resolution).
 #include <poll.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -168,60 +174,154 @@ struct TypedKeys {
   int linesShown = 0;  // typed lines, then erased lines, seen on the screen as expected
 };
 
-// Types kRounds lines of kLineLength characters, each erased again by backspaces.
-TypedKeys typeLines(PtySession& pty) {
-  TypedKeys k;
+// Types kRounds lines of kLineLength characters, each erased again by backspaces, into
+// every session at once, key by key in turn, so that the load of a shared machine falls
+// on all of them alike.
+std::vector<TypedKeys> typeLines(std::vector<PtySession*> sessions) {
+  std::vector<TypedKeys> k(sessions.size());
+  auto press = [&](std::string_view key, bool typed) {
+    for (std::size_t s = 0; s < sessions.size(); ++s) (typed ? k[s].typed : k[s].erased).add(pressKey(*sessions[s], key));
+  };
   for (int round = 0; round < kRounds; ++round) {
-    for (int i = 0; i < kLineLength; ++i)
-      k.typed.add(pressKey(pty, std::string(1, static_cast<char>('a' + i % 26))));
-    if (showsRowWith(pty.term, "? abcdefghijklmnopqrstuvwxy")) ++k.linesShown;
-    for (int i = 0; i < kLineLength; ++i) k.erased.add(pressKey(pty, "\x7f"));
-    if (showsRowWith(pty.term, "(G/P)? ") && !showsRowWith(pty.term, "? a")) ++k.linesShown;
+    for (int i = 0; i < kLineLength; ++i) press(std::string(1, static_cast<char>('a' + i % 26)), true);
+    for (std::size_t s = 0; s < sessions.size(); ++s)
+      if (showsRowWith(sessions[s]->term, "? abcdefghijklmnopqrstuvwxy")) ++k[s].linesShown;
+    for (int i = 0; i < kLineLength; ++i) press("\x7f", false);
+    for (std::size_t s = 0; s < sessions.size(); ++s)
+      if (showsRowWith(sessions[s]->term, "(G/P)? ") && !showsRowWith(sessions[s]->term, "? a")) ++k[s].linesShown;
   }
   return k;
 }
 
-TypedKeys typeAtPrompt(const std::vector<std::string>& env, bool& ok) {
-  PtySession pty(kTerminalRows, kTerminalColumns);
-  if (!startAtPrompt(pty, env)) {
-    ok = false;
-    return {};
+// ---- System calls per key --------------------------------------------------------------
+//
+// Counted exactly by tracing the process (ptrace): a key's calls are those from the
+// return of the wait that the key ends to the entry of the next wait for a key (that
+// wait included). A wait for a key is a poll without a time limit.
+
+struct Tracee {
+  pid_t pid = -1;
+  bool inCall = false;  // stopped at a call's entry, its exit still to come
+  bool alive = true;
+};
+
+bool isWaitForKey(const user_regs_struct& regs) {
+  const auto call = static_cast<long>(regs.orig_rax);
+  if (call == SYS_poll) return static_cast<int>(regs.rdx) < 0;
+  if (call == SYS_ppoll) return regs.r10 == 0;
+  return false;
+}
+
+// Lets the process run to its next wait for a key; returns the calls it entered.
+int runToWaitForKey(Tracee& t) {
+  int calls = 0, signal = 0;
+  while (t.alive) {
+    if (ptrace(PTRACE_SYSCALL, t.pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))) != 0) break;
+    signal = 0;
+    int status = 0;
+    if (waitpid(t.pid, &status, 0) != t.pid || WIFEXITED(status) || WIFSIGNALED(status)) {
+      t.alive = false;
+      break;
+    }
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+      continue;
+    }
+    t.inCall = !t.inCall;
+    if (!t.inCall) continue;
+    ++calls;
+    user_regs_struct regs{};
+    ptrace(PTRACE_GETREGS, t.pid, nullptr, &regs);
+    if (isWaitForKey(regs)) return calls;
   }
-  TypedKeys k = typeLines(pty);
-  ok = ok && k.linesShown == 2 * kRounds;
-  return k;
+  return calls;
 }
 
-// The floor the operating system sets: minimal_frame echoing each key's bytes back.
-TypedKeys typeIntoEcho() {
+void drain(PtySession& pty) {
+  pollfd p{pty.master, POLLIN, 0};
+  char buffer[16384];
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && read(pty.master, buffer, sizeof buffer) > 0) {
+  }
+}
+
+struct CallCounts {
+  std::vector<double> typed, erased;
+};
+
+// Starts `path` traced, brings it to its first wait (and past the title with `titleKey`),
+// then types the keys of typeLines one at a time and counts each key's calls.
+CallCounts countCalls(const char* path, const std::vector<std::string>& env, bool titleKey) {
   PtySession pty(kTerminalRows, kTerminalColumns);
-  pty.startProgram(MINIMAL_FRAME_BINARY, KORVANE_BUILD_DIR, {"MINIMAL_FRAME_ECHO=1"});
-  readFrame(pty, Clock::now(), 0);
-  return typeLines(pty);
+  pty.startFunction(
+      [&]() {
+        if (chdir(KORVANE_BUILD_DIR) != 0) return 126;
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) return 125;
+        execl(path, path, static_cast<char*>(nullptr));
+        return 127;
+      },
+      env);
+  Tracee t{pty.pid};
+  int status = 0;
+  CallCounts counts;
+  if (waitpid(t.pid, &status, 0) != t.pid || !WIFSTOPPED(status)) return counts;  // stopped at the exec
+  ptrace(PTRACE_SETOPTIONS, t.pid, nullptr, reinterpret_cast<void*>(static_cast<long>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
+  runToWaitForKey(t);
+  drain(pty);
+  if (titleKey) {
+    pty.send("x");
+    runToWaitForKey(t);
+    drain(pty);
+  }
+  for (int i = 0; i < kLineLength && t.alive; ++i) {
+    pty.send(std::string(1, static_cast<char>('a' + i % 26)));
+    counts.typed.push_back(runToWaitForKey(t));
+    drain(pty);
+  }
+  for (int i = 0; i < kLineLength && t.alive; ++i) {
+    pty.send("\x7f");
+    counts.erased.push_back(runToWaitForKey(t));
+    drain(pty);
+  }
+  kill(t.pid, SIGKILL);
+  return counts;
 }
 
-void printKeyRow(const char* name, const Samples& s) {
-  std::printf("%-30s %5zu %9.1f %9.1f %11.1f %11.1f %6.0f\n", name, s.cpu.size(), mean(s.cpu) * 1e3,
-              median(s.cpu) * 1e3, median(s.firstByte) * 1e3, median(s.complete) * 1e3, median(s.bytes));
+double ratioOf(double a, double b) { return b > 0 ? a / b : 0; }
+
+void printKeyRow(const char* name, const Samples& s, const std::vector<double>& calls, const Samples& floor,
+                 const std::vector<double>& floorCalls) {
+  std::printf("%-30s %5zu %9.1f %9.1f %11.1f %11.1f %6.0f %6.1f %8.2f %8.2f\n", name, s.cpu.size(), mean(s.cpu) * 1e3,
+              median(s.cpu) * 1e3, median(s.firstByte) * 1e3, median(s.complete) * 1e3, median(s.bytes),
+              mean(calls), ratioOf(median(s.cpu), median(floor.cpu)), ratioOf(mean(calls), mean(floorCalls)));
 }
 
 void measureTypedKeys() {
-  bool ok = true;
-  const TypedKeys standard = typeAtPrompt({}, ok);
-  const TypedKeys trueColour = typeAtPrompt({"COLORTERM=truecolor"}, ok);
-  const TypedKeys echo = typeIntoEcho();
+  PtySession standardPty(kTerminalRows, kTerminalColumns), trueColourPty(kTerminalRows, kTerminalColumns),
+      echoPty(kTerminalRows, kTerminalColumns);
+  bool ok = startAtPrompt(standardPty, {}) && startAtPrompt(trueColourPty, {"COLORTERM=truecolor"});
+  // The floor the operating system sets: minimal_frame echoing each key's bytes back.
+  echoPty.startProgram(MINIMAL_FRAME_BINARY, KORVANE_BUILD_DIR, {"MINIMAL_FRAME_ECHO=1"});
+  readFrame(echoPty, Clock::now(), 0);
+  const std::vector<TypedKeys> all = typeLines({&standardPty, &trueColourPty, &echoPty});
+  const TypedKeys &standard = all[0], &trueColour = all[1], &echo = all[2];
+  ok = ok && standard.linesShown == 2 * kRounds && trueColour.linesShown == 2 * kRounds;
+  const CallCounts standardCalls = countCalls(KORVANE_BINARY, {}, true);
+  const CallCounts trueColourCalls = countCalls(KORVANE_BINARY, {"COLORTERM=truecolor"}, true);
+  const CallCounts echoCalls = countCalls(MINIMAL_FRAME_BINARY, {"MINIMAL_FRAME_ECHO=1"}, false);
   std::printf("\nTyped keys at the first prompt, one at a time: %d lines of %d characters, each erased by backspaces\n",
               kRounds, kLineLength);
-  std::printf("%-30s %5s %9s %9s %11s %11s %6s\n", "", "", "CPU us", "CPU us", "first byte", "frame done", "bytes");
-  std::printf("%-30s %5s %9s %9s %11s %11s %6s\n", "key", "keys", "mean", "median", "us, median", "us, median",
-              "median");
-  printKeyRow("character, 16 colours", standard.typed);
-  printKeyRow("backspace, 16 colours", standard.erased);
-  printKeyRow("character, 24-bit colour", trueColour.typed);
-  printKeyRow("backspace, 24-bit colour", trueColour.erased);
-  printKeyRow("character, echo only (floor)", echo.typed);
-  printKeyRow("backspace, echo only (floor)", echo.erased);
+  std::printf("%-30s %5s %9s %9s %11s %11s %6s %6s %8s %8s\n", "", "", "CPU us", "CPU us", "first byte", "frame done",
+              "bytes", "calls", "CPU", "calls");
+  std::printf("%-30s %5s %9s %9s %11s %11s %6s %6s %8s %8s\n", "key", "keys", "mean", "median", "us, median",
+              "us, median", "median", "a key", "/ floor", "/ floor");
+  printKeyRow("character, 16 colours", standard.typed, standardCalls.typed, echo.typed, echoCalls.typed);
+  printKeyRow("backspace, 16 colours", standard.erased, standardCalls.erased, echo.erased, echoCalls.erased);
+  printKeyRow("character, 24-bit colour", trueColour.typed, trueColourCalls.typed, echo.typed, echoCalls.typed);
+  printKeyRow("backspace, 24-bit colour", trueColour.erased, trueColourCalls.erased, echo.erased, echoCalls.erased);
+  printKeyRow("character, echo only (floor)", echo.typed, echoCalls.typed, echo.typed, echoCalls.typed);
+  printKeyRow("backspace, echo only (floor)", echo.erased, echoCalls.erased, echo.erased, echoCalls.erased);
   std::printf("the screen showed every typed and every erased line: %s\n", ok ? "yes" : "NO");
+  std::printf("calls: system calls a key, counted by tracing; / floor: against the echo-only process, same run\n");
 }
 
 // ---- Waiting -------------------------------------------------------------------------

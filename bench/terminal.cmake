@@ -14,3 +14,8 @@ foreach(name terminal_bench program_bench)
     KORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${name} korvane pictures minimal_frame)
 endforeach()
+
+# ncurses, for terminal_bench only: the same screens replayed through it, the renderer
+# Korvane's bytes are compared with.
+pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
+target_link_libraries(terminal_bench PRIVATE PkgConfig::NCURSESW)

@@ -2,7 +2,8 @@
 // real terminal emulator (libvterm).
 //
 // Input: one byte of set-up (bit 0: 24-bit colour, bit 1: mode 12, bit 2: ASCII
-// glyphs, bit 3: no colours), then steps of five bytes: set a cell (any character, any
+// glyphs, bit 3: no colours, bit 4: a terminal with background colour erase, which the
+// renderer is told of), then steps of five bytes: set a cell (any character, any
 // attribute: screen images put arbitrary bytes there), fill part of a row, switch the
 // display mode, move the cursor and the entry cursor, or render a frame (with bells, a
 // larger or a smaller terminal, or the terminal's contents forgotten).
@@ -238,6 +239,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rig r{depth, charset, {}, {}};
   setMode(r.screen, (data[0] & 2) != 0 ? 12 : 0);
   korvane::startRenderer(r.renderer, korvane::kMaxRows, korvane::kColumns, r.depth, r.charset);
+  r.renderer.backgroundColourErase = (data[0] & 16) != 0;
+  r.terminal.backgroundColourErase = r.renderer.backgroundColourErase;
   for (std::size_t at = 1; at + kStepBytes <= size; at += kStepBytes) applyStep(r, data + at);
   // A cell a frame failed to send stays wrong until it changes again, so the cells are
   // compared after the last frame only, which keeps the fuzzer fast.

@@ -8,8 +8,8 @@
 // owns the screen model (screen.h), the keys (keys.h), the Host record (host.h), the
 // scripted host for tests (script_host.h), code page 437 and the character sets
 // (cp437.h), the key decoder (key_decoder.h), the renderer (renderer.h), the view of a
-// small terminal (view.h) and the transcript (transcript.h). Calls: POSIX and the C++
-// standard library only.
+// small terminal (view.h), the terminfo lookup (terminfo.h) and the transcript
+// (transcript.h). Calls: POSIX and the C++ standard library only.
 #pragma once
 
 #include <string>

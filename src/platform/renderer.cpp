@@ -103,19 +103,59 @@ void drawMark(Renderer& r, const Screen& s) {
     const auto glyph = static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' ');
     r.wanted[v.rows * r.columns + col] = TerminalCell{glyph, 0, 0, TerminalCell::plain | TerminalCell::reverse};
   }
+  r.rowChanged[v.rows] = 1;
 }
 
-void composeWanted(Renderer& r, const Screen& s) {
-  r.wanted.assign(r.shown.size(), kOutsideBlank);
+// Composes terminal row `row` from the screen rows and columns the view shows.
+void composeRow(Renderer& r, const Screen& s, int row) {
   const View& v = r.view;
-  for (int row = 0; row < v.rows; ++row)
-    for (int col = 0; col < v.columns; ++col)
-      r.wanted[row * r.columns + col] = modelCell(r, s, cellAt(s, v.top + row, v.left + col));
-  int row = 0, col = 0;
-  if (entryCursorInCells(s) && viewPlace(v, s.cursorRow, entryCursorColumn(s), row, col))
-    drawEntryCursor(r, s, r.wanted[row * r.columns + col]);
-  for (TerminalCell& c : r.wanted) c = normalBlank(c);
-  if (v.marked) drawMark(r, s);
+  TerminalCell* out = &r.wanted[static_cast<std::size_t>(row) * r.columns];
+  const int cols = row < v.rows ? v.columns : 0;
+  for (int col = 0; col < cols; ++col) out[col] = normalBlank(modelCell(r, s, cellAt(s, v.top + row, v.left + col)));
+  std::fill(out + cols, out + r.columns, kOutsideBlank);
+  r.rowChanged[row] = 1;
+}
+
+bool sameModelRow(const ComposedModel& m, const Screen& s, int row) {
+  const std::size_t at = static_cast<std::size_t>(row - 1) * kColumns;
+  return std::memcmp(&m.cells[at], &s.cells[at], sizeof(Cell) * kColumns) == 0;
+}
+
+// Composes the terminal rows whose screen row changed since the last frame, and the rows
+// the entry cursor leaves and enters; every row after a change of mode, size or view.
+void composeWanted(Renderer& r, const Screen& s) {
+  ComposedModel& m = r.composed;
+  const View& v = r.view;
+  const bool all = !m.valid || m.mode != s.mode || m.rows != s.rows || !(m.view == v);
+  std::fill(r.rowChanged.begin(), r.rowChanged.end(), std::uint8_t{0});
+  int entryRow = -1, entryCol = -1;
+  if (!(entryCursorInCells(s) && viewPlace(v, s.cursorRow, entryCursorColumn(s), entryRow, entryCol)))
+    entryRow = entryCol = -1;
+  const bool entryMoved = entryRow != m.entryRow || entryCol != m.entryCol || s.entryCursor != m.entryLook ||
+                          s.entryCursorColour != m.entryColour;
+  for (int row = 0; row < r.rows; ++row) {
+    const bool screenRow = row < v.rows;
+    if (!all && (!screenRow || sameModelRow(m, s, v.top + row)) &&
+        !(entryMoved && (row == m.entryRow || row == entryRow)))
+      continue;
+    composeRow(r, s, row);
+  }
+  if (entryRow >= 0 && r.rowChanged[entryRow]) {
+    TerminalCell& c = r.wanted[static_cast<std::size_t>(entryRow) * r.columns + entryCol];
+    c = modelCell(r, s, cellAt(s, s.cursorRow, entryCursorColumn(s)));
+    drawEntryCursor(r, s, c);
+    c = normalBlank(c);
+  }
+  if (all && v.marked) drawMark(r, s);
+  std::copy_n(s.cells.begin(), static_cast<std::size_t>(s.rows) * kColumns, m.cells.begin());
+  m.valid = true;
+  m.mode = s.mode;
+  m.rows = s.rows;
+  m.view = v;
+  m.entryRow = entryRow;
+  m.entryCol = entryCol;
+  m.entryLook = s.entryCursor;
+  m.entryColour = s.entryCursorColour;
 }
 
 // ---- Colours ------------------------------------------------------------------------
@@ -257,11 +297,152 @@ void setCursorShape(Renderer& r, int shape, std::string& out) {
   r.cursorShape = shape;
 }
 
+// ---- Erasing ---------------------------------------------------------------------------
+
+// A blank that an erase gives: a space with no reverse video. (The non-breaking space
+// reads back as itself, not as an erased cell.)
+bool erasable(const TerminalCell& c) { return c.glyph == ' ' && !(c.style & TerminalCell::reverse); }
+
+// The pen in force erases cells to `blank`: the terminal's own colours always; a
+// background colour only on a terminal with background colour erase, and never in
+// reverse video (where terminals differ).
+bool penErases(const Renderer& r, const TerminalCell& blank) {
+  if (!r.penKnown || (r.pen.style & TerminalCell::reverse)) return false;
+  if (blank.style & TerminalCell::plain) return (r.pen.style & TerminalCell::plain) != 0;
+  return r.backgroundColourErase && !(r.pen.style & TerminalCell::plain) && r.pen.bg == blank.bg;
+}
+
+bool canErase(const Renderer& r, const TerminalCell& blank) {
+  return erasable(blank) && (r.backgroundColourErase || (blank.style & TerminalCell::plain));
+}
+
+void setErasePen(Renderer& r, const TerminalCell& blank, std::string& out) {
+  if (!penErases(r, blank)) setPen(r, blank, out);
+}
+
+int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
+
+// About what writing the changed cells of [from, to) on one row costs: a byte a cell,
+// and a short move over each gap.
+int writeCost(const Renderer& r, int from, int to) {
+  int cost = 0, gap = 0;
+  for (int i = from; i < to; ++i) {
+    if (r.wanted[i] == r.shown[i]) {
+      ++gap;
+      continue;
+    }
+    cost += 1 + (cost > 0 ? std::min(gap, 4) : 0);
+    gap = 0;
+  }
+  return cost;
+}
+
+bool sameRow(const Renderer& r, int row) {
+  const std::size_t at = static_cast<std::size_t>(row) * r.columns;
+  return std::memcmp(&r.wanted[at], &r.shown[at], sizeof(TerminalCell) * r.columns) == 0;
+}
+
+// From the first column from which the row's wanted cells are one erasable blank to the
+// row's end; the row's width when there is none.
+int blankTail(const Renderer& r, int row) {
+  const int base = row * r.columns;
+  const TerminalCell& last = r.wanted[base + r.columns - 1];
+  if (!canErase(r, last)) return r.columns;
+  int col = r.columns - 1;
+  while (col > 0 && r.wanted[base + col - 1] == last) --col;
+  return col;
+}
+
+void markErased(Renderer& r, int from, int to, const TerminalCell& blank) {
+  std::fill(r.shown.begin() + from, r.shown.begin() + to, blank);
+}
+
+// EL: the rest of the row.
+void eraseLine(Renderer& r, int row, int col, std::string& out) {
+  const TerminalCell blank = r.wanted[row * r.columns + r.columns - 1];
+  moveTo(r, row, col, out);
+  setErasePen(r, blank, out);
+  out += "\x1b[K";
+  markErased(r, row * r.columns + col, (row + 1) * r.columns, blank);
+}
+
+// ECH: `count` cells from the cursor on; the cursor stays.
+void eraseChars(Renderer& r, int row, int col, int count, std::string& out) {
+  const TerminalCell blank = r.wanted[row * r.columns + col];
+  moveTo(r, row, col, out);
+  setErasePen(r, blank, out);
+  appendCsi(out, count, 'X');
+  markErased(r, row * r.columns + col, row * r.columns + col + count, blank);
+}
+
+// The length of the run of one erasable blank from `col`, when erasing it is shorter
+// than writing its changed cells; 0 otherwise.
+int blankRunWorthErasing(const Renderer& r, int row, int col, int end) {
+  const int base = row * r.columns;
+  const TerminalCell& blank = r.wanted[base + col];
+  if (!canErase(r, blank)) return 0;
+  int to = col;
+  while (to < end && r.wanted[base + to] == blank) ++to;
+  const int count = to - col;
+  // The erase and the move past the run that follows it.
+  const int eraseCost = 2 * (3 + digits(count));
+  return writeCost(r, base + col, base + to) > eraseCost ? count : 0;
+}
+
+void drawRow(Renderer& r, int row, std::string& out) {
+  const int base = row * r.columns;
+  const int tail = blankTail(r, row);
+  for (int col = 0; col < r.columns; ++col) {
+    const int i = base + col;
+    if (r.wanted[i] == r.shown[i]) continue;
+    if (col >= tail && writeCost(r, i, base + r.columns) > 3) {
+      eraseLine(r, row, col, out);
+      return;
+    }
+    if (const int run = blankRunWorthErasing(r, row, col, tail)) {
+      eraseChars(r, row, col, run, out);
+      col += run - 1;
+      continue;
+    }
+    writeCell(r, i, out);
+  }
+}
+
+// ED from the first changed cell: everything below becomes the blank that ends the
+// screen, and only what is not that blank is drawn again. Tried on a copy of the
+// renderer; taken when it is shorter than drawing the changed rows.
+bool drawErasingBelow(Renderer& r, const std::vector<int>& rows, std::string& out) {
+  const TerminalCell blank = r.wanted.back();
+  if (!canErase(r, blank)) return false;
+  const int first = rows.front();
+  int col = 0;
+  while (r.wanted[first * r.columns + col] == r.shown[first * r.columns + col]) ++col;
+
+  Renderer plain = r;
+  std::string plainOut;
+  for (int row : rows) drawRow(plain, row, plainOut);
+
+  Renderer erased = r;
+  std::string erasedOut;
+  moveTo(erased, first, col, erasedOut);
+  setErasePen(erased, blank, erasedOut);
+  erasedOut += "\x1b[J";
+  markErased(erased, first * r.columns + col, static_cast<int>(r.shown.size()), blank);
+  for (int row = first; row < r.rows; ++row)
+    if (!sameRow(erased, row)) drawRow(erased, row, erasedOut);
+
+  const bool erase = erasedOut.size() < plainOut.size();
+  r = std::move(erase ? erased : plain);
+  out += erase ? erasedOut : plainOut;
+  return true;
+}
+
 // ---- Frames ---------------------------------------------------------------------------
 
 // The first frame pushes what the terminal showed into its scrollback instead of
 // overwriting it: as many line feeds on the bottom row as the terminal has rows.
-void prepareTerminal(Renderer& r, std::string& out) {
+// Returns true when the terminal's cells have all been set to the outside blank.
+bool prepareTerminal(Renderer& r, std::string& out) {
   if (!r.started) {
     out += "\x1b[m";
     appendCup(out, r.rows - 1, 0);
@@ -270,7 +451,7 @@ void prepareTerminal(Renderer& r, std::string& out) {
   } else if (r.redrawAll) {
     out += "\x1b[m\x1b[2J\x1b[H";
   } else {
-    return;
+    return false;
   }
   r.started = true;
   r.redrawAll = false;
@@ -279,6 +460,7 @@ void prepareTerminal(Renderer& r, std::string& out) {
   r.penKnown = true;
   r.cursorRow = 0;
   r.cursorCol = 0;
+  return true;
 }
 
 void appendBells(const Screen& s, std::string& out) { out.append(static_cast<std::size_t>(std::max(0, s.bellsPending)), '\a'); }
@@ -303,15 +485,15 @@ void showNotice(Renderer& r, const Screen& s, std::string& out) {
 
 void drawCells(Renderer& r, const Screen& s, std::string& out) {
   r.noticeShown = false;
-  prepareTerminal(r, out);
+  const bool cleared = prepareTerminal(r, out);
   composeWanted(r, s);
-  bool hidden = false;
-  for (std::size_t i = 0; i < r.wanted.size(); ++i) {
-    if (r.wanted[i] == r.shown[i]) continue;
-    if (!hidden) setCursorShown(r, false, out);
-    hidden = true;
-    writeCell(r, static_cast<int>(i), out);
-  }
+  std::vector<int> rows;
+  for (int row = 0; row < r.rows; ++row)
+    if ((cleared || r.rowChanged[row]) && !sameRow(r, row)) rows.push_back(row);
+  if (rows.empty()) return;
+  setCursorShown(r, false, out);
+  if (rows.size() > 1 && drawErasingBelow(r, rows, out)) return;
+  for (int row : rows) drawRow(r, row, out);
 }
 
 // In mode 0 the line-entry cursor is the terminal's own: underline in overwrite mode,
@@ -363,6 +545,9 @@ void resizeRenderer(Renderer& r, int rows, int columns) {
   r.rows = std::max(rows, 1);
   r.columns = std::max(columns, 1);
   r.shown.assign(static_cast<std::size_t>(r.rows) * r.columns, kOutsideBlank);
+  r.wanted.assign(r.shown.size(), kOutsideBlank);
+  r.rowChanged.assign(static_cast<std::size_t>(r.rows), 0);
+  r.composed.valid = false;
   r.redrawAll = true;
   r.noticeShown = false;
   r.cursorRow = r.cursorCol = -1;

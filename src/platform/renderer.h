@@ -9,9 +9,15 @@
 // blank. A smaller terminal shows the part of the screen that a view picks (view.h),
 // which decides only which screen cell goes to which terminal cell. It stays on the
 // terminal's main screen, so what the program leaves stays visible after it ends.
+// Blanks that run to the end of a row, or over many cells, or over the rest of the
+// screen are erased (EL, ECH, ED) where that is shorter: with the terminal's own colours
+// on every terminal, with a background colour only where the terminal fills erased
+// cells with it (background colour erase). Each frame composes and compares only the
+// rows whose model cells, or the entry cursor on them, changed since the last frame.
 // It only produces bytes; writing them is the caller's. Calls: cp437, view.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,13 +63,32 @@ Rgb paletteRgb(int n);
 // The standard terminal colour index (0-15, ANSI order) that shows palette colour `n`.
 int ansiColourIndex(int n);
 
+// The model the wanted cells were last composed from: a row is composed again only when
+// its cells or the entry cursor on it changed (every row when the mode, size or view did).
+struct ComposedModel {
+  bool valid = false;
+  int mode = 0;
+  int rows = 0;
+  View view;
+  std::array<Cell, std::size_t{kColumns} * kMaxRows> cells{};
+  int entryRow = -1;  // the terminal row (0-based) the entry cursor was drawn into; -1 none
+  int entryCol = -1;
+  EntryCursor entryLook = EntryCursor::Hidden;
+  std::uint8_t entryColour = 0;
+};
+
 struct Renderer {
   ColourDepth depth = ColourDepth::Standard16;
   Charset charset = Charset::Utf8;
+  // The terminal fills erased cells with the background colour in force (terminfo's
+  // bce). Without it only the terminal's own colours are erased to.
+  bool backgroundColourErase = false;
   int rows = 0;     // the terminal's size
   int columns = 0;
   std::vector<TerminalCell> shown;   // what the terminal shows now, row by row
   std::vector<TerminalCell> wanted;  // what the next frame shows
+  ComposedModel composed;
+  std::vector<std::uint8_t> rowChanged;  // rows whose wanted cells this frame composed again
   bool started = false;     // what the terminal showed before has gone to its scrollback
   bool redrawAll = false;   // the terminal's contents are unknown: clear and draw all
   bool noticeShown = false; // the terminal is too small and shows the notice instead

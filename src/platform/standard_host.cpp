@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/renderer.h"
 #include "platform/terminal_control.h"
+#include "platform/terminfo.h"
 #include "platform/transcript.h"
 
 namespace korvane {
@@ -48,6 +50,8 @@ struct StandardHost {
   KeyDecoder decoder;
   Clock::time_point lastByteAt{};
   int pendingBreaks = 0;
+  // The last read took every byte the input had (fewer than it asked for).
+  bool inputEmptied = false;
   // Keys (a break too) that came while the notice hid the screen, in their order.
   std::deque<Key> waiting;
   // Terminal output: the renderer and the screen it last showed, to draw it again after
@@ -155,6 +159,7 @@ bool readInput(StandardHost& h, std::deque<Key>& keys) {
   if (n > 0) {
     feedBytes(h.decoder, std::string_view(buffer, static_cast<std::size_t>(n)), keys);
     h.lastByteAt = Clock::now();
+    h.inputEmptied = static_cast<std::size_t>(n) < sizeof buffer;
     return true;
   }
   return n < 0 && (errno == EINTR || errno == EAGAIN);
@@ -180,6 +185,10 @@ void releaseWaitingKeys(StandardHost& h, std::deque<Key>& keys) {
 bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
   StandardHost& h = self(context);
   const std::size_t before = keys.size();
+  // A look without waiting straight after a read that emptied the input finds nothing
+  // worth a system call: what comes in between is taken by the next wait, which follows
+  // at once (the caller presents the screen and waits for keys).
+  const bool justEmptied = std::exchange(h.inputEmptied, false);
   for (;;) {
     handleSignals(h);
     for (; h.pendingBreaks > 0; --h.pendingBreaks) keysFor(h, keys).push_back(breakKey());
@@ -187,6 +196,7 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
     // No one sees what further keys would answer once the output has failed.
     if (h.inputEnded || h.outputFailed) return false;
     if (keys.size() - before >= kKeysPerCall) return true;
+    if (!wait && justEmptied) return true;
     const bool takeInput = !screenHidden(h) || h.waiting.size() < kMostWaitingKeys;
     pollfd fds[2] = {{takeInput ? kInputFd : -1, POLLIN, 0}, {wakeFd(), POLLIN, 0}};
     const int timeout = keys.size() > before || !wait ? 0 : heldBytesTimeout(h);
@@ -197,7 +207,10 @@ bool readKeys(void* context, std::deque<Key>& keys, bool wait) {
       continue;
     }
     if (ready > 0 && fds[0].revents != 0) {
-      if (!readInput(h, into)) endInput(h, into);
+      if (!readInput(h, into))
+        endInput(h, into);
+      else if (keys.size() > before)
+        return true;  // keys in hand: the caller comes back for more, no second poll for this read
       continue;
     }
     if (ready != 0) continue;  // a signal: handled at the top
@@ -295,6 +308,7 @@ void openHost(StandardHost& h) {
     terminalSize(rows, columns);
     startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM"), std::getenv("NO_COLOR")),
                   h.charset);
+    h.renderer.backgroundColourErase = terminalHasBackgroundErase(std::getenv("TERM"));
     setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
   }
   if (const int error = takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal); error != 0)

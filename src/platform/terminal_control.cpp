@@ -50,13 +50,18 @@ struct TerminalHold {
   volatile sig_atomic_t breaks = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  // Set by a handler after its flag and before its wake-up byte: while it is clear there
+  // is nothing to take, and the key path makes no system call for signals.
+  std::atomic<bool> announced{false};
   // Two buffers, so a handler never reads one that is being filled.
   RestoreBuffer restore[2]{};
   volatile sig_atomic_t restoreIndex = 0;
 };
 TerminalHold hold;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 
 void wake() {
+  hold.announced.store(true);
   const int saved = errno;
   const char byte = 1;
   // A full pipe already holds a wake-up; nothing is lost.
@@ -139,11 +144,13 @@ void onResize(int) {
 }
 
 // No ICANON, ECHO or ISIG (Ctrl+C arrives as byte 3), no IEXTEN (Ctrl+V and Ctrl+O
-// arrive), no IXON (Ctrl+S and Ctrl+Q arrive), no ICRNL (ENTER arrives as 13).
-// Output post-processing stays as it was.
+// arrive), no IXON (Ctrl+S and Ctrl+Q arrive), no ICRNL (ENTER arrives as 13). No
+// OPOST: the renderer sends exactly the bytes it means (its "\r\n" would otherwise go
+// out as "\r\r\n"); the saved settings bring translation back at the release.
 termios rawModeOf(const termios& t) {
   termios raw = t;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
@@ -265,6 +272,9 @@ void setRestoreBytes(std::string_view bytes) {
 int wakeFd() { return hold.wakeRead; }
 
 SignalEvents takeSignalEvents() {
+  // Cleared before the pipe is emptied: a signal after this point either leaves its byte
+  // in the pipe or has set its flag before the flags are read below.
+  if (!hold.announced.exchange(false)) return {};
   char drain[64];
   while (hold.wakeRead >= 0 && read(hold.wakeRead, drain, sizeof drain) > 0) {
   }

@@ -146,6 +146,114 @@ INSTANTIATE_TEST_SUITE_P(, RendererDepth, ::testing::Values(ColourDepth::Standar
                                                                         : std::string("Standard16");
                          });
 
+// ---- Erasing ---------------------------------------------------------------------------
+
+// A screen of text and blanks that lets every erase pay: rows shortened (EL), a long run
+// of blanks between two texts (ECH), and everything below blank (ED).
+Screen textScreen(int mode, std::uint8_t attr) {
+  Screen s = modeScreen(mode);
+  for (int row = 1; row <= s.rows; ++row) put(s, row, 1, std::string(70, static_cast<char>('A' + row % 26)), attr);
+  return s;
+}
+
+struct EraseCase {
+  const char* name;
+  int rows, columns;  // the terminal
+  void (*change)(Screen&);
+};
+
+const EraseCase kEraseCases[] = {
+    {"rows shortened", 30, 80,
+     [](Screen& s) {
+       for (int row = 1; row <= s.rows; row += 2) put(s, row, 5, std::string(66, ' '), s.mode == 12 ? 0 : 7);
+     }},
+    {"a run of blanks inside rows", 30, 80,
+     [](Screen& s) {
+       for (int row = 2; row <= s.rows; row += 3) put(s, row, 10, std::string(40, ' '), s.mode == 12 ? 0 : 7);
+     }},
+    {"everything below a row blank", 30, 80,
+     [](Screen& s) { std::fill(&cellAt(s, 3, 20), s.cells.data() + s.cells.size(), blankCell(s.mode)); }},
+    {"the screen cleared, one text left", 30, 80,
+     [](Screen& s) {
+       s.cells.fill(blankCell(s.mode));
+       put(s, 1, 1, "Answer? ", s.mode == 12 ? 7 : 0x1F);
+     }},
+    {"coloured blanks in mode 0", 30, 80,
+     [](Screen& s) {
+       if (s.mode != 0) return;
+       for (int row = 1; row <= s.rows; ++row) put(s, row, 1, std::string(80, ' '), static_cast<std::uint8_t>(row << 4));
+     }},
+    {"a wider and taller terminal", 35, 100,
+     [](Screen& s) { std::fill(&cellAt(s, 2, 1), s.cells.data() + s.cells.size(), blankCell(s.mode)); }},
+};
+
+struct EraseParam {
+  ColourDepth depth;
+  bool backgroundColourErase;
+};
+
+class RendererErase : public ::testing::TestWithParam<EraseParam> {};
+
+// Every erase comes out on the terminal as the model says, on a terminal with
+// background colour erase and on one without it (there only the terminal's own colours
+// may be erased to), whatever colours and blink the pen had.
+TEST_P(RendererErase, ErasedCellsShowTheModel) {
+  for (const EraseCase& c : kEraseCases) {
+    for (int mode : {0, 12}) {
+      for (std::uint8_t attr : {std::uint8_t{7}, std::uint8_t{0x9E}, std::uint8_t{0x4F}}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", mode " << mode << ", attribute " << int(attr));
+        VirtualTerminal t(c.rows, c.columns);
+        t.backgroundColourErase = GetParam().backgroundColourErase;
+        Renderer r;
+        startRenderer(r, c.rows, c.columns, GetParam().depth);
+        r.backgroundColourErase = GetParam().backgroundColourErase;
+        Screen s = textScreen(mode, mode == 12 ? attr & 15 : attr);
+        t.feed(frame(r, busyScreen(mode)));
+        t.feed(frame(r, s));
+        c.change(s);
+        t.feed(frame(r, s));
+        expectShows(t, s, GetParam().depth);
+        EXPECT_EQ(frame(r, s), "");
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, RendererErase,
+                         ::testing::Values(EraseParam{ColourDepth::Standard16, true},
+                                           EraseParam{ColourDepth::Standard16, false},
+                                           EraseParam{ColourDepth::TrueColour, true},
+                                           EraseParam{ColourDepth::TrueColour, false}),
+                         [](const auto& param) {
+                           return std::string(param.param.depth == ColourDepth::TrueColour ? "TrueColour"
+                                                                                           : "Standard16") +
+                                  (param.param.backgroundColourErase ? "WithBce" : "WithoutBce");
+                         });
+
+// The erases are what make the frames short: clearing a picture for one line of text
+// costs a few bytes, a shortened row a few more than its move.
+TEST(Renderer, ClearingAndShorteningCostAFewBytesWithBackgroundColourErase) {
+  VirtualTerminal t(30, 80);
+  Renderer r;
+  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  r.backgroundColourErase = true;
+  t.feed(frame(r, busyScreen(0)));
+  Screen s = modeScreen(12);
+  put(s, 1, 1, "Answer? ", 7);
+  const std::string cleared = frame(r, s);
+  t.feed(cleared);
+  expectShows(t, s, ColourDepth::Standard16);
+  EXPECT_LT(cleared.size(), 40u) << cleared;
+
+  put(s, 2, 1, std::string(60, 'x'), 14);
+  t.feed(frame(r, s));
+  put(s, 2, 3, std::string(58, ' '), 0);
+  const std::string shortened = frame(r, s);
+  t.feed(shortened);
+  expectShows(t, s, ColourDepth::Standard16);
+  EXPECT_LT(shortened.size(), 15u) << shortened;
+}
+
 TEST(Renderer, PaletteIsTheDisplaysScaledExactly) {
   EXPECT_EQ(paletteRgb(6), (Rgb{170, 85, 0}));
   EXPECT_EQ(paletteRgb(7), (Rgb{170, 170, 170}));

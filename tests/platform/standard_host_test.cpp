@@ -87,6 +87,19 @@ TEST_F(HostOnPty, KeysArriveDecodedInRawMode) {
   EXPECT_TRUE(pty.term.cursorVisible);
 }
 
+// In raw mode the frames go out as the renderer made them: no output translation turns
+// a line feed into a carriage return and a line feed on the way.
+TEST_F(HostOnPty, RawModeSendsTheFramesUntranslated) {
+  ASSERT_NE(pty.before.c_oflag & OPOST, 0u);
+  start();
+  EXPECT_EQ(pty.settings().c_oflag & OPOST, 0u);
+  EXPECT_EQ(pty.output.find("\r\r\n"), std::string::npos);
+  EXPECT_NE(pty.output.find("\n\n\n"), std::string::npos);  // the first frame's line feeds, one byte each
+  expectKeys("q", "C113");
+  ASSERT_TRUE(pty.waitForExit());
+  EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before)) << test::describe(pty.settings());
+}
+
 TEST_F(HostOnPty, ALoneEscIsTheEscKeyAfterAShortWait) {
   start();
   expectKeys("\x1b", "C27");

@@ -45,7 +45,53 @@ VirtualTerminal::VirtualTerminal(int r, int c) : rows(r), columns(c) {
 
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt); }
 
-void VirtualTerminal::feed(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+namespace {
+
+bool isEraseFinal(char c) { return c == 'K' || c == 'X' || c == 'J'; }
+
+// The end of the CSI sequence that starts at `at` (one past its final byte), or npos
+// when the bytes end first.
+std::size_t csiEnd(std::string_view bytes, std::size_t at) {
+  for (std::size_t i = at + 2; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c > 0x3f) return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void VirtualTerminal::feed(std::string_view bytes) {
+  unfinished.append(bytes);
+  const std::string_view all = unfinished;
+  // Each erase runs with the pen that the terminal kind erases with, between a save and
+  // a restore of the cursor and pen (DECSC, DECRC); erases leave the cursor where it is.
+  const char* erasePen = backgroundColourErase ? "\x1b[22;24;25;27m" : "\x1b[m";
+  std::string out;
+  std::size_t i = 0;
+  while (i < all.size()) {
+    if (all[i] != '\x1b') {
+      out += all[i++];
+      continue;
+    }
+    if (i + 1 == all.size()) break;
+    if (all[i + 1] != '[') {
+      out += all.substr(i, 2);
+      i += 2;
+      continue;
+    }
+    const std::size_t end = csiEnd(all, i);
+    if (end == std::string_view::npos) break;
+    const std::string_view sequence = all.substr(i, end - i);
+    if (isEraseFinal(sequence.back()))
+      out.append("\x1b" "7").append(erasePen).append(sequence).append("\x1b" "8");
+    else
+      out += sequence;
+    i = end;
+  }
+  unfinished.erase(0, i);
+  vterm_input_write(vt, out.data(), out.size());
+}
 
 void VirtualTerminal::resize(int newRows, int newColumns) {
   rows = newRows;

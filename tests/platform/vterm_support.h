@@ -19,12 +19,18 @@ struct VirtualTerminal {
   bool cursorVisible = true;
   int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen = false;
+  // How erased cells (EL, ECH, ED) come out, as on real terminals: with background colour
+  // erase, in the colours in force but without reverse video, blink, bold or underline;
+  // without it, in the terminal's own colours. (libvterm by itself copies every
+  // attribute of the pen into erased cells.)
+  bool backgroundColourErase = true;
 
   VirtualTerminal(int rows, int columns);
   ~VirtualTerminal();
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
+  // Takes terminal bytes; an escape sequence cut at the end waits for the rest.
   void feed(std::string_view bytes);
   void resize(int newRows, int newColumns);
 
@@ -39,6 +45,9 @@ struct VirtualTerminal {
   int cursorCol() const;
   // True when text written now would come out in the terminal's own colours, plain.
   bool penIsDefault() const;
+
+ private:
+  std::string unfinished;  // the start of an escape sequence the last bytes ended in
 };
 
 // The parameters of every SGR sequence (ESC [ ... m) in `bytes`, in order; an empty
