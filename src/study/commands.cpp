@@ -483,7 +483,9 @@ StudyEnvironment environmentOfTerminal() {
     env.terminalRows = size.ws_row;
   }
   const char* term = std::getenv("TERM");
-  env.colour = isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr &&
+  // NO_COLOR counts only when set and not empty, as the dialogue's screens take it.
+  const char* noColour = std::getenv("NO_COLOR");
+  env.colour = isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || noColour[0] == '\0') &&
                (term == nullptr || std::string_view(term) != "dumb");
   return env;
 }
