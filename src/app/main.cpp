@@ -12,6 +12,9 @@
 #include "platform/platform.h"
 #include "study/study.h"
 
+#ifndef KORVANE_INSTALLED_DATA_DIR
+#define KORVANE_INSTALLED_DATA_DIR "../share/korvane"
+#endif
 #ifndef KORVANE_VERSION
 #define KORVANE_VERSION "unknown"
 #endif
@@ -47,8 +50,8 @@ constexpr const char* kHelp =
     "  printf '\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\nn\\nn\\n' | korvane > study.txt\n"
     "\n"
     "Pictures: korvaneb.bsv (title) and korvanee.bsv (closing) are read from the\n"
-    "current directory, else from share/korvane/ beside the program's bin/ folder,\n"
-    "else from the program's own folder.\n"
+    "current directory, else from " KORVANE_INSTALLED_DATA_DIR "/ (from the program's\n"
+    "folder, where the installation puts them), else from the program's own folder.\n"
     "\n"
     "Exit status: 0 after \"n\", 1 after a failure report or when the output cannot be\n"
     "written, 2 when it cannot start (an argument not understood, a terminal it cannot\n"
