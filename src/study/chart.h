@@ -47,4 +47,10 @@ std::string writeChartImage(const Chart& chart, ImageFormat format, const std::s
 // UTF-8 lines each ended by '\n'. With `colour` set each curve has its own SGR colour.
 std::string brailleChart(const Chart& chart, int columns, int rows, bool colour);
 
+// A terminal chart for a terminal whose character set is not UTF-8: every braille cell
+// becomes one ASCII character by how many of its dots are set ('.', ':', '*'), the box
+// lines become '|', '-' and '+', and any other character beyond ASCII '?'. Escape
+// sequences pass through unchanged.
+std::string asciiChart(const std::string& chart);
+
 }  // namespace korvane

@@ -8,6 +8,7 @@
 // colour each curve has its own dash pattern, so the curves stay apart on a plain
 // terminal; with colour every curve is solid in its own colour.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -420,6 +421,49 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
   std::string out;
   for (const Row& row : lines) {
     out += rowText(row, colour);
+  }
+  return out;
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at `text[i]`, and its length; a text made by
+// brailleChart holds only whole, valid sequences.
+char32_t codePointAt(const std::string& text, size_t i, size_t& length) {
+  const auto byte = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[k])); };
+  const char32_t lead = byte(i);
+  length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (i + length > text.size()) length = 1;
+  if (length == 1) return lead;
+  char32_t code = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
+  return code;
+}
+
+char asciiOf(char32_t code) {
+  if (code >= 0x2800 && code <= 0x28FF) {
+    const int dots = std::popcount(static_cast<unsigned>(code - 0x2800));
+    return dots == 0 ? ' ' : dots <= 2 ? '.' : dots <= 4 ? ':' : '*';
+  }
+  switch (code) {
+    case U'│': return '|';
+    case U'─': return '-';
+    default: break;
+  }
+  if (code >= 0x2500 && code <= 0x257F) return '+';  // corners, ticks and crossings
+  return '?';
+}
+
+}  // namespace
+
+std::string asciiChart(const std::string& chart) {
+  std::string out;
+  out.reserve(chart.size());
+  for (size_t i = 0; i < chart.size();) {
+    size_t length = 1;
+    const char32_t code = codePointAt(chart, i, length);
+    out += code < 0x80 ? static_cast<char>(code) : asciiOf(code);
+    i += length;
   }
   return out;
 }

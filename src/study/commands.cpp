@@ -1,10 +1,12 @@
 // The three commands: their options (CLI11), the design they build, what they write.
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -410,7 +412,8 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const std::optional<Chart> chart = buildChart(o, io, env, status);
   if (!chart) return status;
   if (o.terminal) {
-    io.out += brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
+    const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
+    io.out += env.utf8 ? drawn : asciiChart(drawn);
     return 0;
   }
   const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
@@ -481,6 +484,13 @@ StudyEnvironment environmentOfTerminal() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     env.terminalColumns = size.ws_col;
     env.terminalRows = size.ws_row;
+  }
+  // The locale's character set, as the dialogue's screens take it: only a UTF-8 one
+  // shows the braille cells.
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const std::string_view codeset = nl_langinfo(CODESET);
+    env.utf8 = codeset == "UTF-8" || codeset == "utf8";
+    std::setlocale(LC_CTYPE, "C");
   }
   const char* term = std::getenv("TERM");
   // NO_COLOR counts only when set and not empty, as the dialogue's screens take it.

@@ -19,6 +19,7 @@ struct StudyEnvironment {
   int terminalColumns = 80;  // the size the terminal chart is drawn to
   int terminalRows = 24;
   bool colour = false;       // the terminal chart in colour
+  bool utf8 = true;          // the terminal shows UTF-8 (else the chart is in ASCII)
   std::size_t maxStudyPoints = 1000000;  // the most designs a study or a --vary range may have
 };
 

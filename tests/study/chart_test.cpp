@@ -333,6 +333,19 @@ TEST(BrailleChart, SmallChartMatchesItsFixture) {
   EXPECT_EQ(brailleChart(smallChart(), 44, 14, false), expected);
 }
 
+// Without UTF-8 the same chart keeps its layout cell for cell, in ASCII only.
+TEST(BrailleChart, AsciiFormKeepsEveryCellInOneByte) {
+  for (const bool colour : {false, true}) {
+    const std::string braille = brailleChart(threeCurves(), 80, 24, colour);
+    const std::string ascii = asciiChart(braille);
+    EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    const std::vector<std::string> from = linesOf(braille), to = linesOf(ascii);
+    ASSERT_EQ(from.size(), to.size());
+    for (size_t i = 0; i < from.size(); ++i) EXPECT_EQ(cellsOf(from[i]).size(), cellsOf(to[i]).size()) << to[i];
+  }
+  EXPECT_EQ(asciiChart("\u2800\u2801\u2803\u2807\u28FF \u2502\u2500\u2524\u2514 \u00B0x\n"), " ..:* |-++ ?x\n");
+}
+
 TEST(BrailleChart, FillsTheGivenCellsAndNoMore) {
   const std::array<std::pair<int, int>, 5> kSizes{{{30, 10}, {44, 14}, {80, 24}, {132, 43}, {300, 90}}};
   for (const auto& [columns, rows] : kSizes) {

@@ -64,5 +64,10 @@ check "and no temporary file" test "$(ls "$work/out")" = s.csv
 status=${PIPESTATUS[0]}
 check "a closed pipe ends quietly" bash -c '[[ $0 == 0 && ! -s "$1" ]]' "$status" "$work/err"
 
+# The terminal chart follows the locale's character set: braille only in UTF-8.
+LC_ALL=C "$korvane" plot --kind powered --terminal >"$work/chart.txt"; status=$?
+check "a terminal chart in the C locale exits 0" test "$status" = 0
+check "and is ASCII only" bash -c '! LC_ALL=C grep -q "[^ -~]" "$0" && grep -q "Airspeed" "$0"' "$work/chart.txt"
+
 rm -rf "$work"
 exit $((failures > 0))
