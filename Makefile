@@ -73,8 +73,7 @@ test: build
 sanitize: deps deps-checks
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKORVANE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt$${LSAN_OPTIONS:+:$$LSAN_OPTIONS} \
-	  ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS seconds, several at once, from the seeds in
 # fuzz/corpus; a finding is saved under $(FUZZ_BUILD)/fuzz-crashes.
