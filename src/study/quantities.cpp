@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "base/failure_quantities.h"
+
 namespace korvane {
 
 namespace {
@@ -47,7 +49,6 @@ std::optional<float> asFloat(double v) {
   return f;
 }
 
-using I = InputParameters;
 using O = OutputParameters;
 using F = TableFigures;
 using D = Dimension;
@@ -55,8 +56,9 @@ constexpr Shown kAll = Shown::All;
 constexpr Shown kPowered = Shown::Powered;
 constexpr Shown kGlider = Shown::Glider;
 
-constexpr Quantity in(std::string_view s, std::string_view d, D dim, Shown shown, float I::*f) {
-  return {s, d, dim, shown, f, nullptr, nullptr};
+// An entered figure's field is the one base's table of entered figures gives its symbol.
+constexpr Quantity in(std::string_view s, std::string_view d, D dim, Shown shown) {
+  return {s, d, dim, shown, inputFigure(s), nullptr, nullptr};
 }
 constexpr Quantity out(std::string_view s, std::string_view d, D dim, Shown shown, float O::*f) {
   return {s, d, dim, shown, nullptr, f, nullptr};
@@ -67,19 +69,26 @@ constexpr Quantity fig(std::string_view s, std::string_view d, D dim, Shown show
 }
 
 constexpr Quantity kInputs[] = {
-    in("Vs1", "stall speed, no flaps", D::Speed, kAll, &I::Vs1),
-    in("CLmax", "maximum lift coefficient", D::None, kAll, &I::CLmax),
-    in("CLmaxf", "maximum lift coefficient with flaps", D::None, kAll, &I::CLmaxf),
-    in("W", "gross weight", D::Weight, kAll, &I::W),
-    in("Wu", "useful load", D::Weight, kAll, &I::Wu),
-    in("B", "wing span", D::Length, kAll, &I::B),
-    in("E", "aircraft efficiency factor", D::None, kAll, &I::E),
-    in("Vmax", "maximum level speed (a glider: speed of maximum L/D)", D::Speed, kAll, &I::Vmax),
-    in("BHP", "engine brake horsepower", D::Power, kPowered, &I::BHP),
-    in("Dp", "propeller diameter", D::Diameter, kPowered, &I::Dp),
-    in("RPM", "propeller speed", D::Rpm, kPowered, &I::RPM),
-    in("ALT", "altitude for the calculations", D::Length, kAll, &I::ALT),
+    in("Vs1", "stall speed, no flaps", D::Speed, kAll),
+    in("CLmax", "maximum lift coefficient", D::None, kAll),
+    in("CLmaxf", "maximum lift coefficient with flaps", D::None, kAll),
+    in("W", "gross weight", D::Weight, kAll),
+    in("Wu", "useful load", D::Weight, kAll),
+    in("B", "wing span", D::Length, kAll),
+    in("E", "aircraft efficiency factor", D::None, kAll),
+    in("Vmax", "maximum level speed (a glider: speed of maximum L/D)", D::Speed, kAll),
+    in("BHP", "engine brake horsepower", D::Power, kPowered),
+    in("Dp", "propeller diameter", D::Diameter, kPowered),
+    in("RPM", "propeller speed", D::Rpm, kPowered),
+    in("ALT", "altitude for the calculations", D::Length, kAll),
 };
+
+constexpr bool everyInputHasItsField() {
+  for (const Quantity& q : kInputs)
+    if (q.input == nullptr) return false;
+  return true;
+}
+static_assert(everyInputHasItsField(), "an entered figure's symbol is not in base's table");
 
 constexpr Quantity kOutputs[] = {
     out("S", "wing area", D::Area, kAll, &O::S),
