@@ -4,7 +4,7 @@
 // design calculations and the sweep; the main loop owns one of each for the whole run.
 // They live in base because the driver fills them, the model computes them, and the
 // report and the study commands read them; every dependency points down to base.
-// Plain data; this header calls nothing.
+// Plain data and one setter of it; this header calls nothing.
 #pragma once
 
 namespace korvane {
@@ -28,6 +28,14 @@ struct InputParameters {
 // The defaults, each the single-precision value nearest to the decimal written.
 constexpr InputParameters defaultParameters{40.0f, 1.4f,  1.9f,  700.0f, 190.0f,  41.5f, 1.2f,
                                             52.0f, 33.0f, 30.0f, 5000.0f, 1000.0f, 0.0f};
+
+// What a glider stores for the engine and propeller figures it is not asked for; the
+// dialogue and the study commands both give a glider these.
+constexpr void setGliderPropulsion(InputParameters& in) {
+  in.BHP = 1.0f;
+  in.RPM = 1.0f;
+  in.Dp = 0.01f;
+}
 
 struct OutputParameters {
   float Vstep = 0;   // airspeed step of the sweep (MPH)

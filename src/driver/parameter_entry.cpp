@@ -55,9 +55,7 @@ void enterParameters(Console& c, InputParameters& input) {
   endLine(c);
   for (const ParameterPrompt& p : kAirframePrompts) askParameter(c, input, p);
   if (input.glider == 1.0f) {
-    input.BHP = 1.0f;
-    input.RPM = 1.0f;
-    input.Dp = 0.01f;
+    setGliderPropulsion(input);
   } else if (input.glider == 0.0f) {
     for (const ParameterPrompt& p : kPropulsionPrompts) askParameter(c, input, p);
   }

@@ -161,11 +161,7 @@ void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units) 
 InputParameters finishDesign(const DesignDraft& draft) {
   InputParameters in = draft.input;
   in.glider = draft.glider ? 1.0f : 0.0f;
-  if (draft.glider) {
-    in.BHP = 1.0f;
-    in.RPM = 1.0f;
-    in.Dp = 0.01f;
-  }
+  if (draft.glider) setGliderPropulsion(in);
   return in;
 }
 
