@@ -25,11 +25,6 @@ Json jsonValue(std::optional<float> model, Dimension d, UnitSystem u) {
   return v ? Json(floatAsJsonNumber(*v)) : Json(nullptr);
 }
 
-std::string heading(std::string_view symbol, Dimension d, UnitSystem u) {
-  const std::string_view unit = unitName(d, u);
-  return unit.empty() ? std::string(symbol) : std::string(symbol) + " (" + std::string(unit) + ")";
-}
-
 std::string stopReason(SweepStop stop) {
   if (stop == SweepStop::RowBound)
     return "stopped after " + std::to_string(kMaxSweepRows) + " rows: no speed found where the climb rate runs out";
@@ -54,7 +49,7 @@ std::vector<const TableColumn*> designColumns(const DesignResult& r) {
   const bool glider = r.input.glider == 1.0f;
   std::vector<const TableColumn*> list;
   for (const TableColumn& c : tableColumns())
-    if (c.shown == Shown::All || (c.shown == Shown::Glider) == glider) list.push_back(&c);
+    if (shownFor(c.shown, glider)) list.push_back(&c);
   return list;
 }
 
@@ -126,10 +121,10 @@ std::string designCsv(const DesignResult& r, UnitSystem u) {
   std::vector<std::string> header;
   std::vector<std::string> fixed;
   for (const Quantity* q : quantities) {
-    header.push_back(heading(q->symbol, q->dimension, u));
+    header.push_back(withUnit(q->symbol, q->dimension, u));
     fixed.push_back(valueText(quantityValue(*q, r), q->dimension, u));
   }
-  for (const TableColumn* c : columns) header.push_back(heading(c->symbol, c->dimension, u));
+  for (const TableColumn* c : columns) header.push_back(withUnit(c->symbol, c->dimension, u));
   std::string text = csvLine(header);
   if (!r.tabled || r.rows.empty()) return text + csvLine(fixed);
   for (const TableRow& row : r.rows) {
@@ -278,7 +273,7 @@ std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider
     case OutputFormat::Csv: {
       std::vector<std::string> header;
       header.reserve(columns.size() + 1);
-      for (const Quantity* q : columns) header.push_back(heading(q->symbol, q->dimension, u));
+      for (const Quantity* q : columns) header.push_back(withUnit(q->symbol, q->dimension, u));
       header.emplace_back("failure");
       return csvLine(header);
     }

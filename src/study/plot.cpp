@@ -10,11 +10,6 @@ namespace korvane {
 
 namespace {
 
-std::string withUnit(std::string_view text, Dimension d, UnitSystem u) {
-  const std::string_view unit = unitName(d, u);
-  return unit.empty() ? std::string(text) : std::string(text) + " (" + std::string(unit) + ")";
-}
-
 double shown(float model, Dimension d, UnitSystem u) {
   const std::optional<float> v = toUnits(model, d, u);
   return v ? static_cast<double>(*v) : 0.0;

@@ -183,9 +183,14 @@ const Quantity* findQuantity(std::string_view symbol) {
   return nullptr;
 }
 
-bool shownFor(const Quantity& q, bool glider) {
-  return q.shown == Shown::All || (q.shown == Shown::Glider) == glider;
+std::string withUnit(std::string_view text, Dimension d, UnitSystem u) {
+  const std::string_view unit = unitName(d, u);
+  return unit.empty() ? std::string(text) : std::string(text) + " (" + std::string(unit) + ")";
 }
+
+bool shownFor(Shown shown, bool glider) { return shown == Shown::All || (shown == Shown::Glider) == glider; }
+
+bool shownFor(const Quantity& q, bool glider) { return shownFor(q.shown, glider); }
 
 std::span<const TableColumn> tableColumns() { return kTableColumns; }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/parameters.h"
@@ -21,6 +22,8 @@ enum class Dimension : std::uint8_t {
 };
 
 std::string_view unitName(Dimension d, UnitSystem u);
+// A heading or an axis label: `text`, then its unit in brackets when it has one.
+std::string withUnit(std::string_view text, Dimension d, UnitSystem u);
 // A model value (the dialogue's unit) in `u`, rounded to a float; a value given in
 // `u` as the model's float. Either is nothing when the result leaves the float range.
 std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
@@ -57,6 +60,8 @@ std::span<const Quantity> figureQuantities();
 // Any of the three, by symbol; nothing for an unknown one.
 const Quantity* findQuantity(std::string_view symbol);
 
+// Whether a design of the kind shows it (a quantity, or a table column by its `shown`).
+bool shownFor(Shown shown, bool glider);
 bool shownFor(const Quantity& q, bool glider);
 
 // One row of the table: the calculator's columns and the consistent ones.
