@@ -305,7 +305,8 @@ int runStudyCommand(const Options& o, CommandIo& io, const StudyEnvironment& env
   if (o.varies.empty()) usage("study: accepted: at least one --vary NAME=FROM:TO:STEP");
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
-  // Each row is written as it is computed: a study keeps no designs.
+  // Each row is appended to the text as it is computed: a study keeps no designs, only
+  // the text it writes at the end.
   std::string text = studyHeader(columns, s.draft.glider, s.units, format);
   std::size_t rows = 0;
   runStudy(s, varies, needsTable(columns), [&](const DesignResult& r, std::size_t, std::size_t) {
