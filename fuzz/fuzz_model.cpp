@@ -77,30 +77,10 @@ void runSweep(const InputParameters& in, OutputParameters& out) {
   }
 }
 
-struct PowerOutcome {
-  bool failed = false;
-  FailureCode code{};
-  korvane::FailureSite site{};
-  unsigned char bits[10] = {};
-};
-
-template <class Power>
-PowerOutcome powerOutcome(Power&& p, long double x, long double y) {
-  PowerOutcome o;
-  try {
-    const long double r = p(x, y, korvane::site::sweep(13));
-    std::memcpy(o.bits, &r, sizeof o.bits);
-  } catch (const Failure& f) {
-    o.failed = true;
-    o.code = f.code;
-    o.site = f.site;
-  }
-  return o;
-}
-
 void checkPower(long double x, long double y) {
-  const PowerOutcome want = powerOutcome(korvane::test::referencePower, x, y);
-  const PowerOutcome got = powerOutcome(korvane::power, x, y);
+  using korvane::test::powerOutcome;
+  const korvane::test::PowerOutcome want = powerOutcome(korvane::test::referencePower, x, y, korvane::site::sweep(13));
+  const korvane::test::PowerOutcome got = powerOutcome(korvane::power, x, y, korvane::site::sweep(13));
   FUZZ_REQUIRE(got.failed == want.failed && got.code == want.code && got.site == want.site);
   FUZZ_REQUIRE(std::memcmp(got.bits, want.bits, sizeof got.bits) == 0);
 }

@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -103,37 +102,11 @@ TEST(Power, ResultBeyondTheExtendedRangeFailsWhenStored) {
 }
 
 
-// What one call gives: the result's 80 bits (so that -0 and +0 differ), or the
-// failure's code and site.
-struct Outcome {
-  bool failed = false;
-  FailureCode code{};
-  FailureSite site{};
-  unsigned char bits[10] = {};
-  bool operator==(const Outcome& o) const {
-    return failed == o.failed && code == o.code && site == o.site && std::memcmp(bits, o.bits, sizeof bits) == 0;
-  }
-};
-
-template <class Power>
-Outcome outcomeOf(Power&& p, long double x, long double y) {
-  Outcome o;
-  try {
-    const long double r = p(x, y, kAt);
-    std::memcpy(o.bits, &r, sizeof o.bits);
-  } catch (const Failure& f) {
-    o.failed = true;
-    o.code = f.code;
-    o.site = f.site;
-  }
-  return o;
-}
-
 // Out of line: built by clang with AddressSanitizer, a loop that catches the failures
 // in its own frame grew the stack with every one caught, until a million of them
 // overflowed it.
 [[gnu::noinline]] bool sameOutcome(long double x, long double y) {
-  return outcomeOf(test::referencePower, x, y) == outcomeOf(power, x, y);
+  return test::powerOutcome(test::referencePower, x, y, kAt) == test::powerOutcome(power, x, y, kAt);
 }
 
 // A long double of random sign, significand and exponent over the whole range, normal

@@ -1,10 +1,11 @@
 // The power operation as it was first written, on the library calls nearbyint and
 // ldexp: the reference that every faster form of `power` must match bit for bit,
 // failures (code and site) included. Used by the model's tests and the model's fuzz
-// target; nothing in src/ uses it.
+// target, with the outcome of a call that they compare; nothing in src/ uses it.
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "base/failure.h"
 
@@ -49,6 +50,33 @@ inline long double referencePower(long double x, long double y, FailureSite at) 
     return reference::isOdd(y) ? -r : r;
   }
   return reference::positivePower(x, y, at);
+}
+
+// What one call of a power operation gives: the result's 80 bits (so that -0 and +0
+// differ), or the failure's code and site. The faster form is held to the reference by
+// comparing these.
+struct PowerOutcome {
+  bool failed = false;
+  FailureCode code{};
+  FailureSite site{};
+  unsigned char bits[10] = {};
+  bool operator==(const PowerOutcome& o) const {
+    return failed == o.failed && code == o.code && site == o.site && std::memcmp(bits, o.bits, sizeof bits) == 0;
+  }
+};
+
+template <class Power>
+PowerOutcome powerOutcome(Power&& p, long double x, long double y, FailureSite at) {
+  PowerOutcome o;
+  try {
+    const long double r = p(x, y, at);
+    std::memcpy(o.bits, &r, sizeof o.bits);
+  } catch (const Failure& f) {
+    o.failed = true;
+    o.code = f.code;
+    o.site = f.site;
+  }
+  return o;
 }
 
 }  // namespace korvane::test
