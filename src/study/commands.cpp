@@ -501,18 +501,6 @@ StudyEnvironment environmentOfTerminal() {
   return env;
 }
 
-// False when the reader has gone (a closed pipe), which ends the command quietly.
-bool writeOut(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int studyMain(int argc, char** argv) {
@@ -521,9 +509,10 @@ int studyMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
   const int status = runStudyCommand(args, io, environmentOfTerminal());
-  writeOut(STDERR_FILENO, io.err);
-  if (!writeOut(STDOUT_FILENO, io.out) && errno != EPIPE) {
-    writeOut(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(errno) + "\n");
+  writeFully(STDERR_FILENO, io.err);
+  // A reader that has gone (a closed pipe) ends the command quietly.
+  if (!writeFully(STDOUT_FILENO, io.out) && errno != EPIPE) {
+    writeFully(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(errno) + "\n");
     return kExitUsage;
   }
   return status;
