@@ -60,7 +60,7 @@ build: configure
 # the build folder, where the pictures are made. Only the program and the pictures are
 # built. Its own ends (1 after a failure report, 130 after a break) are no fault of
 # the build, so make adds no error line of its own for them.
-run: deps $(BUILD)/CMakeCache.txt
+run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korvane pictures
 	@cd $(BUILD) && ./korvane; status=$$?; \
 	  case $$status in 0|1|130) ;; *) exit $$status ;; esac
