@@ -11,6 +11,9 @@
 #include "driver/driver.h"
 #include "platform/platform.h"
 #include "study/study.h"
+#ifdef __EMSCRIPTEN__
+#include "web/web_host.h"
+#endif
 
 #ifndef KORVANE_INSTALLED_DATA_DIR
 #define KORVANE_INSTALLED_DATA_DIR "../share/korvane"
@@ -86,9 +89,18 @@ int notUnderstood(int argc, char** argv) {
   return korvane::kExitNotStarted;
 }
 
+// The host of the dialogue: the web page's in a browser, otherwise the terminal (or the
+// transcript) on the standard input and output.
+korvane::Host dialogueHost() {
+#ifdef __EMSCRIPTEN__
+  if (korvane::runsInPage()) return korvane::openWebHost();
+#endif
+  return korvane::openStandardHost();
+}
+
 int runDialogue() {
   korvane::Console console;
-  const korvane::Host host = korvane::openStandardHost();
+  const korvane::Host host = dialogueHost();
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
     std::fprintf(stderr, "korvane: %s\n", problem.c_str());
     return korvane::kExitNotStarted;

@@ -1,0 +1,39 @@
+# The WebAssembly build (make web): the program compiled by emscripten once, for the
+# web page and for Node.js alike, and the static site around it in KORVANE_SITE_DIR.
+#
+# A wait for a key suspends the program with Asyncify and hands the page back to the
+# browser (see ARCHITECTURE.md on why not a worker); exceptions are emscripten's
+# JavaScript ones (-fexceptions), which Asyncify can unwind through.
+set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site the web build makes")
+
+korvane_library(korvane_web web korvane_platform)
+target_link_libraries(korvane PRIVATE korvane_web)
+set_target_properties(korvane PROPERTIES OUTPUT_NAME korvane_module RUNTIME_OUTPUT_DIRECTORY ${KORVANE_SITE_DIR})
+target_link_options(korvane PRIVATE
+  -fexceptions
+  -sASYNCIFY -sASYNCIFY_IMPORTS=["pageWaitForKey","pagePause"] -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createKorvane -sENVIRONMENT=web,node
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=["FS","ENV","NODEFS","callMain"] -lnodefs.js)
+
+# The pictures' tool runs under Node.js during the build, on the real files.
+target_link_options(make_bsv PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
+
+# The site: the page's files, the launcher for Node.js, the pictures and the font.
+set(KORVANE_WEB_FILES index.html study.html page.js study.js style.css korvane.js)
+set(KORVANE_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+set(site_files "")
+foreach(file ${KORVANE_WEB_FILES})
+  add_custom_command(OUTPUT ${KORVANE_SITE_DIR}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${KORVANE_SITE_DIR}/${file}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/web/${file})
+  list(APPEND site_files ${KORVANE_SITE_DIR}/${file})
+endforeach()
+add_custom_command(OUTPUT ${KORVANE_SITE_DIR}/DejaVuSansMono.ttf
+                   COMMAND ${CMAKE_COMMAND} -E copy ${KORVANE_FONT} ${KORVANE_SITE_DIR}/DejaVuSansMono.ttf
+                   DEPENDS ${KORVANE_FONT})
+add_custom_command(OUTPUT ${KORVANE_SITE_DIR}/korvaneb.bsv ${KORVANE_SITE_DIR}/korvanee.bsv
+                   COMMAND ${CMAKE_COMMAND} -E copy ${KORVANE_PICTURES} ${KORVANE_SITE_DIR}
+                   DEPENDS pictures ${KORVANE_PICTURES})
+add_custom_target(site ALL DEPENDS ${site_files} ${KORVANE_SITE_DIR}/DejaVuSansMono.ttf
+                                   ${KORVANE_SITE_DIR}/korvaneb.bsv ${KORVANE_SITE_DIR}/korvanee.bsv korvane)
