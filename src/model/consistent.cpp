@@ -9,13 +9,13 @@ ConsistentRow consistentRow(const SweepRow& row, const InputParameters& in, cons
   using site::consistent;
   ConsistentRow c;
   c.V = row.V;
-  c.Sink = storeFloat(wide(row.Sink) * 60.0L, consistent(1));
+  c.Sink = storeFloat(wide(row.Sink) * wide(60.0f), consistent(1));
   if (in.glider == 0.0f) {
     c.RC = storeFloat(wide(out.RCstar) * wide(row.Eta) - wide(c.Sink), consistent(2));
   } else {
     // MPH to FT per second is 5280 / 3600.
     const FailureSite at = consistent(3);
-    c.LD = storeFloat(checkedDiv(wide(row.V) * 5280.0L, wide(row.Sink) * 3600.0L, at), at);
+    c.LD = storeFloat(checkedDiv(wide(row.V) * wide(5280.0f), wide(row.Sink) * wide(3600.0f), at), at);
   }
   return c;
 }
@@ -28,7 +28,7 @@ std::optional<float> zeroClimbSpeed(std::span<const ConsistentRow> rows) {
     if (b.RC > 0.0f) continue;
     // a.RC > 0 >= b.RC, so the divisor is above zero.
     const FailureSite at = site::consistent(4);
-    const long double fraction = checkedDiv(wide(a.RC), wide(a.RC) - wide(b.RC), at);
+    const Extended fraction = checkedDiv(wide(a.RC), wide(a.RC) - wide(b.RC), at);
     return storeFloat(wide(a.V) + (wide(b.V) - wide(a.V)) * fraction, at);
   }
   return std::nullopt;

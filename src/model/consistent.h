@@ -24,7 +24,7 @@ struct ConsistentRow {
 };
 
 // The consistent row at a sweep row's airspeed. Each value is one formula, evaluated in
-// long double and stored as a float, with its failure at site::consistent(step).
+// Extended and stored as a float, with its failure at site::consistent(step).
 ConsistentRow consistentRow(const SweepRow& row, const InputParameters& in, const OutputParameters& out);
 
 // The airspeed where the consistent climb rate falls to zero: the straight line

@@ -3,7 +3,7 @@
 // Owns the design calculations (computeDesign: InputParameters -> OutputParameters),
 // the power operation used by their formulas, and the computation of the sink and
 // climb sweep and its two figures of merit (the driver prints the table). Every
-// formula is evaluated in long double and rounded once to float when stored
+// formula is evaluated in Extended (model/extended.h) and rounded once to float when stored
 // (checked.h). May call: base only (the parameter records, raiseFailure and the
 // sites of base/failure_sites.h).
 #pragma once
