@@ -97,6 +97,7 @@
         page.lastFrameAt = performance.now();
       },
       push(key) {
+        statusElement.textContent = '';
         keys.push(key);
         if (wake) { const w = wake; wake = null; w(); }
       },
@@ -141,12 +142,15 @@
     setTimeout(() => screenElement.classList.remove('bell'), 120);
   }
 
-  // The screen scaled to fit the window: 80 columns of 0.602 em, rows of 1.204 em.
+  // The screen scaled to fit the window: a cell of a whole number of pixels, twice as
+  // high as wide (8 x 16 on the PC), so that blocks meet without seams; the font's
+  // advance (0.602 em) fills the cell's width.
   function fitScreen() {
     const rows = Math.max(screenElement.children.length, 25);
-    const size = Math.min((window.innerWidth - 16) / (COLUMNS * 0.602),
-                          (window.innerHeight - 90) / (rows * 1.204));
-    screenElement.style.fontSize = Math.max(6, Math.floor(size * 4) / 4) + 'px';
+    const width = Math.max(4, Math.floor(Math.min((window.innerWidth - 16) / COLUMNS,
+                                                  (window.innerHeight - 90) / (rows * 2))));
+    screenElement.style.setProperty('--cell', width + 'px');
+    screenElement.style.fontSize = (width / 0.602).toFixed(2) + 'px';
   }
   window.addEventListener('resize', fitScreen);
 

@@ -151,8 +151,11 @@ test('Ctrl+C at a prompt breaks the run with *Break* after the typed text', asyn
   await page.keyboard.press('c');
   await page.keyboard.up('Control');
   await waitForRow(page, '(G/P)? gl*Break*');
-  // Keys typed before the wait for a key are discarded: press one once it is asked for.
+  // Keys typed before the wait for a key (after a short pause) are discarded: press one
+  // once the screen is presented for that wait.
   await waitForRow(page, 'Hit any key');
+  const frames = await page.evaluate(() => window.korvanePage.frames);
+  await page.waitForFunction((n) => window.korvanePage.frames > n, {}, frames);
   await page.screenshot({ path: path.join(shots, 'break.png') });
   await page.keyboard.press('Enter');
   await page.waitForSelector('#again:not([hidden])');
