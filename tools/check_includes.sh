@@ -13,12 +13,13 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [base]=""
   [platform]=""
+  [web]="platform"
   [console]="platform base"
   [model]="base"
   [report]="console base"
   [driver]="report model console base"
   [study]="model base"
-  [app]="driver study console platform base"
+  [app]="driver study web console platform base"
 )
 
 status=0

@@ -118,6 +118,9 @@ int runDialogue() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  korvane::adoptHostUmask();
+#endif
   if (argc >= 2 && korvane::isStudyCommand(argv[1])) return korvane::studyMain(argc, argv);
   if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
   if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");

@@ -1,6 +1,7 @@
 #include "web/web_host.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -68,6 +69,9 @@ EM_ASYNC_JS(void, pagePause, (int milliseconds), {
   await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 EM_JS(void, pageFinished, (), { Module.korvanePage.finished(); });
+EM_JS(int, hostUmask, (), {
+  return typeof process !== 'undefined' && process.umask ? process.umask() : 18;
+});
 EM_JS(int, pageIsBrowser, (), { return typeof window !== 'undefined' && !!Module.korvanePage; });
 // clang-format on
 
@@ -122,6 +126,8 @@ void setUpPage() {
 }
 
 }  // namespace
+
+void adoptHostUmask() { umask(static_cast<mode_t>(hostUmask())); }
 
 bool runsInPage() { return pageIsBrowser() != 0; }
 

@@ -17,6 +17,11 @@ namespace korvane {
 // True when the program runs in a browser page (not under Node.js).
 bool runsInPage();
 
+// Gives the process the file-creation mask of the machine it runs on (the Node.js
+// process's), or the usual 022 in a page: emscripten starts with 0777, with which every
+// file created (the study commands' --out) could not be written.
+void adoptHostUmask();
+
 // The host on the page. The input never ends: a run ends by its own dialogue.
 Host openWebHost();
 
