@@ -102,6 +102,7 @@ web: deps
 web-test: web build
 	node tests/web/same_numbers_test.js build-web $(BUILD)/korvane
 	node tests/web/dialogue_test.js build-web $(BUILD)/korvane $(WEB_SHOTS)
+	node tests/web/study_test.js build-web $(BUILD)/korvane $(WEB_SHOTS)
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (CI
 # builds it with clang++ through CMAKE_FLAGS, hence the check packages).
