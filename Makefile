@@ -92,7 +92,7 @@ test: build
 # python3 -m http.server -d build-web, and open http://localhost:8000/.
 web: deps
 	@if [ ! -f $(WASM_BUILD)/CMakeCache.txt ]; then \
-	  $(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
+	  $(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVANE_TESTS=OFF \
 	    "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch"; \
 	fi
 	$(WEB_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)

@@ -162,3 +162,22 @@ test('Ctrl+C at a prompt breaks the run with *Break* after the typed text', asyn
   assert.deepStrictEqual(problems, []);
   await page.close();
 });
+
+test('a failure is reported with its key wait, and the run ends', async () => {
+  const { page, problems } = await openDialogue();
+  await toFirstPrompt(page);
+  // A glider of -700 LB: the speed of minimum sink cannot be computed.
+  for (const answer of ['g', '', '', '', '-700', '', '', '', '', '']) {
+    if (answer) await page.keyboard.type(answer);
+    await page.keyboard.press('Enter');
+  }
+  await waitForRow(page, 'Illegal function call');
+  await waitForRow(page, 'Hit any key');
+  const frames = await page.evaluate(() => window.korvanePage.frames);
+  await page.waitForFunction((n) => window.korvanePage.frames > n, {}, frames);
+  await page.screenshot({ path: path.join(shots, 'failure.png') });
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#again:not([hidden])');
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
