@@ -132,6 +132,11 @@ bench: deps
 	build-bench/bench/study_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
+	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
+	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web; \
+	else \
+	  echo "web figures skipped: make deps installs emscripten, chromium and puppeteer-core"; \
+	fi
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -67,9 +67,12 @@
     let previous = null;  // the cells last drawn, to redraw only the rows that changed
     const keys = [];
     let wake = null;
+    // The counts and times are read by the browser tests and the benchmark.
     const page = {
       frames: 0,
+      firstFrameAt: 0,
       lastFrameAt: 0,
+      lastKeyAt: 0,
       setUp(glyphTable, rgb) {
         glyphs = Array.from(glyphTable, (c) => String.fromCodePoint(c));
         for (let n = 0; n < 16; ++n) palette.push(`rgb(${rgb[3 * n]},${rgb[3 * n + 1]},${rgb[3 * n + 2]})`);
@@ -95,8 +98,10 @@
         if (bells > 0) ringBell();
         page.frames += 1;
         page.lastFrameAt = performance.now();
+        if (page.frames === 1) page.firstFrameAt = page.lastFrameAt;
       },
       push(key) {
+        page.lastKeyAt = performance.now();
         statusElement.textContent = '';
         keys.push(key);
         if (wake) { const w = wake; wake = null; w(); }

@@ -332,6 +332,8 @@
     for (const b of document.querySelectorAll('[data-download]')) b.addEventListener('click', () => downloadOutput(b.dataset.download, b.dataset.format));
     $('design').addEventListener('submit', (e) => e.preventDefault());
     showDesign();
+    // For the benchmark: the report and table computed and shown from the form.
+    window.korvaneStudy = { showDesign };
     document.body.dataset.ready = 'yes';
   }).catch((error) => message('Korvane could not start: ' + error));
 })();
