@@ -97,6 +97,7 @@ void keepShownScreen(StandardHost& h, const Screen& s) {
   h.shownScreen.entryCursor = s.entryCursor;
   h.shownScreen.entryCursorColour = s.entryCursorColour;
   h.shownScreen.bellsPending = 0;
+  h.shownScreen.rowInView = s.rowInView;
   h.screenShown = true;
 }
 
