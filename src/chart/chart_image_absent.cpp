@@ -1,6 +1,6 @@
 // The image files of a chart in a build without PLplot (the WebAssembly build, whose
 // page draws the charts itself): every image is refused with the reason.
-#include "study/chart.h"
+#include "chart/chart.h"
 
 namespace korvane {
 
