@@ -1,9 +1,11 @@
 #include "base/float_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include <fast_float/fast_float.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 namespace korvane {
@@ -11,61 +13,92 @@ namespace korvane {
 namespace {
 
 // A finite non-zero number as its significant digits (no leading or trailing zeros)
-// and the power of ten of the last digit: value = digits x 10^exponent.
+// and the power of ten of the last digit: value = digits x 10^exponent. The shortest
+// round trip of a double has at most 17 digits.
 struct Decimal {
   bool negative = false;
-  std::string digits;
+  char digits[24];
+  int count = 0;
   int exponent = 0;
 };
 
 // fmt's shortest text is fixed ("123.45", "0.0001", "100000") or scientific ("1e-05",
 // "3.4028235e+38"); either gives the same digits.
-Decimal decimalOf(std::string_view text) {
+Decimal decimalOf(const char* text, const char* end) {
   Decimal d;
-  if (text.front() == '-') {
+  if (*text == '-') {
     d.negative = true;
-    text.remove_prefix(1);
+    ++text;
   }
-  int pointShift = 0;
   bool afterPoint = false;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] != 'e'; ++i) {
-    if (text[i] == '.') {
+  for (; text != end && *text != 'e'; ++text) {
+    if (*text == '.') {
       afterPoint = true;
       continue;
     }
-    if (afterPoint) --pointShift;
-    if (d.digits.empty() && text[i] == '0') continue;
-    d.digits += text[i];
+    if (afterPoint) --d.exponent;
+    if (d.count == 0 && *text == '0') continue;
+    d.digits[d.count++] = *text;
   }
-  if (i < text.size()) pointShift += std::atoi(text.data() + i + 1);
-  std::size_t last = d.digits.find_last_not_of('0');
-  pointShift += static_cast<int>(d.digits.size() - 1 - last);
-  d.digits.erase(last + 1);
-  d.exponent = pointShift;
+  if (text != end) {
+    int written = 0;
+    std::from_chars(text + (text[1] == '+' ? 2 : 1), end, written);
+    d.exponent += written;
+  }
+  while (d.digits[d.count - 1] == '0') {
+    --d.count;
+    ++d.exponent;
+  }
   return d;
 }
 
+// The lengths of both forms, sign left out: to_chars takes the shorter, fixed on a tie.
+int fixedLength(const Decimal& d) {
+  if (d.exponent >= 0) return d.count + d.exponent;
+  if (d.count + d.exponent > 0) return d.count + 1;
+  return 2 - d.exponent;
+}
+int scientificExponent(const Decimal& d) { return d.exponent + d.count - 1; }
+int scientificLength(const Decimal& d) {
+  const int e = std::abs(scientificExponent(d));
+  return d.count + (d.count > 1 ? 1 : 0) + 2 + (e >= 100 ? 3 : 2);
+}
+
+void appendDigits(std::string& out, const Decimal& d, int from, int to) {
+  out.append(d.digits + from, static_cast<std::size_t>(to - from));
+}
+
 std::string fixedForm(const Decimal& d) {
-  const int n = static_cast<int>(d.digits.size());
-  const int integerDigits = n + d.exponent;
-  std::string out = d.negative ? "-" : "";
-  if (d.exponent >= 0) return out + d.digits + std::string(static_cast<std::size_t>(d.exponent), '0');
-  if (integerDigits > 0)
-    return out + d.digits.substr(0, static_cast<std::size_t>(integerDigits)) + "." +
-           d.digits.substr(static_cast<std::size_t>(integerDigits));
-  return out + "0." + std::string(static_cast<std::size_t>(-integerDigits), '0') + d.digits;
+  std::string out(d.negative ? "-" : "");
+  out.reserve(32);
+  const int integerDigits = d.count + d.exponent;
+  if (integerDigits > 0) {
+    appendDigits(out, d, 0, integerDigits);
+    out += '.';
+    appendDigits(out, d, integerDigits, d.count);
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-integerDigits), '0');
+    appendDigits(out, d, 0, d.count);
+  }
+  return out;
 }
 
 std::string scientificForm(const Decimal& d) {
-  const int e = d.exponent + static_cast<int>(d.digits.size()) - 1;
-  std::string out = d.negative ? "-" : "";
-  out += d.digits.front();
-  if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+  std::string out(d.negative ? "-" : "");
+  out.reserve(32);
+  out += d.digits[0];
+  if (d.count > 1) {
+    out += '.';
+    appendDigits(out, d, 1, d.count);
+  }
+  const int e = scientificExponent(d);
   out += e < 0 ? "e-" : "e+";
   const int magnitude = std::abs(e);
   if (magnitude < 10) out += '0';
-  return out + std::to_string(magnitude);
+  char text[8];
+  out.append(text, fmt::format_to(text, FMT_COMPILE("{}"), magnitude));
+  return out;
 }
 
 // A digit 1-9 among the significant part (before any exponent) of a number's text.
@@ -80,14 +113,13 @@ std::string shortestOf(Float value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) return std::signbit(value) ? "-0" : "0";
-  const Decimal d = decimalOf(fmt::format("{}", value));
-  std::string fixed = fixedForm(d);
-  std::string scientific = scientificForm(d);
-  if (fixed.size() > scientific.size()) return scientific;
+  char text[64];
+  const Decimal d = decimalOf(text, fmt::format_to(text, FMT_COMPILE("{}"), value));
+  if (fixedLength(d) > scientificLength(d)) return scientificForm(d);
   // A whole number in fixed notation shows its exact value, not zeros after the
   // shortest digits ("29356738560", not "29356739000").
-  if (d.exponent > 0) return fmt::format("{:.0f}", value);
-  return fixed;
+  if (d.exponent >= 0) return std::string(text, fmt::format_to(text, FMT_COMPILE("{:.0f}"), value));
+  return fixedForm(d);
 }
 
 }  // namespace
