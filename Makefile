@@ -12,8 +12,9 @@ DEB_PACKAGES += libncurses-dev
 # The one float text and its reading, in every build.
 DEB_PACKAGES += libfmt-dev libfast-float-dev
 # The web page (make web) and its browser tests: emscripten, the system's Chromium for
-# puppeteer-core (tests/web/package.json, installed by npm), the page's font.
-DEB_PACKAGES += emscripten chromium fonts-dejavu-core
+# puppeteer-core (tests/web/package.json, installed by npm), the page's font and the tool
+# that cuts it down.
+DEB_PACKAGES += emscripten chromium fonts-dejavu-core python3-fonttools
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck

@@ -26,7 +26,13 @@ target_link_options(make_bsv PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
 
 # The site: the page's files, the launcher for Node.js, the pictures and the font.
 set(KORVANE_WEB_FILES index.html study.html page.js study.js style.css korvane.js)
+# The font: Debian's DejaVu Sans Mono cut down to the Unicode blocks that hold code page
+# 437's glyphs (Latin, Greek, punctuation, arrows, mathematics, technical signs, box
+# drawing, blocks, shapes, symbols): a third of its size.
 set(KORVANE_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+find_program(KORVANE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(KORVANE_FONT_BLOCKS "U+0020-007E,U+00A0-00FF,U+0192,U+0370-03FF,U+2000-206F,U+2070-209F,U+20A0-20CF,\
+U+2190-21FF,U+2200-22FF,U+2300-23FF,U+2500-25FF,U+2600-26FF")
 set(site_files "")
 foreach(file ${KORVANE_WEB_FILES})
   add_custom_command(OUTPUT ${KORVANE_SITE_DIR}/${file}
@@ -35,7 +41,8 @@ foreach(file ${KORVANE_WEB_FILES})
   list(APPEND site_files ${KORVANE_SITE_DIR}/${file})
 endforeach()
 add_custom_command(OUTPUT ${KORVANE_SITE_DIR}/DejaVuSansMono.ttf
-                   COMMAND ${CMAKE_COMMAND} -E copy ${KORVANE_FONT} ${KORVANE_SITE_DIR}/DejaVuSansMono.ttf
+                   COMMAND ${KORVANE_PYTHON} -m fontTools.subset ${KORVANE_FONT} --unicodes=${KORVANE_FONT_BLOCKS}
+                           --no-hinting --layout-features= --output-file=${KORVANE_SITE_DIR}/DejaVuSansMono.ttf
                    DEPENDS ${KORVANE_FONT})
 add_custom_command(OUTPUT ${KORVANE_SITE_DIR}/korvaneb.bsv ${KORVANE_SITE_DIR}/korvanee.bsv
                    COMMAND ${CMAKE_COMMAND} -E copy ${KORVANE_PICTURES} ${KORVANE_SITE_DIR}
