@@ -100,6 +100,15 @@ korvane::Host dialogueHost() {
 }
 
 int runDialogue() {
+#ifdef __EMSCRIPTEN__
+  // Under Node.js there is no terminal to take: the WebAssembly build's dialogue is the
+  // web page's.
+  if (!korvane::runsInPage()) {
+    std::fprintf(stderr, "korvane: the dialogue runs in the web page (index.html); here only the commands "
+                         "design, study and plot run\n");
+    return korvane::kExitNotStarted;
+  }
+#endif
   korvane::Console console;
   const korvane::Host host = dialogueHost();
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {

@@ -105,6 +105,13 @@ test('every bad input of the command-line tests gives the same message and statu
     assertSame(args.split(' '));
 });
 
+test('the dialogue under Node.js says where it runs and does not start', () => {
+  const r = webRun([]);
+  assert.strictEqual(r.status, 2);
+  assert.strictEqual(r.out, '');
+  assert.match(r.err, /^korvane: the dialogue runs in the web page \(index\.html\); here only the commands design, study and plot run\n$/);
+});
+
 test('a design file written by --out is the same file', () => {
   const file = path.join(work, 'out.json');
   for (const [runner, name] of [[nativeRun, 'native.json'], [webRun, 'web.json']]) {
