@@ -113,7 +113,7 @@ std::string shortestOf(Float value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) return std::signbit(value) ? "-0" : "0";
-  char text[64];
+  char text[64] = {};
   const Decimal d = decimalOf(text, fmt::format_to(text, FMT_COMPILE("{}"), value));
   if (fixedLength(d) > scientificLength(d)) return scientificForm(d);
   // A whole number in fixed notation shows its exact value, not zeros after the
