@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(KORVANE_GLIBC_LOG2_EXP2)
+#include <cmath>
+#endif
+
 namespace korvane {
 
 namespace {
@@ -112,6 +116,16 @@ Extended nearestWholeBelow2To62(Extended x) {
   return (x + shift) - shift;
 }
 
+#if defined(KORVANE_GLIBC_LOG2_EXP2) && !defined(KORVANE_PORTABLE_EXTENDED)
+
+// The library routines the model used before its own (glibc's log2l and expm1l, the
+// x87 instructions fyl2x, f2xm1 and fscale), for the benchmarks and the count of
+// designs whose digits the model's own routines move; no build of the program uses it.
+Extended log2Of(Extended x) { return std::log2(x); }
+Extended exp2Minus1(Extended x) { return std::expm1(x * 0.693147180559945309417232121458176568L); }
+
+#else
+
 // log2(x) = k + log2(m) for x = m x 2^k, 1 <= m < 2; with c the table's value near
 // 1/m (64 / (64 + i), i the nearest whole number to 64 (m - 1), held to 32 bits),
 // log2(m) = -log2(c) + log2(1 + r), r = m c - 1, |r| <= 1/128 + 2^-32.
@@ -174,5 +188,7 @@ Extended exp2Minus1(Extended x) {
   const Pair sum = twoSum(power.hi - t.one, scaled.hi);
   return sum.hi + ((((sum.lo + scaled.lo) + power.hi * small) + power.lo) + power.lo * v);
 }
+
+#endif
 
 }  // namespace korvane
