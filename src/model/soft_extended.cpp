@@ -392,25 +392,6 @@ SoftExtended softScale(SoftExtended x, int n) {
   return roundPack(p.negative, p.exponent + step, {p.significand, 0});
 }
 
-SoftExtended softNearestWhole(SoftExtended x) {
-  if (!softIsFinite(x) || isZero(x)) return x;
-  const Parts p = unpack(x);
-  if (p.exponent >= 63) return x;
-  if (p.exponent < -1) return signedZero(p.negative);
-  const int shift = 63 - p.exponent;  // 1 to 64
-  std::uint64_t whole = shift == 64 ? 0 : p.significand >> shift;
-  const std::uint64_t rest = p.significand << (64 - shift);
-  if ((rest >> 63) != 0 && ((rest << 1) != 0 || (whole & 1) != 0)) ++whole;
-  return softFromParts(p.negative, 63, whole);
-}
-
-std::int64_t softWholeValue(SoftExtended x) {
-  if (isZero(x)) return 0;
-  const Parts p = unpack(x);
-  const auto magnitude = static_cast<std::int64_t>(p.significand >> (63 - p.exponent));
-  return p.negative ? -magnitude : magnitude;
-}
-
 bool softIsWholeBelow2To64(SoftExtended x) {
   if (!softIsFinite(x)) return false;
   if (isZero(x)) return true;
@@ -425,6 +406,10 @@ bool softIsOddWhole(SoftExtended x) {
   return ((p.significand >> (63 - p.exponent)) & 1) != 0;
 }
 
-int softBinaryExponent(SoftExtended x) { return unpack(x).exponent; }
+SoftExtended softUnitSignificand(SoftExtended x, int& exponent) {
+  const Parts p = unpack(x);
+  exponent = p.exponent;
+  return {static_cast<std::uint16_t>(kSoftExponentBias), p.significand};
+}
 
 }  // namespace korvane
