@@ -1,6 +1,7 @@
 #include "model/soft_extended.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace korvane {
@@ -182,16 +183,15 @@ SoftExtended addSigned(SoftExtended a, SoftExtended b, bool bNegative) {
 }
 
 // The quotient of two normalised significands: 65 bits of it (the 64 kept and the
-// one after), one a step, with the remainder for the sticky bit.
+// one after), with the remainder for the sticky bit. Where the compiler has 128-bit
+// integers one division gives the 64 bits after the leading one; elsewhere they come
+// one a step.
 SoftExtended divideFinite(SoftExtended a, SoftExtended b) {
   const Parts pa = unpack(a), pb = unpack(b);
   const bool negative = pa.negative != pb.negative;
   const std::uint64_t d = pb.significand;
   std::uint64_t r = pa.significand;
   int exponent = pa.exponent - pb.exponent;
-  if (r < d) --exponent;  // the quotient's leading bit comes one step later
-  else r -= d;            // the leading bit of a quotient in [1, 2)
-  std::uint64_t q = 1;
   auto nextBit = [&]() {
     const bool carry = (r >> 63) != 0;
     r <<= 1;
@@ -201,31 +201,72 @@ SoftExtended divideFinite(SoftExtended a, SoftExtended b) {
     }
     return 0U;
   };
-  if (pa.significand < pb.significand) nextBit();  // 2a >= b: that bit is the leading 1
+  if (r < d) {
+    --exponent;  // the quotient's leading bit comes one step later: 2a >= b makes it 1
+    nextBit();
+  } else {
+    r -= d;  // the leading bit of a quotient in [1, 2)
+  }
+#if defined(__SIZEOF_INT128__)
+  // r < d: (r x 2^64) / d is below 2^64, the 63 bits after the leading one and the next.
+  const unsigned __int128 dividend = static_cast<unsigned __int128>(r) << 64;
+  const auto next = static_cast<std::uint64_t>(dividend / d);
+  const auto rest = static_cast<std::uint64_t>(dividend % d);
+  const std::uint64_t q = (1ULL << 63) | (next >> 1);
+  return roundPack(negative, exponent, {q, (next << 63) | (rest != 0 ? 1U : 0U)});
+#else
+  std::uint64_t q = 1;
   for (int i = 0; i < 63; ++i) q = (q << 1) | nextBit();
   const std::uint64_t half = nextBit();
   return roundPack(negative, exponent, {q, (half << 63) | (r != 0 ? 1U : 0U)});
+#endif
 }
 
-// The square root's 64 bits, one a step, from the 128-bit radicand, and its remainder:
-// the root rounds up when the remainder exceeds it (an exact half is impossible).
+// The square root's 64 bits from the 128-bit radicand, and its remainder: the root
+// rounds up when the remainder exceeds it (an exact half is impossible). Where the
+// compiler has 128-bit integers the root starts from double's square root of the
+// radicand's top bits and is made exact by Newton's step and a last check; elsewhere
+// its bits come one a step.
+U128 rootAndRemainder(U128 n, U128& remainder) {
+#if defined(__SIZEOF_INT128__)
+  using U = unsigned __int128;
+  const U value = (static_cast<U>(n.hi) << 64) | n.lo;
+  // n >= 2^126: the estimate is within 2^12 of the root, and one Newton step from above
+  // lands on it or one above.
+  const double top = static_cast<double>(n.hi) * 0x1p64;
+  auto root = static_cast<U>(std::sqrt(top)) + 4096;
+  if (root > ~0ULL) root = ~0ULL;
+  root = (root + value / root) >> 1;
+  while (root * root > value) --root;
+  while (root < ~0ULL && (root + 1) * (root + 1) <= value) ++root;
+  const U rest = value - root * root;
+  remainder = {static_cast<std::uint64_t>(rest >> 64), static_cast<std::uint64_t>(rest)};
+  return {0, static_cast<std::uint64_t>(root)};
+#else
+  U128 rem{}, root{};
+  for (int i = 63; i >= 0; --i) {
+    const std::uint64_t pair = i >= 32 ? (n.hi >> (2 * (i - 32))) & 3U : (n.lo >> (2 * i)) & 3U;
+    rem = add(shiftLeft(rem, 2), {0, pair});
+    const U128 trial = add(shiftLeft(root, 2), {0, 1});
+    root = shiftLeft(root, 1);
+    if (!lessThan(rem, trial)) {
+      rem = sub(rem, trial);
+      root = add(root, {0, 1});
+    }
+  }
+  remainder = rem;
+  return root;
+#endif
+}
+
 SoftExtended sqrtFinite(SoftExtended x) {
   Parts p = unpack(x);
   // significand x 2^(e - 63) = N x 2^(2k - 126) with N = significand x 2^(63 + (e odd))
   const bool odd = (p.exponent & 1) != 0;
   const U128 n = odd ? U128{p.significand, 0} : U128{p.significand >> 1, p.significand << 63};
   const int half = (p.exponent - (odd ? 1 : 0)) / 2;
-  U128 remainder{}, root{};
-  for (int i = 63; i >= 0; --i) {
-    const std::uint64_t pair = i >= 32 ? (n.hi >> (2 * (i - 32))) & 3U : (n.lo >> (2 * i)) & 3U;
-    remainder = add(shiftLeft(remainder, 2), {0, pair});
-    const U128 trial = add(shiftLeft(root, 2), {0, 1});
-    root = shiftLeft(root, 1);
-    if (!lessThan(remainder, trial)) {
-      remainder = sub(remainder, trial);
-      root = add(root, {0, 1});
-    }
-  }
+  U128 remainder{};
+  const U128 root = rootAndRemainder(n, remainder);
   const bool up = lessThan(root, remainder);
   return roundPack(false, half, {root.lo, up ? (kLeadingBit | 1U) : 0U});
 }
