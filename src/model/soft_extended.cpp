@@ -81,6 +81,11 @@ U128 multiply(std::uint64_t a, std::uint64_t b) {
   return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xFFFFFFFFU)};
 }
 
+#if defined(__SIZEOF_INT128__)
+// The compiler's 128-bit integers, where it has them (__extension__: not ISO C++).
+__extension__ typedef unsigned __int128 NativeU128;
+#endif
+
 // A finite non-zero value as sign, exponent and normalised significand:
 // significand x 2^(exponent - 63), the significand's leading bit set.
 struct Parts {
@@ -209,7 +214,7 @@ SoftExtended divideFinite(SoftExtended a, SoftExtended b) {
   }
 #if defined(__SIZEOF_INT128__)
   // r < d: (r x 2^64) / d is below 2^64, the 63 bits after the leading one and the next.
-  const unsigned __int128 dividend = static_cast<unsigned __int128>(r) << 64;
+  const NativeU128 dividend = static_cast<NativeU128>(r) << 64;
   const auto next = static_cast<std::uint64_t>(dividend / d);
   const auto rest = static_cast<std::uint64_t>(dividend % d);
   const std::uint64_t q = (1ULL << 63) | (next >> 1);
@@ -229,7 +234,7 @@ SoftExtended divideFinite(SoftExtended a, SoftExtended b) {
 // its bits come one a step.
 U128 rootAndRemainder(U128 n, U128& remainder) {
 #if defined(__SIZEOF_INT128__)
-  using U = unsigned __int128;
+  using U = NativeU128;
   const U value = (static_cast<U>(n.hi) << 64) | n.lo;
   // n >= 2^126: the estimate is within 2^12 of the root, and one Newton step from above
   // lands on it or one above.
