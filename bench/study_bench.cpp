@@ -17,7 +17,7 @@ void BM_study10000DesignsWithTables(benchmark::State& state) {
   std::size_t designs = 0;
   for (auto _ : state) {
     CommandIo io;
-    if (runStudyCommand(args, io, env) != 0) state.SkipWithError(io.err.c_str());
+    if (runCommand(args, io, env) != 0) state.SkipWithError(io.err.c_str());
     designs += static_cast<std::size_t>(std::count(io.out.begin(), io.out.end(), '\n')) - 1;
     benchmark::DoNotOptimize(io.out);
   }

@@ -79,7 +79,7 @@ void checkRun(const std::vector<std::string>& args, const std::string& outFile) 
   korvane::StudyEnvironment env;
   env.maxStudyPoints = 300;  // a study's size, not its speed, is what is fuzzed
   korvane::CommandIo io;
-  const int status = korvane::runStudyCommand(args, io, env);
+  const int status = korvane::runCommand(args, io, env);
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);
   const bool written = !outFile.empty() && fs::exists(folder() / outFile);
   if (status == 0) {

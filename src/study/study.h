@@ -38,7 +38,7 @@ bool isStudyCommand(std::string_view word);
 // A file named by --out is written whole or not at all; everything else goes to `io`.
 // Returns the exit status: 0, 1 for a design that fails, 2 for a command line or design
 // file that is not understood or an output that cannot be written.
-int runStudyCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env);
+int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env);
 
 // The program's entry for the commands: argv[1] is the command. Writes the output and
 // the messages; a closed output pipe ends the command quietly.

@@ -424,7 +424,7 @@ TEST(PlotData, AStudyIsOneCurvePerValueOfTheSecondParameter) {
   StudyEnvironment env;
   CommandIo io;
   // Through the terminal stand-in: the chart's title and its curves.
-  ASSERT_EQ(runStudyCommand({"plot", "--vary", "B=30:40:2", "--vary", "W=600:800:100", "--terminal"}, io, env), 0)
+  ASSERT_EQ(runCommand({"plot", "--vary", "B=30:40:2", "--vary", "W=600:800:100", "--terminal"}, io, env), 0)
       << io.err;
   EXPECT_NE(io.out.find("LDmax"), std::string::npos) << io.out;
 }

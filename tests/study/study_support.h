@@ -16,7 +16,7 @@ struct CommandRun {
 
 inline CommandRun runCommand(const std::vector<std::string>& args, StudyEnvironment env = {}) {
   CommandRun run;
-  run.status = runStudyCommand(args, run.io, env);
+  run.status = runCommand(args, run.io, env);
   return run;
 }
 

@@ -1,0 +1,137 @@
+// The command line of the three commands: their options (CLI11), the help with an
+// example each, the option library's errors as one line, and the dispatch.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+
+#include "study/command_line.h"
+
+namespace korvane {
+
+namespace {
+
+struct CommandText {
+  std::string_view name;
+  std::string_view summary;
+  std::string_view example;
+};
+
+constexpr CommandText kCommands[] = {
+    {"design",
+     "Computes one design with no dialogue: every parameter and derived quantity of the report, by symbol, "
+     "with its unit, and with --table the sink and climb table, FP and WV2.",
+     "korvane design examples/motor_glider.toml --set B=45 --table --format json"},
+    {"study",
+     "A trade study over one or two parameters: one row per combination, the first --vary outermost. "
+     "A design that fails is a row naming its failure.",
+     "korvane study examples/motor_glider.toml --vary B=40:56:4 --vary W=1200:1400:100 --format csv"},
+    {"plot",
+     "Draws one design's table (the consistent curves; a glider's speed polar) or a study's column "
+     "against the first varied parameter, one curve per value of the second.",
+     "korvane plot examples/motor_glider.toml --out climb.svg\n"
+     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal"},
+};
+
+const CommandText& commandText(std::string_view name) {
+  for (const CommandText& c : kCommands)
+    if (c.name == name) return c;
+  return kCommands[0];
+}
+
+void addOptions(CLI::App& app, Options& o) {
+  const std::string& c = o.command;
+  app.add_option("FILE", o.file, "TOML design file: NAME = VALUE lines, names as for --set, and units = \"us\"|\"si\"");
+  app.add_option("--set", o.sets, "NAME=VALUE: a parameter (Vs1 CLmax CLmaxf W Wu B E Vmax BHP Dp RPM ALT) or kind")
+      ->type_size(1)->allow_extra_args(false);
+  app.add_option("--kind", o.kind, "glider|powered (default: the file's, else glider, as the dialogue)");
+  app.add_option("--units", o.units, "us|si: the units of the values in and out (default us: MPH LB FT in HP)");
+  if (c == "study" || c == "plot")
+    app.add_option("--vary", o.varies, "NAME=FROM:TO:STEP: a parameter over a range (up to two)")
+        ->type_size(1)->allow_extra_args(false);
+  if (c == "design") app.add_flag("--table", o.table, "add the sink and climb table, FP and WV2");
+  if (c != "plot") app.add_option("--format", o.format, c == "design" ? "text|json|csv (default text)" : "csv|json|text (default csv)");
+  if (c != "design")
+    app.add_option("--columns", o.columns,
+                   c == "study" ? "NAME,NAME,...: the columns (report quantities and table figures)"
+                                : "a study's column (default LDmax), or a design's table columns NAME,NAME,...");
+  app.add_option("--out", o.out, c == "plot" ? "PATH.svg|.png|.pdf: the image file" : "PATH: write to this file, not stdout");
+  if (c == "plot") {
+    app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");
+    app.add_option("--size", o.size, "WIDTHxHEIGHT of the image in pixels (default 800x600)");
+  }
+}
+
+std::string acceptedOptions(const CLI::App& app) {
+  std::string list = "FILE";
+  for (const CLI::Option* opt : app.get_options())
+    if (!opt->get_positional()) list += ", " + opt->get_name();
+  return list;
+}
+
+int dispatch(const Options& o, CommandIo& io, const StudyEnvironment& env) {
+  if (o.command == "design") return runDesign(o, io);
+  if (o.command == "study") return runStudy(o, io, env);
+  return runPlot(o, io, env);
+}
+
+void configure(CLI::App& app, Options& o) {
+  const CommandText& text = commandText(o.command);
+  app.description(std::string(text.summary));
+  addOptions(app, o);
+  std::string footer = "Example:\n  " + std::string(text.example) +
+                       "\n\nNames are the report's symbols; whatever neither FILE nor --set gives is the "
+                       "dialogue's default.";
+  if (o.command != "design") footer += "\nColumns of a study: " + acceptedColumns() + ".";
+  if (o.command == "plot") footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
+  app.footer(footer);
+}
+
+}  // namespace
+
+[[noreturn]] void usage(std::string_view what) { throw UsageError{std::string(what)}; }
+
+// A message put together from its pieces.
+[[noreturn]] void usage(std::initializer_list<std::string_view> pieces) {
+  std::string what;
+  for (std::string_view piece : pieces) what += piece;
+  usage(what);
+}
+
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool isStudyCommand(std::string_view word) {
+  return std::any_of(std::begin(kCommands), std::end(kCommands),
+                     [&](const CommandText& c) { return c.name == word; });
+}
+
+int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env) {
+  if (args.empty() || !isStudyCommand(args[0])) {
+    io.err += "korvane: accepted commands: design, study, plot\n";
+    return kExitUsage;
+  }
+  Options o;
+  o.command = args[0];
+  CLI::App app{"", "korvane " + o.command};
+  configure(app, o);
+  std::vector<std::string> rest(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
+  try {
+    app.parse(rest);
+  } catch (const CLI::CallForHelp&) {
+    io.out += app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    io.err += "korvane " + o.command + ": " + oneLine(e.what()) + "; accepted: " + acceptedOptions(app) + "\n";
+    return kExitUsage;
+  }
+  try {
+    return dispatch(o, io, env);
+  } catch (const UsageError& e) {
+    io.err += "korvane " + o.command + ": " + oneLine(e.message) + "\n";
+    return kExitUsage;
+  }
+}
+
+}  // namespace korvane

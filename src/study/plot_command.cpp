@@ -1,0 +1,123 @@
+// The plot command: the image file or the terminal it draws to, and the chart of one
+// design's table or of a study's column.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "study/command_line.h"
+#include "chart/chart.h"
+#include "study/out_file.h"
+#include "study/plot.h"
+
+namespace korvane {
+
+std::string tableColumnNames() {
+  std::string list;
+  for (const TableColumn& c : tableColumns())
+    if (c.symbol != "V") list += (list.empty() ? "" : ", ") + std::string(c.symbol);
+  return list;
+}
+
+namespace {
+struct ImageTarget {
+  ImageFormat format = ImageFormat::Svg;
+  int width = 800;
+  int height = 600;
+};
+
+ImageTarget imageTarget(const Options& o) {
+  ImageTarget t;
+  const std::string accepted = "accepted: --out PATH.svg, PATH.png or PATH.pdf, or --terminal";
+  const std::size_t dot = o.out.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : o.out.substr(dot);
+  if (ext == ".svg") t.format = ImageFormat::Svg;
+  else if (ext == ".png") t.format = ImageFormat::Png;
+  else if (ext == ".pdf") t.format = ImageFormat::Pdf;
+  else usage("--out " + o.out + ": not an image file name; " + accepted);
+  const std::size_t x = o.size.find('x');
+  const std::optional<double> w = parseNumber(o.size.substr(0, x));
+  const std::optional<double> h = x == std::string::npos ? std::nullopt : parseNumber(o.size.substr(x + 1));
+  const auto fits = [](std::optional<double> v) { return v && *v >= 16 && *v <= 10000 && *v == std::floor(*v); };
+  if (!fits(w) || !fits(h)) usage("--size " + o.size + ": accepted: WIDTHxHEIGHT, whole numbers from 16 to 10000");
+  t.width = static_cast<int>(*w);
+  t.height = static_cast<int>(*h);
+  return t;
+}
+
+std::vector<const TableColumn*> plotTableColumns(const Options& o) {
+  std::vector<const TableColumn*> list;
+  if (o.columns.empty()) return list;
+  const std::string accepted = tableColumnNames();
+  for (const std::string& name : splitList(o.columns)) {
+    const TableColumn* c = findTableColumn(name);
+    if (c == nullptr || name == "V")
+      usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
+    list.push_back(c);
+  }
+  return list;
+}
+
+const Quantity& plotStudyColumn(const Options& o) {
+  const std::string name = o.columns.empty() ? "LDmax" : o.columns;
+  const Quantity* q = findQuantity(name);
+  if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": not one column; accepted: one of " + acceptedColumns());
+  return *q;
+}
+
+std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvironment& env, int& status) {
+  const Setup s = setUp(o);
+  if (o.varies.empty()) {
+    const std::vector<const TableColumn*> columns = plotTableColumns(o);
+    const DesignResult r = evaluateDesign(finishDesign(s.draft), true);
+    if (r.failure) {
+      status = designFails(o, *r.failure, io);
+      return std::nullopt;
+    }
+    const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
+      return c->consistent;
+    });
+    if (consistent && r.consistentFailure) {
+      io.err += "korvane plot: the design's consistent table fails: " + describeFailure(*r.consistentFailure) +
+                "; its calculator's columns can be drawn with --columns RC,Sink\n";
+      status = kExitFailure;
+      return std::nullopt;
+    }
+    return designChart(r, columns, s.units);
+  }
+  const std::vector<Vary> varies = parseVaries(o, s, env);
+  const Quantity& column = plotStudyColumn(o);
+  StudyAxis first{varies[0].quantity, {}};
+  std::optional<StudyAxis> second;
+  if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
+  std::vector<std::optional<float>> values;
+  forEachDesign(s, varies, column.figure != nullptr, [&](const DesignResult& r, std::size_t i, std::size_t j) {
+    values.push_back(quantityValue(column, r));
+    first.values.push_back(varies[0].shown[i]);
+    if (second) second->values.push_back(varies[1].shown[j]);
+  });
+  return studyChart(values, column, first, second, s.units);
+}
+
+}  // namespace
+
+int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
+  if (o.out.empty() == !o.terminal)
+    usage("plot: accepted: exactly one of --out PATH.svg|.png|.pdf and --terminal");
+  const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
+  int status = 0;
+  const std::optional<Chart> chart = buildChart(o, io, env, status);
+  if (!chart) return status;
+  if (o.terminal) {
+    const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
+    io.out += env.utf8 ? drawn : asciiChart(drawn);
+    return 0;
+  }
+  const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
+    return writeChartImage(*chart, target.format, temporary, target.width, target.height);
+  });
+  if (error.empty()) return 0;
+  io.err += "korvane plot: --out " + oneLine(error) + "\n";
+  return kExitUsage;
+}
+
+}  // namespace korvane
