@@ -116,10 +116,11 @@ SoftExtended roundPack(bool negative, int exponent, U128 s) {
   const bool sticky = (s.lo << 1) != 0;
   std::uint64_t significand = s.hi;
   if (half && (sticky || (significand & 1) != 0)) {
-    ++significand;
-    if (significand == 0) {  // carried out of the top: 2^64 is 1 x 2^(e + 1)
+    if (significand == ~0ULL) {  // carried out of the top: 2^64 is 1 x 2^(e + 1)
       significand = kLeadingBit;
       ++field;
+    } else {
+      ++significand;
     }
   }
   if (field == 0 && (significand & kLeadingBit) != 0) field = 1;  // rounded up to normal
