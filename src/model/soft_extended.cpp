@@ -50,8 +50,9 @@ int leadingZeros(U128 a) {
   return a.hi != 0 ? std::countl_zero(a.hi) : 64 + std::countl_zero(a.lo);
 }
 
-U128 shiftLeft(U128 a, int n) {  // 0 <= n < 128
+U128 shiftLeft(U128 a, int n) {  // 0 <= n
   if (n == 0) return a;
+  if (n >= 128) return {};
   if (n >= 64) return {a.lo << (n - 64), 0};
   return {(a.hi << n) | (a.lo >> (64 - n)), a.lo << n};
 }
@@ -83,7 +84,7 @@ U128 multiply(std::uint64_t a, std::uint64_t b) {
 
 #if defined(__SIZEOF_INT128__)
 // The compiler's 128-bit integers, where it has them (__extension__: not ISO C++).
-__extension__ typedef unsigned __int128 NativeU128;
+__extension__ using NativeU128 = unsigned __int128;
 #endif
 
 // A finite non-zero value as sign, exponent and normalised significand:
