@@ -15,10 +15,9 @@
 
 #include "model/soft_extended.h"
 
-// The native type needs the x87 format as x86 keeps it: the significand's 8 bytes,
+// The native type needs the x87 format as x86-64 keeps it: the significand's 8 bytes,
 // then the sign and exponent's 2, little-endian.
-#if !defined(KORVANE_PORTABLE_EXTENDED) && \
-    !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && (defined(__x86_64__) || defined(__i386__)))
+#if !defined(KORVANE_PORTABLE_EXTENDED) && !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && defined(__x86_64__))
 #define KORVANE_PORTABLE_EXTENDED 1
 #endif
 

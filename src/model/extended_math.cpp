@@ -1,5 +1,6 @@
 #include "model/extended_math.h"
 
+#include <cfloat>
 #include <cstdint>
 
 #if defined(KORVANE_GLIBC_LOG2_EXP2)
@@ -18,6 +19,11 @@ struct ConstantParts {
 };
 
 #include "model/extended_tables.inc"
+
+// The series' far terms are computed in double, which gives the same bits everywhere
+// only when double expressions are evaluated in double (and, as the build sets, with
+// no fused multiply-add).
+static_assert(FLT_EVAL_METHOD == 0, "double expressions must be evaluated in double");
 
 Extended constantOf(const ConstantParts& c) {
   return extendedFromParts(c.negative, c.exponent, c.significand);
