@@ -21,6 +21,8 @@ CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# The whole program with the model's extended arithmetic in portable code.
+PORTABLE_BUILD ?= build-portable
 
 # The WebAssembly build: its CMake folder, and the static site it makes (build-web).
 WASM_BUILD ?= build-wasm
@@ -31,7 +33,7 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 PUPPETEER := tests/web/node_modules/puppeteer-core
 
 .PHONY: all configure build run test deps deps-checks sanitize fuzz static-checks bench install clean \
-        web web-test
+        portable test-portable web web-test
 
 all: build
 
@@ -81,7 +83,9 @@ run: configure
 	@cd $(BUILD) && ./korvane; status=$$?; \
 	  case $$status in 0|1|130) ;; *) exit $$status ;; esac
 
-test: build
+# The tests include the comparison of the program with its portable build, so that
+# is built first.
+test: build portable
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
 	  $(MAKE) --no-print-directory web-test; \
@@ -104,6 +108,21 @@ web-test: web build
 	node tests/web/same_numbers_test.js build-web $(BUILD)/korvane
 	node tests/web/dialogue_test.js build-web $(BUILD)/korvane $(WEB_SHOTS)
 	node tests/web/study_test.js build-web $(BUILD)/korvane $(WEB_SHOTS)
+
+# $(PORTABLE_BUILD)/korvane: the whole program with the model computed in the portable
+# extended type (KORVANE_PORTABLE_EXTENDED), as a processor without the x87 format
+# computes it. Only the program and its pictures are built; test-portable builds and
+# runs every test on it.
+portable: deps
+	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
+	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
+	fi
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target korvane pictures
+
+test-portable: portable
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	cd $(PORTABLE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (CI
 # builds it with clang++ through CMAKE_FLAGS, hence the check packages).
@@ -130,6 +149,10 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 	build-bench/bench/design_bench
+	@echo "The model as it was, with glibc's log2l and expm1l:"
+	build-bench/bench/design_bench_glibc --benchmark_filter='computeDesign|Sweep'
+	@echo "The model in the portable extended type:"
+	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
@@ -143,4 +166,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD) $(WASM_BUILD) build-web $(WEB_SHOTS)
+	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) $(WASM_BUILD) build-web $(WEB_SHOTS)

@@ -62,6 +62,17 @@ def log2(v):
     return v.ln() / LN2
 
 
+def pair32(v):
+    """v as a 32-bit hi (so that products with it are exact) and the rest in lo."""
+    hi = round32(v) if v > 0 else (True,) + round32(-v)[1:]
+    lo = round64(v - value(hi))
+    return hi, lo
+
+
+def double_text(v):
+    return float(v).hex()
+
+
 out = []
 out.append("// Written by tools/make_extended_tables.py; do not edit.")
 out.append("// log2: for i = 0..64, c = 64 / (64 + i) to 32 bits, and -log2(c) as hi + lo.")
@@ -75,30 +86,34 @@ for i in range(65):
     hi, lo = pair(-log2(c))
     out.append("    {%s, %s}," % (text(hi), text(lo)))
 out.append("};")
-out.append("// 2^x - 1: for j = -16..16, 2^(j/32) as hi + lo.")
+out.append("// 2^x - 1: for j = -16..16, 2^(j/32) as a 32-bit hi + lo.")
 out.append("const ConstantParts kTwoToThirtySeconds[33][2] = {")
 for j in range(-16, 17):
-    hi, lo = pair(Decimal(2) ** (Decimal(j) / 32))
+    hi, lo = pair32(Decimal(2) ** (Decimal(j) / 32))
     out.append("    {%s, %s}," % (text(hi), text(lo)))
 out.append("};")
 k = 1 / LN2
-hi, lo = pair(k)
-out.append("// 1 / ln 2 and ln 2, as hi + lo.")
-out.append("const ConstantParts kInverseLn2[2] = {%s, %s};" % (text(hi), text(lo)))
-hi, lo = pair(LN2)
-out.append("const ConstantParts kLn2[2] = {%s, %s};" % (text(hi), text(lo)))
-out.append("// log2(1 + r) = (r - r^2/2) / ln 2 + r^3 (c3 + c4 r + ... + c10 r^7), ck = (-1)^(k+1) / (k ln 2).")
-out.append("const ConstantParts kLogSeries[8] = {")
-for n in range(3, 11):
+out.append("// 1 / ln 2 to 64 bits, and as a 32-bit hi + lo; ln 2 as a 32-bit hi + lo.")
+out.append("const ConstantParts kInverseLn2 = %s;" % text(round64(k)))
+hi, lo = pair32(k)
+out.append("const ConstantParts kInverseLn2Split[2] = {%s, %s};" % (text(hi), text(lo)))
+hi, lo = pair32(LN2)
+out.append("const ConstantParts kLn2Split[2] = {%s, %s};" % (text(hi), text(lo)))
+out.append("// log2(1 + r) = (r - r^2/2 + r^3/3) / ln 2 + r^4 (c4 + c5 r + ... + c10 r^6),")
+out.append("// ck = (-1)^(k+1) / (k ln 2): 1/(3 ln 2) in the extended format, the rest in double.")
+out.append("const ConstantParts kLogThird = %s;" % text(round64(k / 3)))
+out.append("constexpr double kLogSeries[7] = {")
+for n in range(4, 11):
     sign = 1 if n % 2 == 1 else -1
-    out.append("    %s," % text(round64(sign * k / n)))
+    out.append("    %s," % double_text(sign * k / n))
 out.append("};")
-out.append("// 2^u - 1 = t + t^2/2 + t^3 (1/3! + t/4! + ... + t^6/9!), t = u ln 2.")
-out.append("const ConstantParts kExpSeries[7] = {")
-fact = 1
-for n in range(1, 10):
+out.append("// 2^u - 1 = t + t^2/2 + t^3/3! + t^4 (1/4! + t/5! + ... + t^5/9!), t = u ln 2:")
+out.append("// 1/3! in the extended format, the rest in double.")
+out.append("const ConstantParts kExpSixth = %s;" % text(round64(Decimal(1) / 6)))
+out.append("constexpr double kExpSeries[6] = {")
+fact = 6
+for n in range(4, 10):
     fact *= n
-    if n >= 3:
-        out.append("    %s," % text(round64(Decimal(1) / fact)))
+    out.append("    %s," % double_text(Decimal(1) / fact))
 out.append("};")
 print("\n".join(out))

@@ -9,17 +9,21 @@
 // operations below, so that both give the same digits.
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 
 #include "model/soft_extended.h"
 
-#if !defined(KORVANE_PORTABLE_EXTENDED) && !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
+// The native type needs the x87 format as x86-64 keeps it: the significand's 8 bytes,
+// then the sign and exponent's 2, little-endian.
+#if !defined(KORVANE_PORTABLE_EXTENDED) && !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && defined(__x86_64__))
 #define KORVANE_PORTABLE_EXTENDED 1
 #endif
 
 #if !defined(KORVANE_PORTABLE_EXTENDED)
 #include <cmath>
+#include <cstring>
 #endif
 
 namespace korvane {
@@ -37,11 +41,10 @@ inline bool isNanOf(Extended x) { return softIsNan(x); }
 inline float toFloat(Extended x) { return softToFloat(x); }
 inline double toDouble(Extended x) { return softToDouble(x); }
 inline Extended scaleByTwo(Extended x, int n) { return softScale(x, n); }
-inline Extended nearestWhole(Extended x) { return softNearestWhole(x); }
-inline std::int64_t wholeValue(Extended x) { return softWholeValue(x); }
 inline bool isWholeBelow2To64(Extended x) { return softIsWholeBelow2To64(x); }
 inline bool isOddWhole(Extended x) { return softIsOddWhole(x); }
-inline int binaryExponent(Extended x) { return softBinaryExponent(x); }
+inline std::uint64_t significandBits(Extended x) { return x.significand; }
+inline Extended unitSignificand(Extended x, int& exponent) { return softUnitSignificand(x, exponent); }
 inline Extended extendedFromParts(bool negative, int exponent, std::uint64_t significand) {
   return softFromParts(negative, exponent, significand);
 }
@@ -58,18 +61,67 @@ inline Extended absOf(Extended x) { return std::fabs(x); }
 inline bool isNanOf(Extended x) { return std::isnan(x); }
 inline float toFloat(Extended x) { return static_cast<float>(x); }
 inline double toDouble(Extended x) { return static_cast<double>(x); }
-inline Extended scaleByTwo(Extended x, int n) { return std::ldexp(x, n); }
-inline Extended nearestWhole(Extended x) { return std::nearbyint(x); }
-inline std::int64_t wholeValue(Extended x) { return static_cast<std::int64_t>(x); }
 inline bool isWholeBelow2To64(Extended x) { return std::fabs(x) < 0x1p64L && x == std::trunc(x); }
 inline bool isOddWhole(Extended x) { return std::fmod(std::fabs(x), 2.0L) == 1.0L; }
-inline int binaryExponent(Extended x) { return std::ilogb(x); }
+
+inline std::uint64_t significandBits(Extended x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// The value with the given significand field and sign-and-exponent field.
+inline Extended x87Value(std::uint64_t significand, std::uint16_t signExponent) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + sizeof significand, &signExponent, sizeof signExponent);
+  Extended value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+inline Extended unitSignificand(Extended x, int& exponent) {
+  std::uint16_t signExponent = 0;
+  std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signExponent);
+  std::uint64_t significand = significandBits(x);
+  const int field = signExponent & kSoftExponentMask;
+  exponent = field - kSoftExponentBias;
+  if (field == 0) {  // a denormal: normalised by its leading zeros
+    const int zeros = std::countl_zero(significand);
+    significand <<= zeros;
+    exponent = 1 - kSoftExponentBias - zeros;
+  }
+  return x87Value(significand, kSoftExponentBias);
+}
+
+// x x 2^n for 1/2 <= |x| <= 2 and |n| < 32768, rounded once, as ldexp gives it: every
+// product by a power of two is exact unless it is the last one, which rounds to a
+// denormal, to 0 or to an infinity.
+inline Extended scaleByTwo(Extended x, int n) {
+  constexpr int kMax = kSoftExponentBias, kMinNormal = 1 - kSoftExponentBias;
+  constexpr int kStepUp = 128;  // keeps a scale below the normal range exact until the last product
+  auto twoTo = [](int k) { return x87Value(1ULL << 63, static_cast<std::uint16_t>(k + kSoftExponentBias)); };
+  if (n > kMax) return (x * twoTo(kMax)) * twoTo(n - kMax > kMax ? kMax : n - kMax);
+  if (n >= kMinNormal) return x * twoTo(n);
+  if (n < kMinNormal - 66) return x * 0.0L;
+  return (x * twoTo(n + kStepUp)) * twoTo(-kStepUp);
+}
 inline Extended extendedFromParts(bool negative, int exponent, std::uint64_t significand) {
   const Extended magnitude = std::ldexp(static_cast<Extended>(significand), exponent - 63);
   return negative ? -magnitude : magnitude;
 }
 
 #endif
+
+// The shared meaning of the operations above, in either build:
+//   wideDouble, extendedOf   exact widening of a double, of an int
+//   sqrtOf, absOf, isNanOf   the correctly rounded square root, |x|, x is a NaN
+//   toFloat, toDouble        one rounding, to nearest with ties to even
+//   scaleByTwo(x, n)         x 2^n rounded once, for 1/2 <= |x| <= 2
+//   isWholeBelow2To64, isOddWhole   for the negative bases of power
+//   significandBits          the 64-bit significand field
+//   unitSignificand(x, e)    for a finite non-zero x: |x| = m 2^e, returns m in [1, 2)
+//   extendedFromParts        significand x 2^(exponent - 63), rounded once
 
 // A stored value or a single-precision constant as an operand: widening is exact.
 inline Extended wide(float value) { return Extended(value); }

@@ -1,6 +1,11 @@
 #include "model/extended_math.h"
 
+#include <cfloat>
 #include <cstdint>
+
+#if defined(KORVANE_GLIBC_LOG2_EXP2)
+#include <cmath>
+#endif
 
 namespace korvane {
 
@@ -15,25 +20,20 @@ struct ConstantParts {
 
 #include "model/extended_tables.inc"
 
-constexpr std::uint64_t kHead32 = 0xFFFFFFFF00000000ULL;
+// The series' far terms are computed in double, which gives the same bits everywhere
+// only when double expressions are evaluated in double (and, as the build sets, with
+// no fused multiply-add).
+static_assert(FLT_EVAL_METHOD == 0, "double expressions must be evaluated in double");
 
 Extended constantOf(const ConstantParts& c) {
   return extendedFromParts(c.negative, c.exponent, c.significand);
 }
 
 // A value as the sum of two halves of at most 32 significant bits each, so that the
-// product of two halves is exact (Dekker's product of two extended values).
+// product of a half with a 32-bit constant is exact (Dekker's product).
 struct Split {
   Extended head, tail;
 };
-
-// A constant's halves from its bits; a computed value's from Dekker's split with
-// 2^32 + 1, which needs no access to the bits.
-Split splitConstant(const ConstantParts& c) {
-  const Extended whole = constantOf(c);
-  const Extended head = extendedFromParts(c.negative, c.exponent, c.significand & kHead32);
-  return {head, whole - head};
-}
 
 // hi + lo, non-overlapping: a value carried with about 128 bits.
 struct Pair {
@@ -46,12 +46,10 @@ struct Tables {
   Extended one, half, sixtyFour, thirtyTwo, oneThirtySecond, wholeShift, splitter;
   Extended logCentre[65];
   Pair logOfCentre[65];
-  Pair twoTo[33];
-  Split twoToSplit[33];
-  Pair inverseLn2, ln2;
-  Split inverseLn2Split, ln2Split;
-  Extended logSeries[8];
-  Extended expSeries[7];
+  Pair twoTo[33];                  // hi has 32 bits
+  Extended inverseLn2;             // to 64 bits
+  Pair inverseLn2Split, ln2Split;  // hi has 32 bits
+  Extended logThird, expSixth;
 };
 
 Tables makeTables() {
@@ -67,112 +65,131 @@ Tables makeTables() {
     t.logCentre[i] = constantOf(kLogCentre[i]);
     t.logOfCentre[i] = pairOf(kLogOfCentre[i]);
   }
-  for (int j = 0; j < 33; ++j) {
-    t.twoTo[j] = pairOf(kTwoToThirtySeconds[j]);
-    t.twoToSplit[j] = splitConstant(kTwoToThirtySeconds[j][0]);
-  }
-  t.inverseLn2 = pairOf(kInverseLn2);
-  t.inverseLn2Split = splitConstant(kInverseLn2[0]);
-  t.ln2 = pairOf(kLn2);
-  t.ln2Split = splitConstant(kLn2[0]);
-  for (int k = 0; k < 8; ++k) t.logSeries[k] = constantOf(kLogSeries[k]);
-  for (int k = 0; k < 7; ++k) t.expSeries[k] = constantOf(kExpSeries[k]);
+  for (int j = 0; j < 33; ++j) t.twoTo[j] = pairOf(kTwoToThirtySeconds[j]);
+  t.inverseLn2 = constantOf(kInverseLn2);
+  t.inverseLn2Split = pairOf(kInverseLn2Split);
+  t.ln2Split = pairOf(kLn2Split);
+  t.logThird = constantOf(kLogThird);
+  t.expSixth = constantOf(kExpSixth);
   return t;
 }
 
-const Tables& tables() {
-  static const Tables t = makeTables();
-  return t;
-}
+const Tables kTables = makeTables();
 
-Split split(Extended a, const Tables& t) {
-  const Extended scaled = a * t.splitter;
+// Dekker's split with 2^32 + 1, which needs no access to the bits.
+Split split(Extended a) {
+  const Extended scaled = a * kTables.splitter;
   const Extended head = scaled - (scaled - a);
   return {head, a - head};
 }
 
-// a x b exactly, as hi + lo, from the halves of both.
-Pair twoProduct(Extended a, Split as, Extended b, Split bs) {
-  const Extended p = a * b;
-  const Extended err = (((as.head * bs.head - p) + as.head * bs.tail) + as.tail * bs.head) + as.tail * bs.tail;
-  return {p, err};
+// a x b exactly, as hi + lo, for a b of at most 32 significant bits.
+Pair twoProduct(Extended a, Extended b32) {
+  const Split as = split(a);
+  const Extended p = a * b32;
+  return {p, (as.head * b32 - p) + as.tail * b32};
 }
 
-// a + b exactly, as hi + lo (Knuth's sum: no order of magnitudes needed).
-Pair twoSum(Extended a, Extended b) {
+// a + b exactly, as hi + lo, for |a| >= |b| or a = 0 (Dekker's sum).
+Pair fastTwoSum(Extended a, Extended b) {
   const Extended s = a + b;
-  const Extended bPart = s - a;
-  return {s, (a - (s - bPart)) + (b - bPart)};
+  return {s, b - (s - a)};
+}
+
+double polynomial(const double* c, int count, double x) {
+  double sum = c[count - 1];
+  for (int k = count - 2; k >= 0; --k) sum = sum * x + c[k];
+  return sum;
 }
 
 }  // namespace
 
-Extended nearestWholeBelow2To62(Extended x) {
-  const Extended shift = tables().wholeShift;
-  return (x + shift) - shift;
+Whole nearestWhole(Extended x) {
+  const Extended shifted = x + kTables.wholeShift;
+  const auto n = static_cast<std::int64_t>(significandBits(shifted) - 0xC000000000000000ULL);
+  return {shifted - kTables.wholeShift, static_cast<int>(n)};
 }
+
+#if defined(KORVANE_GLIBC_LOG2_EXP2) && !defined(KORVANE_PORTABLE_EXTENDED)
+
+// The library routines the model used before its own (glibc's log2l and expm1l, the
+// x87 instructions fyl2x, f2xm1 and fscale), for the benchmarks and the count of
+// designs whose digits the model's own routines move; no build of the program uses it.
+Extended log2Of(Extended x) { return std::log2(x); }
+Extended exp2Minus1(Extended x) { return std::expm1(x * 0.693147180559945309417232121458176568L); }
+
+#else
 
 // log2(x) = k + log2(m) for x = m x 2^k, 1 <= m < 2; with c the table's value near
 // 1/m (64 / (64 + i), i the nearest whole number to 64 (m - 1), held to 32 bits),
 // log2(m) = -log2(c) + log2(1 + r), r = m c - 1, |r| <= 1/128 + 2^-32.
 // m c is exact as hi + lo; r = (hi - 1) + lo, where hi - 1 is exact. The table's
 // -log2(c) is exact for i = 0 (0) and i = 64 (1), so x near 1 from either side loses
-// nothing to cancellation. log2(1 + r) = r/ln2 - r^2/(2 ln2) + r^3 P(r): the first
-// term carried as a pair, the second to its own precision (it is below r/128), the
-// series (below r/16384) to the extended precision.
+// nothing to cancellation. log2(1 + r) = (r - r^2/2 + r^3/3) / ln 2 + r^4 P(r): the
+// first term carried as a pair, the next two (below r/128 and r/49152) to the
+// extended precision, the series (below r/2^22) in double, which is enough for it.
+// The sums with k and -log2(c) are exact as pairs: |k - log2(c)| is at least the
+// other term's magnitude, or zero.
 Extended log2Of(Extended x) {
   const Extended zero{};
-  const Tables& t = tables();
+  const Tables& t = kTables;
   if (!(x > zero)) {
     if (isNanOf(x)) return x + x;
     return x == zero ? -t.one / zero : zero / zero;
   }
   if (!(x - x == zero)) return x + x;  // +inf
-  const int k = binaryExponent(x);
-  const Extended m = scaleByTwo(x, -k);
-  const auto i = static_cast<int>(wholeValue(nearestWholeBelow2To62((m - t.one) * t.sixtyFour)));
-  const Extended c = t.logCentre[i];
-  const Split ms = split(m, t);
-  const Extended p = m * c;
-  const Extended pErr = (ms.head * c - p) + ms.tail * c;  // c has 32 bits: both products exact
-  const Extended pMinus1 = p - t.one;
-  const Extended r = pMinus1 + pErr;
-  const Extended rLo = pErr - (r - pMinus1);
+  int k = 0;
+  const Extended m = unitSignificand(x, k);
+  const int i = nearestWhole((m - t.one) * t.sixtyFour).n;
+  const Pair p = twoProduct(m, t.logCentre[i]);
+  const Extended pMinus1 = p.hi - t.one;
+  const Extended r = pMinus1 + p.lo;
+  const Extended rLo = p.lo - (r - pMinus1);
   // r / ln 2 as a pair.
-  Pair lead = twoProduct(r, split(r, t), t.inverseLn2.hi, t.inverseLn2Split);
-  lead.lo = lead.lo + (r * t.inverseLn2.lo + rLo * t.inverseLn2.hi);
-  // - (r^2 / 2) / ln 2 and the series.
+  Pair lead = twoProduct(r, t.inverseLn2Split.hi);
+  lead.lo = lead.lo + (r * t.inverseLn2Split.lo + rLo * t.inverseLn2);
+  // (- r^2/2 + r^3/3) / ln 2 and the series.
   const Extended square = r * r;
   const Extended halfSquare = square * t.half + r * rLo;
-  Extended series = t.logSeries[7];
-  for (int n = 6; n >= 0; --n) series = series * r + t.logSeries[n];
-  const Extended small = (lead.lo - t.inverseLn2.hi * halfSquare) + (square * r) * series;
-  const Pair head = twoSum(extendedOf(k), t.logOfCentre[i].hi);
-  const Pair sum = twoSum(head.hi, lead.hi);
+  const double rd = toDouble(r);
+  const double series = (rd * rd) * (rd * rd) * polynomial(kLogSeries, 7, rd);
+  const Extended small = (lead.lo - t.inverseLn2 * halfSquare) + ((square * r) * t.logThird + wideDouble(series));
+  const Pair head = fastTwoSum(extendedOf(k), t.logOfCentre[i].hi);
+  const Pair sum = fastTwoSum(head.hi, lead.hi);
   return sum.hi + (((head.lo + sum.lo) + t.logOfCentre[i].lo) + small);
 }
 
 // 2^x - 1 = (2^(j/32) - 1) + 2^(j/32) (2^u - 1) for x = j/32 + u, j the nearest whole
 // number to 32x, |u| <= 1/64 (exact). 2^u - 1 = e^t - 1 with t = u ln 2 as a pair,
-// = t + t^2/2 + t^3 Q(t); 2^(j/32) is a pair from the table, 2^(j/32) - 1 is exact.
+// = t + t^2/2 + t^3/6 + t^4 Q(t), Q in double; 2^(j/32) is a pair from the table
+// (a 32-bit hi and the rest), 2^(j/32) - 1 is exact.
+// 2^x - 1 = (2^(j/32) - 1) + 2^(j/32) (2^u - 1) for x = j/32 + u, j the nearest whole
+// number to 32x, |u| <= 1/64 (exact). 2^u - 1 = e^t - 1 with t = u ln 2 as a pair,
+// = t + t^2/2 + t^3/6 + t^4 Q(t), Q (below t/2^20) in double; 2^(j/32) is a pair from
+// the table (a 32-bit hi and the rest), 2^(j/32) - 1 is exact.
 Extended exp2Minus1(Extended x) {
   if (x == Extended{}) return x;  // keeps the sign of a zero
-  const Tables& t = tables();
-  const Extended jWhole = nearestWholeBelow2To62(x * t.thirtyTwo);
-  const auto j = static_cast<int>(wholeValue(jWhole));
-  const Extended u = x - jWhole * t.oneThirtySecond;
-  Pair lead = twoProduct(u, split(u, t), t.ln2.hi, t.ln2Split);
-  lead.lo = lead.lo + u * t.ln2.lo;
+  const Tables& t = kTables;
+  const Whole j = nearestWhole(x * t.thirtyTwo);
+  const Extended u = x - j.value * t.oneThirtySecond;
+  // t = u ln 2 as a pair; ln 2's 32-bit hi leaves lo at 2^-33 of t, so the pair is
+  // gathered again before t's powers are taken.
+  const Pair product = twoProduct(u, t.ln2Split.hi);
+  const Pair lead = fastTwoSum(product.hi, product.lo + u * t.ln2Split.lo);
   const Extended v = lead.hi;
-  Extended series = t.expSeries[6];
-  for (int n = 5; n >= 0; --n) series = series * v + t.expSeries[n];
   const Extended square = v * v;
-  const Extended small = (lead.lo + (square * t.half + v * lead.lo)) + (square * v) * series;
-  if (j == 0) return v + small;
-  const Pair& power = t.twoTo[j + 16];
-  const Pair scaled = twoProduct(power.hi, t.twoToSplit[j + 16], v, split(v, t));
-  const Pair sum = twoSum(power.hi - t.one, scaled.hi);
-  return sum.hi + ((((sum.lo + scaled.lo) + power.hi * small) + power.lo) + power.lo * v);
+  const double vd = toDouble(v);
+  const double series = (vd * vd) * (vd * vd) * polynomial(kExpSeries, 6, vd);
+  const Extended small =
+      (lead.lo + (square * t.half + v * lead.lo)) + ((square * v) * t.expSixth + wideDouble(series));
+  if (j.n == 0) return v + small;
+  const Pair& power = t.twoTo[j.n + 16];
+  const Pair scaled = twoProduct(v, power.hi);
+  // |2^(j/32) - 1| >= 0.0214 > |2^(j/32) v|.
+  const Pair sum = fastTwoSum(power.hi - t.one, scaled.hi);
+  return sum.hi + ((((sum.lo + scaled.lo) + power.hi * small) + power.lo) + power.lo * (v + small));
 }
+
+#endif
 
 }  // namespace korvane

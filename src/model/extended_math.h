@@ -20,9 +20,14 @@ Extended log2Of(Extended x);
 // is taken away); 2^(+-0) - 1 is +-0.
 Extended exp2Minus1(Extended x);
 
-// x to the nearest whole number, ties to even, for |x| < 2^62: the sum x + 1.5 x 2^63
-// lies in [2^63, 2^64), where the spacing of Extended values is exactly 1, so the
-// addition itself rounds, and the subtraction that follows is exact.
-Extended nearestWholeBelow2To62(Extended x);
+// x to the nearest whole number, ties to even, for |x| < 2^31, as a value and as an
+// int: the sum x + 1.5 x 2^63 lies in [2^63, 2^64), where the spacing of Extended
+// values is exactly 1, so the addition itself rounds, the subtraction that follows is
+// exact, and the sum's significand is the whole number plus 0xC000000000000000.
+struct Whole {
+  Extended value;
+  int n;
+};
+Whole nearestWhole(Extended x);
 
 }  // namespace korvane

@@ -16,12 +16,12 @@ constexpr float kExponentBound = 32767.5f;
 // inverted for a negative f, and scaled by 2^n with one rounding (to a denormal, to 0
 // or to an infinity at the ends of the range).
 Extended exp2Split(Extended z) {
-  const Extended n = nearestWholeBelow2To62(z);
-  const Extended f = z - n;
+  const Whole n = nearestWhole(z);
+  const Extended f = z - n.value;
   const Extended one = extendedOf(1);
   Extended r = one + exp2Minus1(absOf(f));
   if (f < Extended{}) r = one / r;
-  return scaleByTwo(r, static_cast<int>(wholeValue(n)));
+  return scaleByTwo(r, n.n);
 }
 
 // x^y = 2^(y log2 x) for x > 0.

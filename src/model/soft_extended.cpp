@@ -1,6 +1,7 @@
 #include "model/soft_extended.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace korvane {
@@ -49,8 +50,9 @@ int leadingZeros(U128 a) {
   return a.hi != 0 ? std::countl_zero(a.hi) : 64 + std::countl_zero(a.lo);
 }
 
-U128 shiftLeft(U128 a, int n) {  // 0 <= n < 128
+U128 shiftLeft(U128 a, int n) {  // 0 <= n
   if (n == 0) return a;
+  if (n >= 128) return {};
   if (n >= 64) return {a.lo << (n - 64), 0};
   return {(a.hi << n) | (a.lo >> (64 - n)), a.lo << n};
 }
@@ -79,6 +81,11 @@ U128 multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t middle = (ll >> 32) + (lh & 0xFFFFFFFFU) + (hl & 0xFFFFFFFFU);
   return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xFFFFFFFFU)};
 }
+
+#if defined(__SIZEOF_INT128__)
+// The compiler's 128-bit integers, where it has them (__extension__: not ISO C++).
+__extension__ using NativeU128 = unsigned __int128;
+#endif
 
 // A finite non-zero value as sign, exponent and normalised significand:
 // significand x 2^(exponent - 63), the significand's leading bit set.
@@ -110,10 +117,11 @@ SoftExtended roundPack(bool negative, int exponent, U128 s) {
   const bool sticky = (s.lo << 1) != 0;
   std::uint64_t significand = s.hi;
   if (half && (sticky || (significand & 1) != 0)) {
-    ++significand;
-    if (significand == 0) {  // carried out of the top: 2^64 is 1 x 2^(e + 1)
+    if (significand == ~0ULL) {  // carried out of the top: 2^64 is 1 x 2^(e + 1)
       significand = kLeadingBit;
       ++field;
+    } else {
+      ++significand;
     }
   }
   if (field == 0 && (significand & kLeadingBit) != 0) field = 1;  // rounded up to normal
@@ -182,16 +190,15 @@ SoftExtended addSigned(SoftExtended a, SoftExtended b, bool bNegative) {
 }
 
 // The quotient of two normalised significands: 65 bits of it (the 64 kept and the
-// one after), one a step, with the remainder for the sticky bit.
+// one after), with the remainder for the sticky bit. Where the compiler has 128-bit
+// integers one division gives the 64 bits after the leading one; elsewhere they come
+// one a step.
 SoftExtended divideFinite(SoftExtended a, SoftExtended b) {
   const Parts pa = unpack(a), pb = unpack(b);
   const bool negative = pa.negative != pb.negative;
   const std::uint64_t d = pb.significand;
   std::uint64_t r = pa.significand;
   int exponent = pa.exponent - pb.exponent;
-  if (r < d) --exponent;  // the quotient's leading bit comes one step later
-  else r -= d;            // the leading bit of a quotient in [1, 2)
-  std::uint64_t q = 1;
   auto nextBit = [&]() {
     const bool carry = (r >> 63) != 0;
     r <<= 1;
@@ -201,31 +208,72 @@ SoftExtended divideFinite(SoftExtended a, SoftExtended b) {
     }
     return 0U;
   };
-  if (pa.significand < pb.significand) nextBit();  // 2a >= b: that bit is the leading 1
+  if (r < d) {
+    --exponent;  // the quotient's leading bit comes one step later: 2a >= b makes it 1
+    nextBit();
+  } else {
+    r -= d;  // the leading bit of a quotient in [1, 2)
+  }
+#if defined(__SIZEOF_INT128__)
+  // r < d: (r x 2^64) / d is below 2^64, the 63 bits after the leading one and the next.
+  const NativeU128 dividend = static_cast<NativeU128>(r) << 64;
+  const auto next = static_cast<std::uint64_t>(dividend / d);
+  const auto rest = static_cast<std::uint64_t>(dividend % d);
+  const std::uint64_t q = (1ULL << 63) | (next >> 1);
+  return roundPack(negative, exponent, {q, (next << 63) | (rest != 0 ? 1U : 0U)});
+#else
+  std::uint64_t q = 1;
   for (int i = 0; i < 63; ++i) q = (q << 1) | nextBit();
   const std::uint64_t half = nextBit();
   return roundPack(negative, exponent, {q, (half << 63) | (r != 0 ? 1U : 0U)});
+#endif
 }
 
-// The square root's 64 bits, one a step, from the 128-bit radicand, and its remainder:
-// the root rounds up when the remainder exceeds it (an exact half is impossible).
+// The square root's 64 bits from the 128-bit radicand, and its remainder: the root
+// rounds up when the remainder exceeds it (an exact half is impossible). Where the
+// compiler has 128-bit integers the root starts from double's square root of the
+// radicand's top bits and is made exact by Newton's step and a last check; elsewhere
+// its bits come one a step.
+U128 rootAndRemainder(U128 n, U128& remainder) {
+#if defined(__SIZEOF_INT128__)
+  using U = NativeU128;
+  const U value = (static_cast<U>(n.hi) << 64) | n.lo;
+  // n >= 2^126: the estimate is within 2^12 of the root, and one Newton step from above
+  // lands on it or one above.
+  const double top = static_cast<double>(n.hi) * 0x1p64;
+  auto root = static_cast<U>(std::sqrt(top)) + 4096;
+  if (root > ~0ULL) root = ~0ULL;
+  root = (root + value / root) >> 1;
+  while (root * root > value) --root;
+  while (root < ~0ULL && (root + 1) * (root + 1) <= value) ++root;
+  const U rest = value - root * root;
+  remainder = {static_cast<std::uint64_t>(rest >> 64), static_cast<std::uint64_t>(rest)};
+  return {0, static_cast<std::uint64_t>(root)};
+#else
+  U128 rem{}, root{};
+  for (int i = 63; i >= 0; --i) {
+    const std::uint64_t pair = i >= 32 ? (n.hi >> (2 * (i - 32))) & 3U : (n.lo >> (2 * i)) & 3U;
+    rem = add(shiftLeft(rem, 2), {0, pair});
+    const U128 trial = add(shiftLeft(root, 2), {0, 1});
+    root = shiftLeft(root, 1);
+    if (!lessThan(rem, trial)) {
+      rem = sub(rem, trial);
+      root = add(root, {0, 1});
+    }
+  }
+  remainder = rem;
+  return root;
+#endif
+}
+
 SoftExtended sqrtFinite(SoftExtended x) {
   Parts p = unpack(x);
   // significand x 2^(e - 63) = N x 2^(2k - 126) with N = significand x 2^(63 + (e odd))
   const bool odd = (p.exponent & 1) != 0;
   const U128 n = odd ? U128{p.significand, 0} : U128{p.significand >> 1, p.significand << 63};
   const int half = (p.exponent - (odd ? 1 : 0)) / 2;
-  U128 remainder{}, root{};
-  for (int i = 63; i >= 0; --i) {
-    const std::uint64_t pair = i >= 32 ? (n.hi >> (2 * (i - 32))) & 3U : (n.lo >> (2 * i)) & 3U;
-    remainder = add(shiftLeft(remainder, 2), {0, pair});
-    const U128 trial = add(shiftLeft(root, 2), {0, 1});
-    root = shiftLeft(root, 1);
-    if (!lessThan(remainder, trial)) {
-      remainder = sub(remainder, trial);
-      root = add(root, {0, 1});
-    }
-  }
+  U128 remainder{};
+  const U128 root = rootAndRemainder(n, remainder);
   const bool up = lessThan(root, remainder);
   return roundPack(false, half, {root.lo, up ? (kLeadingBit | 1U) : 0U});
 }
@@ -392,25 +440,6 @@ SoftExtended softScale(SoftExtended x, int n) {
   return roundPack(p.negative, p.exponent + step, {p.significand, 0});
 }
 
-SoftExtended softNearestWhole(SoftExtended x) {
-  if (!softIsFinite(x) || isZero(x)) return x;
-  const Parts p = unpack(x);
-  if (p.exponent >= 63) return x;
-  if (p.exponent < -1) return signedZero(p.negative);
-  const int shift = 63 - p.exponent;  // 1 to 64
-  std::uint64_t whole = shift == 64 ? 0 : p.significand >> shift;
-  const std::uint64_t rest = p.significand << (64 - shift);
-  if ((rest >> 63) != 0 && ((rest << 1) != 0 || (whole & 1) != 0)) ++whole;
-  return softFromParts(p.negative, 63, whole);
-}
-
-std::int64_t softWholeValue(SoftExtended x) {
-  if (isZero(x)) return 0;
-  const Parts p = unpack(x);
-  const auto magnitude = static_cast<std::int64_t>(p.significand >> (63 - p.exponent));
-  return p.negative ? -magnitude : magnitude;
-}
-
 bool softIsWholeBelow2To64(SoftExtended x) {
   if (!softIsFinite(x)) return false;
   if (isZero(x)) return true;
@@ -425,6 +454,10 @@ bool softIsOddWhole(SoftExtended x) {
   return ((p.significand >> (63 - p.exponent)) & 1) != 0;
 }
 
-int softBinaryExponent(SoftExtended x) { return unpack(x).exponent; }
+SoftExtended softUnitSignificand(SoftExtended x, int& exponent) {
+  const Parts p = unpack(x);
+  exponent = p.exponent;
+  return {static_cast<std::uint16_t>(kSoftExponentBias), p.significand};
+}
 
 }  // namespace korvane

@@ -75,15 +75,11 @@ SoftExtended softScale(SoftExtended x, int n);
 // significand need not be normalised.
 SoftExtended softFromParts(bool negative, int exponent, std::uint64_t significand);
 
-// x to the nearest whole number, ties to even (x finite).
-SoftExtended softNearestWhole(SoftExtended x);
-// For a whole x below 2^63 in magnitude: its value.
-std::int64_t softWholeValue(SoftExtended x);
 // True when x is a whole number below 2^64 in magnitude.
 bool softIsWholeBelow2To64(SoftExtended x);
 // For a whole x below 2^64 in magnitude: whether it is odd.
 bool softIsOddWhole(SoftExtended x);
-// For a finite non-zero x: the e with 2^e <= |x| < 2^(e+1).
-int softBinaryExponent(SoftExtended x);
+// For a finite non-zero x: |x| = m x 2^exponent with 1 <= m < 2; returns m.
+SoftExtended softUnitSignificand(SoftExtended x, int& exponent);
 
 }  // namespace korvane

@@ -22,6 +22,7 @@ namespace {
 using test::comparePair;
 using test::ext;
 using test::softOf;
+using test::x87Of;
 using test::x87;
 
 // Operand pairs that sit on the hard cases by construction.
@@ -92,7 +93,9 @@ TEST(SoftExtended, WholeNumbersAndParity) {
   EXPECT_TRUE(softIsOddWhole(softOf(0x1p63L + 1)));
   EXPECT_FALSE(softIsOddWhole(softOf(0x1p63L)));
   EXPECT_TRUE(softIsOddWhole(softOf(-3)));
-  EXPECT_EQ(softWholeValue(softOf(-32767)), -32767);
+  int exponent = 0;
+  EXPECT_EQ(x87Of(softUnitSignificand(softOf(-0x1.8p-16400L), exponent)), 1.5L);
+  EXPECT_EQ(exponent, -16400);
 }
 
 TEST(ExtendedMath, ExactValuesAndTheEdgesOfTheDomain) {

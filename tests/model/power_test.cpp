@@ -183,7 +183,7 @@ std::vector<std::pair<long double, long double>> comparisonArguments() {
   return args;
 }
 
-// The power in use must give, for every argument, exactly what the library-call form
+// The power in use must give, for every argument, exactly what its plainest form
 // gives: the same 80 bits, or the same failure at the same site.
 TEST(Power, MatchesTheReferenceBitForBitOverTheWholeRange) {
   const auto args = comparisonArguments();

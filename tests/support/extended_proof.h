@@ -37,6 +37,14 @@ inline long double x87Of(SoftExtended s) {
   return x;
 }
 
+// The encodings that arithmetic produces: the x87 format's others (a normal exponent
+// without the leading bit, a denormal's with it) never reach the model.
+inline bool isCanonical(SoftExtended s) {
+  const int field = s.signExponent & 0x7FFF;
+  const bool leading = (s.significand >> 63) != 0;
+  return field == 0 ? !leading : leading;
+}
+
 inline bool sameBits(SoftExtended a, SoftExtended b) {
   return a.significand == b.significand && a.signExponent == b.signExponent;
 }
