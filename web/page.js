@@ -98,7 +98,10 @@
         if (bells > 0) ringBell();
         page.frames += 1;
         page.lastFrameAt = performance.now();
-        if (page.frames === 1) page.firstFrameAt = page.lastFrameAt;
+        if (page.frames === 1) {
+          page.firstFrameAt = page.lastFrameAt;
+          statusElement.textContent = '';
+        }
       },
       push(key) {
         page.lastKeyAt = performance.now();
@@ -176,7 +179,7 @@
 
   function startRun() {
     againButton.hidden = true;
-    statusElement.textContent = 'Press a key to start.';
+    statusElement.textContent = 'Loading…';
     files.then(([wasm, title, closing]) => {
       const page = makePage(() => {
         statusElement.textContent = 'The run has ended.';
