@@ -1,6 +1,8 @@
 // The design and study commands: the design from the file and the command line, the
 // study's columns and its rows, and where a result is written.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "study/command_line.h"
@@ -24,13 +26,16 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
     for (const std::string& name : splitList(o.columns)) {
       const Quantity* q = findQuantity(name);
       if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": unknown column; accepted: " + acceptedColumns());
+      requireKind(o, name, q->shown, glider);
       list.push_back(q);
     }
     return list;
   }
   for (const Vary& v : varies) list.push_back(v.quantity);
+  // A powered design's climb is the consistent one, where power available meets power
+  // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
   std::vector<const char*> names = {"S", "W/S", "AR", "Vmins", "RSmin", "LDmax", "THPm"};
-  if (!glider) names.insert(names.end(), {"RCstar", "RCmax", "V@RCmax", "FP", "WV2"});
+  if (!glider) names.insert(names.end(), {"RCstar", "RCcmax", "V@RCcmax", "V@RCc0", "FP", "WV2"});
   for (const char* name : names) {
     const Quantity* q = findQuantity(name);
     if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
@@ -40,17 +45,6 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
 
 bool needsTable(const std::vector<const Quantity*>& columns) {
   return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->figure != nullptr; });
-}
-
-int emit(const Options& o, const std::string& text, CommandIo& io) {
-  if (o.out.empty()) {
-    io.out += text;
-    return 0;
-  }
-  const std::string error = writeFileAtomically(o.out, text);
-  if (error.empty()) return 0;
-  io.err += "korvane " + o.command + ": --out " + error + "\n";
-  return kExitUsage;
 }
 
 }  // namespace
@@ -66,13 +60,86 @@ Setup setUp(const Options& o) {
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
   for (const Assignment& a : file.assignments) applyAssignment(s.draft, a, file.units.value_or(s.units));
-  for (const std::string& set : o.sets) applyAssignment(s.draft, parseSetArgument(set), s.units);
+  std::vector<Assignment> sets;
+  for (const std::string& set : o.sets) {
+    sets.push_back(parseSetArgument(set));
+    applyAssignment(s.draft, sets.back(), s.units);
+  }
   if (!o.kind.empty()) {
     const std::optional<bool> glider = parseKind(o.kind);
     if (!glider) usage("--kind " + o.kind + ": accepted: glider, powered");
     s.draft.glider = *glider;
   }
+  if (s.draft.glider) {
+    for (const std::vector<Assignment>* list : {&file.assignments, &sets})
+      for (const Assignment& a : *list) {
+        const Quantity* q = findQuantity(a.name);
+        if (q != nullptr && q->input != nullptr && q->shown == Shown::Powered)
+          s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
+      }
+  }
   return s;
+}
+
+void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
+  if (s.unused.empty()) return;
+  std::string list;
+  for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
+  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+}
+
+void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
+  if (shownFor(shown, glider)) return;
+  const bool powers = shown == Shown::Powered;
+  usage({"--columns ", o.columns, ": ", name, " is a ", powers ? "powered aircraft's" : "glider's",
+         "; this design is a ", glider ? "glider" : "powered aircraft", "; accepted: --kind ",
+         powers ? "powered" : "glider", ", or a column of a ", glider ? "glider" : "powered aircraft"});
+}
+
+unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
+  if (o.jobs.empty()) return std::clamp(env.cores, 1u, kMaxJobs);
+  const std::optional<double> n = parseNumber(o.jobs);
+  if (!n || *n < 1 || *n > kMaxJobs || *n != std::floor(*n))
+    usage("--jobs " + o.jobs + ": accepted: a whole number from 1 to " + std::to_string(kMaxJobs));
+  return static_cast<unsigned>(*n);
+}
+
+int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write) {
+  if (o.out.empty()) {
+    OutputStream out;
+    if (io.outFd >= 0) out.fd = io.outFd;
+    else out.text = &io.out;
+    write(out);
+    flush(out);
+    io.outError = out.error;
+    return 0;
+  }
+  const std::string error = writeFileStreamed(o.out, [&](int fd) {
+    OutputStream out;
+    out.fd = fd;
+    write(out);
+    return flush(out) ? std::string() : o.out + ": cannot write: " + std::strerror(out.error);
+  });
+  if (error.empty()) return 0;
+  io.err += "korvane " + o.command + ": --out " + oneLine(error) + "\n";
+  return kExitUsage;
+}
+
+std::size_t designCount(const std::vector<Vary>& varies) {
+  return varies[0].model.size() * (varies.size() > 1 ? varies[1].model.size() : 1);
+}
+
+std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varies, std::size_t k) {
+  const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
+  return {k / inner, k % inner};
+}
+
+InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
+  const auto [i, j] = combinationAt(varies, k);
+  DesignDraft draft = s.draft;
+  draft.input.*varies[0].quantity->input = varies[0].model[i];
+  if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
+  return finishDesign(draft);
 }
 
 std::string acceptedColumns() {
@@ -103,9 +170,11 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
 int runDesign(const Options& o, CommandIo& io) {
   const OutputFormat format = formatOf(o);
   const Setup s = setUp(o);
+  noteUnused(o, s, io);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table);
   if (r.failure) return designFails(o, *r.failure, io);
-  return emit(o, formatDesign(r, s.units, format), io);
+  const std::string text = formatDesign(r, s.units, format);
+  return writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
@@ -114,15 +183,21 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.varies.empty()) usage("study: accepted: at least one --vary NAME=FROM:TO:STEP");
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
-  // Each row is appended to the text as it is computed: a study keeps no designs, only
-  // the text it writes at the end.
-  std::string text = studyHeader(columns, s.draft.glider, s.units, format);
-  std::size_t rows = 0;
-  forEachDesign(s, varies, needsTable(columns), [&](const DesignResult& r, std::size_t, std::size_t) {
-    appendStudyRow(text, columns, r, rows++, s.units, format);
+  const unsigned jobs = jobsOf(o, env);
+  noteUnused(o, s, io);
+  // The rows are written as they are computed, in order: a study keeps no designs, only
+  // the rows of the blocks not yet written.
+  return writeOutput(o, io, [&](OutputStream& out) {
+    if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
+    bool writing = true;
+    forEachDesign<std::string>(
+        s, varies, needsTable(columns), jobs,
+        [&](const DesignResult& r, std::size_t k, std::string& text) {
+          appendStudyRow(text, columns, r, k, s.units, format);
+        },
+        [&](std::string&& text) { return writing = put(out, text); });
+    if (writing) put(out, studyFooter(designCount(varies), format));
   });
-  text += studyFooter(rows, format);
-  return emit(o, text, io);
 }
 
 }  // namespace korvane

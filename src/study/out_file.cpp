@@ -78,15 +78,19 @@ std::string writeFileAtomically(const std::string& path,
   return error;
 }
 
-std::string writeFileAtomically(const std::string& path, const std::string& text) {
+std::string writeFileStreamed(const std::string& path, const std::function<std::string(int fd)>& write) {
   return writeFileAtomically(path, [&](const std::string& temporary) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return reason(path, "cannot write");
-    std::string error = writeFully(fd, text) ? std::string() : reason(path, "cannot write");
+    std::string error = write(fd);
     if (error.empty() && fsync(fd) != 0) error = reason(path, "cannot write");
     if (close(fd) != 0 && error.empty()) error = reason(path, "cannot write");
     return error;
   });
+}
+
+std::string writeFileAtomically(const std::string& path, const std::string& text) {
+  return writeFileStreamed(path, [&](int fd) { return writeFully(fd, text) ? std::string() : reason(path, "cannot write"); });
 }
 
 }  // namespace korvane

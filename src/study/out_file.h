@@ -18,6 +18,12 @@ bool writeFully(int fd, std::string_view text);
 // Writes `text` to `path`. Returns an empty text, or a one-line reason.
 std::string writeFileAtomically(const std::string& path, const std::string& text);
 
+// Calls `write` with a descriptor open for writing the file (a temporary file beside
+// `path`), for output written as it is produced; the file is complete, and renamed to
+// `path`, when `write` returns an empty text. Returns an empty text, or a one-line
+// reason (`write`'s own, or the file's).
+std::string writeFileStreamed(const std::string& path, const std::function<std::string(int fd)>& write);
+
 // Calls `write` with the path of a temporary file beside `path` (created empty), for a
 // writer that opens files by name; renames it to `path` when `write` returns an empty
 // text. Returns an empty text, or a one-line reason.

@@ -44,7 +44,7 @@ ImageTarget imageTarget(const Options& o) {
   return t;
 }
 
-std::vector<const TableColumn*> plotTableColumns(const Options& o) {
+std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) {
   std::vector<const TableColumn*> list;
   if (o.columns.empty()) return list;
   const std::string accepted = tableColumnNames();
@@ -52,22 +52,53 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o) {
     const TableColumn* c = findTableColumn(name);
     if (c == nullptr || name == "V")
       usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
+    requireKind(o, name, c->shown, glider);
     list.push_back(c);
   }
   return list;
 }
 
-const Quantity& plotStudyColumn(const Options& o) {
-  const std::string name = o.columns.empty() ? "LDmax" : o.columns;
-  const Quantity* q = findQuantity(name);
-  if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": not one column; accepted: one of " + acceptedColumns());
-  return *q;
+// The columns a study's chart may draw: the one named, or the candidates for the
+// default, in order of preference.
+std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
+  if (!o.columns.empty()) {
+    const Quantity* q = findQuantity(o.columns);
+    if (q == nullptr)
+      usage("--columns " + o.columns + ": " + o.columns + ": not one column; accepted: one of " + acceptedColumns());
+    requireKind(o, o.columns, q->shown, glider);
+    return {q};
+  }
+  std::vector<const Quantity*> list;
+  for (const char* name : glider ? std::vector<const char*>{"Sinkcmin", "LDcmax", "RSmin", "LDmax"}
+                                 : std::vector<const char*>{"RCcmax", "FP", "RSmin", "LDmax"})
+    list.push_back(findQuantity(name));
+  return list;
+}
+
+// Whether candidate `c` of `n` changes with each varied parameter: some two designs
+// that differ in the first parameter alone differ in it, and (with two) some two that
+// differ in the second alone. A column that does not would draw coincident curves.
+bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t c, std::size_t n,
+                   const std::vector<Vary>& varies) {
+  const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
+  const std::size_t designs = values.size() / n;
+  const auto differ = [&](std::size_t a, std::size_t b) {
+    return values[a * n + c] && values[b * n + c] && *values[a * n + c] != *values[b * n + c];
+  };
+  bool first = false;
+  bool second = varies.size() < 2;
+  for (std::size_t k = 0; k < designs && !(first && second); ++k) {
+    if (k >= inner && differ(k, k - inner)) first = true;
+    if (k % inner != 0 && differ(k, k - 1)) second = true;
+  }
+  return first && second;
 }
 
 std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvironment& env, int& status) {
   const Setup s = setUp(o);
   if (o.varies.empty()) {
-    const std::vector<const TableColumn*> columns = plotTableColumns(o);
+    const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
+    noteUnused(o, s, io);
     const DesignResult r = evaluateDesign(finishDesign(s.draft), true);
     if (r.failure) {
       status = designFails(o, *r.failure, io);
@@ -85,16 +116,34 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
     return designChart(r, columns, s.units);
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
-  const Quantity& column = plotStudyColumn(o);
+  const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
+  const unsigned jobs = jobsOf(o, env);
+  noteUnused(o, s, io);
+  const bool table = std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->figure != nullptr; });
+  // Each design's value of every candidate, design after design.
+  std::vector<std::optional<float>> all;
+  forEachDesign<std::vector<std::optional<float>>>(
+      s, varies, table, jobs,
+      [&](const DesignResult& r, std::size_t, std::vector<std::optional<float>>& piece) {
+        for (const Quantity* q : candidates) piece.push_back(quantityValue(*q, r));
+      },
+      [&](std::vector<std::optional<float>>&& piece) {
+        all.insert(all.end(), piece.begin(), piece.end());
+        return true;
+      });
+  std::size_t chosen = 0;
+  while (chosen + 1 < candidates.size() && !dependsOnEach(all, chosen, candidates.size(), varies)) ++chosen;
+  const Quantity& column = *candidates[chosen];
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
   std::vector<std::optional<float>> values;
-  forEachDesign(s, varies, column.figure != nullptr, [&](const DesignResult& r, std::size_t i, std::size_t j) {
-    values.push_back(quantityValue(column, r));
+  for (std::size_t k = 0; k < designCount(varies); ++k) {
+    const auto [i, j] = combinationAt(varies, k);
+    values.push_back(all[k * candidates.size() + chosen]);
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);
-  });
+  }
   return studyChart(values, column, first, second, s.units);
 }
 
@@ -109,8 +158,8 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (!chart) return status;
   if (o.terminal) {
     const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
-    io.out += env.utf8 ? drawn : asciiChart(drawn);
-    return 0;
+    const std::string text = env.utf8 ? drawn : asciiChart(drawn);
+    return writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
   }
   const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
     return writeChartImage(*chart, target.format, temporary, target.width, target.height);

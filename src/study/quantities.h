@@ -64,9 +64,12 @@ const Quantity* findQuantity(std::string_view symbol);
 bool shownFor(Shown shown, bool glider);
 bool shownFor(const Quantity& q, bool glider);
 
-// One row of the table: the calculator's columns and the consistent ones.
+// One row of the table: the calculator's columns and the consistent ones. `repeat`
+// marks the calculator's first row given again (its airspeed once more): the
+// consistent curve has each airspeed once, so its columns are blank there.
 struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
+  bool repeat = false;
 };
 
 struct TableColumn {

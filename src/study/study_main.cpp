@@ -46,11 +46,13 @@ int studyMain(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
+  io.outFd = STDOUT_FILENO;  // a study's rows go out as they are computed
   const int status = runCommand(args, io, environmentOfTerminal());
   writeFully(STDERR_FILENO, io.err);
+  if (io.outError == 0 && !writeFully(STDOUT_FILENO, io.out)) io.outError = errno;
   // A reader that has gone (a closed pipe) ends the command quietly.
-  if (!writeFully(STDOUT_FILENO, io.out) && errno != EPIPE) {
-    writeFully(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(errno) + "\n");
+  if (io.outError != 0 && io.outError != EPIPE) {
+    writeFully(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(io.outError) + "\n");
     return kExitUsage;
   }
   return status;

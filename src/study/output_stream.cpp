@@ -1,0 +1,26 @@
+#include "study/output_stream.h"
+
+#include <cerrno>
+
+#include "study/out_file.h"
+
+namespace korvane {
+
+bool flush(OutputStream& out) {
+  if (out.error != 0) return false;
+  if (out.text != nullptr) {
+    *out.text += out.pending;
+  } else if (!writeFully(out.fd, out.pending)) {
+    out.error = errno != 0 ? errno : EIO;
+  }
+  out.pending.clear();
+  return out.error == 0;
+}
+
+bool put(OutputStream& out, std::string_view piece) {
+  if (out.error != 0) return false;
+  out.pending += piece;
+  return out.pending.size() < kOutputPieceBytes || flush(out);
+}
+
+}  // namespace korvane
