@@ -59,29 +59,67 @@ ConsistentRow optimumRow(float V, std::span<const ConsistentRow> rows, Better be
   return better(grid, atOptimum) ? grid : atOptimum;
 }
 
-// Golden-section search for the largest climb rate on [lo, hi].
-long double largestClimbSpeed(long double lo, long double hi, const OutputParameters& out) {
-  constexpr long double kGolden = 0.6180339887498948482045868343656381177L;  // (sqrt 5 - 1) / 2
-  long double x1 = hi - kGolden * (hi - lo);
-  long double x2 = lo + kGolden * (hi - lo);
-  long double f1 = climbAt(x1, out);
-  long double f2 = climbAt(x2, out);
-  for (int step = 0; step < kMaxSearchSteps && !narrowEnough(lo, hi); ++step) {
-    if (f1 < f2) {
-      lo = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = lo + kGolden * (hi - lo);
-      f2 = climbAt(x2, out);
+// The largest climb rate on [lo, hi]: Brent's search (golden-section steps, and
+// parabolic steps through the three best points where they behave), as his "localmin".
+long double largestClimbSpeed(long double a, long double b, const OutputParameters& out) {
+  constexpr long double kGoldenStep = 0.3819660112501051517954131656343618822L;  // (3 - sqrt 5) / 2
+  // Searched as a minimum of the climb rate's negative.
+  const auto f = [&](long double V) { return -climbAt(V, out); };
+  long double x = a + kGoldenStep * (b - a);
+  long double w = x;
+  long double v = x;
+  long double fx = f(x);
+  long double fw = fx;
+  long double fv = fx;
+  long double d = 0;
+  long double e = 0;
+  for (int step = 0; step < kMaxSearchSteps; ++step) {
+    const long double m = (a + b) / 2;
+    const long double tol = std::fabs(x) * 0x1p-30L + 0x1p-60L;
+    if (std::fabs(x - m) <= 2 * tol - (b - a) / 2) break;
+    long double p = 0;
+    long double q = 0;
+    if (std::fabs(e) > tol) {
+      const long double r = (x - w) * (fx - fv);
+      q = (x - v) * (fx - fw);
+      p = (x - v) * q - (x - w) * r;
+      q = 2 * (q - r);
+      if (q > 0) p = -p;
+      else q = -q;
+    }
+    if (std::fabs(e) > tol && std::fabs(p) < std::fabs(q * e / 2) && p > q * (a - x) && p < q * (b - x)) {
+      e = d;
+      d = p / q;  // the parabola's vertex
+      const long double u = x + d;
+      if (u - a < 2 * tol || b - u < 2 * tol) d = x < m ? tol : -tol;
     } else {
-      hi = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = hi - kGolden * (hi - lo);
-      f1 = climbAt(x1, out);
+      e = (x < m ? b : a) - x;
+      d = kGoldenStep * e;
+    }
+    const long double u = x + (std::fabs(d) >= tol ? d : d > 0 ? tol : -tol);
+    const long double fu = f(u);
+    if (fu <= fx) {
+      (u < x ? b : a) = x;
+      v = w;
+      fv = fw;
+      w = x;
+      fw = fx;
+      x = u;
+      fx = fu;
+    } else {
+      (u < x ? a : b) = u;
+      if (fu <= fw || w == x) {
+        v = w;
+        fv = fw;
+        w = u;
+        fw = fu;
+      } else if (fu <= fv || v == x || v == w) {
+        v = u;
+        fv = fu;
+      }
     }
   }
-  return (lo + hi) / 2;
+  return x;
 }
 
 // The root of the climb rate between lo (climbing) and hi (not): regula falsi with the
@@ -139,6 +177,10 @@ ConsistentRow bestClimb(std::span<const ConsistentRow> rows, const InputParamete
   const long double lo = wide(rows[best == 0 ? 0 : best - 1].V);
   const long double hi = wide(rows[std::min(best + 1, rows.size() - 1)].V);
   if (!(lo < hi)) return rows[best];
+  // The best at an end of the table, falling away from it: that end is the optimum.
+  const long double nudge = (hi - lo) * 0x1p-20L;
+  if (best == 0 && climbAt(lo + nudge, out) < climbAt(lo, out)) return rows[best];
+  if (best + 1 == rows.size() && climbAt(hi - nudge, out) < climbAt(hi, out)) return rows[best];
   return optimumRow(speedWithin(largestClimbSpeed(lo, hi, out), rows), rows, climbsMore, in, out);
 }
 
