@@ -29,10 +29,12 @@ long peakKib() {
   return usage.ru_maxrss;
 }
 
-// 1000 spans x 1000 weights, the default columns (the consistent climb needs the table).
-double runStudy(unsigned jobs) {
-  const std::vector<std::string> args = {"study", "--kind", "powered", "--vary", "B=30:39.99:0.01", "--vary",
-                                         "W=600:699.9:0.1", "--format", "csv", "--jobs", std::to_string(jobs)};
+// 1000 spans x 1000 weights (or 100 x 100), the default columns (the consistent climb
+// needs the table).
+double runStudy(unsigned jobs, bool million = true) {
+  const std::vector<std::string> args = {"study", "--kind", "powered", "--vary", million ? "B=30:39.99:0.01" : "B=30:39.9:0.1",
+                                         "--vary", million ? "W=600:699.9:0.1" : "W=600:699:1", "--format", "csv",
+                                         "--jobs", std::to_string(jobs)};
   CommandIo io;
   io.outFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const Clock::time_point start = Clock::now();
@@ -83,21 +85,23 @@ RowCosts rowCosts() {
 int main() {
   using namespace korvane;
   const unsigned cores = StudyEnvironment{}.cores;
+  runStudy(cores, false);
+  const long before = peakKib();
+  const double one = runStudy(1);
+  const double all = runStudy(cores);
+  const long after = peakKib();
   const RowCosts costs = rowCosts();
   std::printf("Study of 1 000 000 powered designs with their tables (CSV to /dev/null)\n");
   std::printf("  one thread, a design: computing %.2f us; formatting its row: CSV %.2f us, JSON %.2f us, text %.2f us\n",
               costs.compute * 1e6, costs.format[0] * 1e6, costs.format[1] * 1e6, costs.format[2] * 1e6);
   std::printf("  formatting / computing: CSV %.2f, JSON %.2f, text %.2f (goal: at most 1)\n",
               costs.format[0] / costs.compute, costs.format[1] / costs.compute, costs.format[2] / costs.compute);
-  const long before = peakKib();
-  const double one = runStudy(1);
-  const double all = runStudy(cores);
-  const long after = peakKib();
   const double speedup = one / all;
   const double goal = 0.6 * std::min(cores, 8u);
   std::printf("  --jobs 1: %.2f s (%.0f designs/s)\n", one, 1e6 / one);
   std::printf("  --jobs %u (every core): %.2f s (%.0f designs/s)\n", cores, all, 1e6 / all);
   std::printf("  speed-up %.2f on %u cores, %.2f a core (goal: at least %.1f)\n", speedup, cores, speedup / cores, goal);
-  std::printf("  peak memory: %ld KiB before the two studies, %ld KiB after\n", before, after);
+  std::printf("  peak memory: %ld KiB after a study of 10 000 designs, %ld KiB after the two of 1 000 000\n", before,
+              after);
   return 0;
 }

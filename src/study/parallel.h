@@ -24,8 +24,9 @@ namespace korvane {
 // Designs of a block: enough that a block's work dwarfs taking it, few enough that the
 // blocks spread over the threads.
 constexpr std::size_t kItemsPerBlock = 64;
-// Blocks a thread may have computed ahead of the block consumed next.
-constexpr std::size_t kBlocksAheadPerJob = 4;
+// Blocks a thread may have computed ahead of the block consumed next: enough that a
+// thread the system holds back for a while (a busy machine) does not stall the others.
+constexpr std::size_t kBlocksAheadPerJob = 16;
 
 template <class Produce, class Consume>
 void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Consume&& consume) {
