@@ -49,10 +49,9 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) 
   if (o.columns.empty()) return list;
   const std::string accepted = tableColumnNames();
   for (const std::string& name : splitList(o.columns)) {
-    const TableColumn* c = findTableColumn(name);
-    if (c == nullptr || name == "V")
-      usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
-    requireKind(o, name, c->shown, glider);
+    const TableColumn* c = name == "V" ? nullptr : findTableColumn(name);
+    if (c == nullptr) usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
+    else requireKind(o, name, c->shown, glider);
     list.push_back(c);
   }
   return list;
@@ -80,7 +79,8 @@ std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
 // differ in the second alone. A column that does not would draw coincident curves.
 bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t c, std::size_t n,
                    const std::vector<Vary>& varies) {
-  const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
+  if (n == 0) return false;
+  const std::size_t inner = varies.size() > 1 ? std::max<std::size_t>(varies[1].model.size(), 1) : 1;
   const std::size_t designs = values.size() / n;
   const auto differ = [&](std::size_t a, std::size_t b) {
     return values[a * n + c] && values[b * n + c] && *values[a * n + c] != *values[b * n + c];
