@@ -53,7 +53,8 @@ struct Setup {
 };
 
 Setup setUp(const Options& o);
-// One line on standard error naming the figures the design does not use, if any.
+// One line on standard error naming the figures the design does not use, if any; said
+// once the command has done its work (a failure stays the one line of its status).
 void noteUnused(const Options& o, const Setup& s, CommandIo& io);
 
 // A column the design's kind does not have ("RCc is a powered aircraft's; this design

@@ -170,11 +170,12 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
 int runDesign(const Options& o, CommandIo& io) {
   const OutputFormat format = formatOf(o);
   const Setup s = setUp(o);
-  noteUnused(o, s, io);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table);
   if (r.failure) return designFails(o, *r.failure, io);
   const std::string text = formatDesign(r, s.units, format);
-  return writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+  const int status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+  if (status == 0) noteUnused(o, s, io);
+  return status;
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
@@ -184,10 +185,9 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
-  noteUnused(o, s, io);
   // The rows are written as they are computed, in order: a study keeps no designs, only
   // the rows of the blocks not yet written.
-  return writeOutput(o, io, [&](OutputStream& out) {
+  const int status = writeOutput(o, io, [&](OutputStream& out) {
     if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
     bool writing = true;
     forEachDesign<std::string>(
@@ -198,6 +198,8 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
         [&](std::string&& text) { return writing = put(out, text); });
     if (writing) put(out, studyFooter(designCount(varies), format));
   });
+  if (status == 0) noteUnused(o, s, io);
+  return status;
 }
 
 }  // namespace korvane

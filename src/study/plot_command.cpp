@@ -94,11 +94,10 @@ bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t 
   return first && second;
 }
 
-std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvironment& env, int& status) {
-  const Setup s = setUp(o);
+std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
+                                int& status) {
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
-    noteUnused(o, s, io);
     const DesignResult r = evaluateDesign(finishDesign(s.draft), true);
     if (r.failure) {
       status = designFails(o, *r.failure, io);
@@ -118,7 +117,6 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
-  noteUnused(o, s, io);
   const bool table = std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->figure != nullptr; });
   // Each design's value of every candidate, design after design.
   std::vector<std::optional<float>> all;
@@ -153,20 +151,25 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.out.empty() == !o.terminal)
     usage("plot: accepted: exactly one of --out PATH.svg|.png|.pdf and --terminal");
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
+  const Setup s = setUp(o);
   int status = 0;
-  const std::optional<Chart> chart = buildChart(o, io, env, status);
+  const std::optional<Chart> chart = buildChart(o, s, io, env, status);
   if (!chart) return status;
   if (o.terminal) {
     const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
     const std::string text = env.utf8 ? drawn : asciiChart(drawn);
-    return writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+    status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+  } else {
+    const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
+      return writeChartImage(*chart, target.format, temporary, target.width, target.height);
+    });
+    if (!error.empty()) {
+      io.err += "korvane plot: --out " + oneLine(error) + "\n";
+      return kExitUsage;
+    }
   }
-  const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
-    return writeChartImage(*chart, target.format, temporary, target.width, target.height);
-  });
-  if (error.empty()) return 0;
-  io.err += "korvane plot: --out " + oneLine(error) + "\n";
-  return kExitUsage;
+  if (status == 0) noteUnused(o, s, io);
+  return status;
 }
 
 }  // namespace korvane

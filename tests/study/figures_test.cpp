@@ -100,6 +100,9 @@ TEST(KindColumns, AGlidersEngineFiguresGivenAreSaidNotToBeUsed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.io.err, "korvane " + command + ": a glider takes the glider values of BHP, Dp and RPM; not used: --set RPM=2700\n");
   }
+  // A design that fails says only that.
+  EXPECT_EQ(runCommand({"design", file.path, "--set", "CLmaxf=-1"}).io.err,
+            "korvane design: the design fails: Illegal function call computing Vso (stall speed with flaps)\n");
   // A powered design uses them: nothing to say.
   EXPECT_EQ(runCommand({"design", file.path, "--kind", "powered"}).io.err, "");
 }
