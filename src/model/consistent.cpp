@@ -14,14 +14,17 @@ constexpr float kOneThird = 1.0f / 3.0f;
 
 // The consistent climb rate at V, the formulas of a sweep row and of consistentRow in
 // one long double expression with no store between them: smooth enough in V that a
-// search can place its optimum and its root to well below a float's step.
+// search can place its optimum and its root to well below a float's step. The whole
+// powers Xs^4 and Xp^3 are products here (power takes them through logarithms, to the
+// same value within the last bits of a long double); the thirds are power's own.
 long double climbAt(long double V, const OutputParameters& out) {
   const FailureSite at = site::consistent(2);
   const long double Xs = checkedDiv(V, wide(out.Vmins), at);
-  const long double sinkRatio = checkedDiv(power(Xs, wide(4.0f), at) * wide(0.25f) + wide(0.75f), Xs, at);
+  const long double Xs2 = Xs * Xs;
+  const long double sinkRatio = checkedDiv(Xs2 * Xs2 * wide(0.25f) + wide(0.75f), Xs, at);
   const long double sink = sinkRatio * wide(out.RSmin) * 60.0L;
   const long double Xp = checkedDiv(V, wide(out.Vprop), at);
-  const long double Sp = checkedSqrt(power(Xp, wide(3.0f), at) * wide(0.2327f) + wide(1.0f), at);
+  const long double Sp = checkedSqrt(Xp * Xp * Xp * wide(0.2327f) + wide(1.0f), at);
   const long double lift = power(wide(1.0f) + Sp, wide(kOneThird), at) - power(Sp + wide(-1.0f), wide(kOneThird), at);
   const long double eta = lift * wide(0.92264f) * Xp * wide(0.85f);
   return wide(out.RCstar) * eta - sink;
