@@ -76,7 +76,10 @@ std::string jsonMember(bool first, std::string_view key, const Json& value, bool
   text += Json(key).dump() + ": ";
   if (!indented) return text + value.dump();
   // Strings are escaped, so every line end of the dump is one of its layout.
-  for (char ch : value.dump(2)) text += ch == '\n' ? std::string("\n  ") : std::string(1, ch);
+  for (char ch : value.dump(2)) {
+    text += ch;
+    if (ch == '\n') text += "  ";
+  }
   return text;
 }
 std::string jsonArrayOpen(std::string_view key) { return ",\n  " + Json(key).dump() + ": ["; }
