@@ -45,7 +45,7 @@ struct Quantity {
   std::string_view symbol;
   std::string_view description;
   Dimension dimension;
-  Shown shown;  // which kind of design shows it by default
+  Shown shown;  // which kind of design has it (the other kind refuses it as a column)
   float InputParameters::*input = nullptr;
   float OutputParameters::*output = nullptr;
   std::optional<float> TableFigures::*figure = nullptr;

@@ -274,6 +274,31 @@ TEST(TableRows, ATableStoppedAtItsBoundSaysSoInTheStudysRow) {
   EXPECT_TRUE(design["table"]["figures"]["Vlast"]["value"].is_null());
 }
 
+// ---- one JSON layout
+
+TEST(JsonLayout, ADesignIsIndentedAsTheLibraryWritesItAndAStudyHasARowALine) {
+  // (Floats whose double the library prints with more digits are left out here: its
+  // dump of a parsed number is then another text of the same double.)
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"design", "--format", "json"},
+                                               {"design", "--format", "json", "--table", "--set", "Vs1=45"}}) {
+    const std::string text = runCommand(args).io.out;
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
+  }
+  const std::string study = runCommand({"study", "--vary", "B=30:32:1", "--format", "json"}).io.out;
+  const std::vector<std::string> rows = lines(study);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0], "{");
+  EXPECT_EQ(rows[1], "  \"kind\": \"glider\",");
+  EXPECT_TRUE(rows[3].starts_with("  \"columns\": [{\"name\":\"B\","));
+  EXPECT_EQ(rows[4], "  \"rows\": [");
+  for (int i = 5; i < 8; ++i) {
+    EXPECT_TRUE(rows[i].starts_with("    {\"B\":")) << rows[i];
+    EXPECT_TRUE(nlohmann::json::accept(rows[i].substr(0, rows[i].find_last_of('}') + 1)));
+  }
+  EXPECT_EQ(rows[8], "  ]");
+  EXPECT_EQ(rows[9], "}");
+}
+
 // ---- --jobs
 
 TEST(Jobs, EveryNumberOfThreadsWritesTheSameBytes) {
