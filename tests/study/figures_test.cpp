@@ -256,7 +256,8 @@ TEST(TableRows, ATableStoppedAtItsBoundSaysSoInTheStudysRow) {
     ASSERT_EQ(run.status, 0);
     const std::string said = "the table stopped after 4000 rows";
     if (format == "json") {
-      for (const auto& row : jsonOf(run)["rows"]) {
+      const nlohmann::json j = jsonOf(run);
+      for (const auto& row : j["rows"]) {
         EXPECT_TRUE(row["failure"].get<std::string>().starts_with(said)) << row;
         EXPECT_TRUE(row["Vlast"].is_null());
         EXPECT_TRUE(row["FP"].is_null());
