@@ -4,11 +4,14 @@
 // the picture anew after a deliberate change of the chart).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "study/plot.h"
 #include "study_support.h"
 #include "chart/svg_support.h"
 
@@ -47,12 +50,22 @@ struct PlotFile {
 TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   PlotFile f;
   const std::string target = (f.dir / "glider.svg").string();
-  // A glider's polar runs over the whole table.
   const test::CommandRun run = test::runCommand({"plot", "--out", target});
   ASSERT_EQ(run.status, 0) << run.io.err;
-  // The table's rows, its first row (which comes twice) drawn once.
-  const std::size_t rows =
-      test::jsonOf(test::runCommand({"design", "--table", "--format", "json"}))["table"]["rows"].size() - 1;
+  // A glider's polar ends at the first row whose sink rate is kSinkMultiple times the
+  // least; each airspeed once (the first row comes twice in the table).
+  const auto table = test::jsonOf(test::runCommand({"design", "--table", "--format", "json"}))["table"];
+  std::size_t sinkc = 0;
+  while (table["columns"][sinkc]["name"] != "Sinkc") ++sinkc;
+  double least = HUGE_VAL;
+  for (const auto& row : table["rows"]) least = std::min(least, row[sinkc].get<double>());
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < table["rows"].size(); ++i) {
+    if (i > 0 && table["rows"][i][0] == table["rows"][i - 1][0]) continue;
+    ++rows;
+    if (table["rows"][i][sinkc].get<double>() >= kSinkMultiple * least) break;
+  }
+  EXPECT_LT(rows, table["rows"].size() - 1) << "the polar ends before the calculator's table";
   const std::string svg = f.read("glider.svg");
   std::string why;
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
