@@ -110,6 +110,18 @@ bool segmentHits(ScenePoint a, ScenePoint b, const Box& box) {
   return true;
 }
 
+// Whether the segments a-b and c-d cross.
+bool segmentsCross(ScenePoint a, ScenePoint b, ScenePoint c, ScenePoint d) {
+  const auto side = [](ScenePoint p, ScenePoint q, ScenePoint r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  };
+  const double d1 = side(c, d, a);
+  const double d2 = side(c, d, b);
+  const double d3 = side(a, b, c);
+  const double d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
 // A text's lines, each no wider than `width`: broken at spaces, and a word wider than
 // the line between its characters.
 std::vector<std::string> wrapped(const std::string& text, double size, double width) {
@@ -404,6 +416,20 @@ bool clear(const Try& t, const Box& box) {
   return std::none_of(t.labelBoxes.begin(), t.labelBoxes.end(), [&](const Box& b) { return overlaps(margin, b); });
 }
 
+bool crossesCurve(const Try& t, ScenePoint a, ScenePoint b) {
+  for (const SceneLine& l : t.scene.lines) {
+    if (!l.curve) {
+      continue;
+    }
+    for (size_t k = 1; k < l.points.size(); ++k) {
+      if (segmentsCross(a, b, l.points[k - 1], l.points[k])) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A mark's label: the nearest clear place around its dot, in eight directions and at
 // growing distances; a label away from its dot is joined to it by a thin line.
 bool placeMarkLabel(Try& t, const SceneDot& dot, const std::string& label) {
@@ -421,16 +447,25 @@ bool placeMarkLabel(Try& t, const SceneDot& dot, const std::string& label) {
       if (!clear(t, box)) {
         continue;
       }
-      t.labelBoxes.push_back(box);
-      t.text(label, left, top + kAscent * size, size, Anchor::Start);
+      // A label away from its dot has a leader, which crosses no curve either.
+      std::optional<SceneLine> leader;
       if (d > 1) {
         const double nx = std::clamp(dot.x, box.left, box.right);
         const double ny = std::clamp(dot.y, box.top, box.bottom);
         const double len = std::hypot(nx - dot.x, ny - dot.y);
-        if (len > dot.radius) {
-          const ScenePoint from{dot.x + (nx - dot.x) * dot.radius / len, dot.y + (ny - dot.y) * dot.radius / len};
-          t.segment(from, {nx, ny}, kLeader, std::max(1.0, t.f / 16));
+        const double from = dot.radius + 0.2 * t.f;
+        if (len > from) {
+          const ScenePoint start{dot.x + (nx - dot.x) * from / len, dot.y + (ny - dot.y) * from / len};
+          leader = SceneLine{{start, {nx, ny}}, kLeader, std::max(1.0, t.f / 16), false};
+          if (crossesCurve(t, start, {nx, ny})) {
+            continue;
+          }
         }
+      }
+      t.labelBoxes.push_back(box);
+      t.text(label, left, top + kAscent * size, size, Anchor::Start);
+      if (leader) {
+        t.scene.lines.push_back(*leader);
       }
       return true;
     }

@@ -75,15 +75,6 @@ bool drawable(double x, double y) {
          std::fabs(y) <= kLargest;
 }
 
-// A marked point is kept a little inside the range, so that its dot stands clear of
-// the frame: by this share of the curves' range.
-constexpr double kMarkMargin = 0.03;
-
-void includeMark(DataRange& range, double value, double span) {
-  include(range, value - span * kMarkMargin);
-  include(range, value + span * kMarkMargin);
-}
-
 DataRange xRange(const Chart& chart) {
   DataRange range;
   for (const ChartSeries& s : chart.series) {
@@ -94,10 +85,9 @@ DataRange xRange(const Chart& chart) {
       }
     }
   }
-  const double span = range.hi - range.lo;
   for (const ChartMark& m : chart.marks) {
     if (drawable(m.x, m.y)) {
-      includeMark(range, m.x, span);
+      include(range, m.x);
     }
   }
   return range;
@@ -116,10 +106,9 @@ DataRange yRange(const Chart& chart, bool rightAxis) {
       }
     }
   }
-  const double span = range.hi - range.lo;
   for (const ChartMark& m : chart.marks) {
     if (m.rightAxis == rightAxis && drawable(m.x, m.y)) {
-      includeMark(range, m.y, span);
+      include(range, m.y);
     }
   }
   return range;
