@@ -437,6 +437,25 @@ TEST(PlotData, AGlidersChartIsItsPolarWithBestGlideAndMinimumSinkMarked) {
   EXPECT_TRUE(calc.marks.empty());
 }
 
+TEST(PlotData, EachUnitHasItsAxisAndItsLabel) {
+  InputParameters in = defaultParameters;
+  in.glider = 0.0f;
+  const DesignResult r = evaluateDesign(in, true);
+  const Chart c = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
+  EXPECT_FALSE(c.series[0].rightAxis);
+  EXPECT_TRUE(c.series[1].rightAxis);
+  EXPECT_EQ(c.yLabel, "Rate of climb (calculator's) (ft/min)");
+  EXPECT_EQ(c.y2Label, "Sink rate (calculator's) (ft/s)");
+  // In SI both rates are m/s: one axis.
+  const Chart si = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Si);
+  EXPECT_FALSE(si.series[1].rightAxis);
+  EXPECT_EQ(si.y2Label, "");
+  const Chart eta = designChart(r, {findTableColumn("Eta"), findTableColumn("Re")}, UnitSystem::Us);
+  EXPECT_TRUE(eta.series[1].rightAxis);
+  EXPECT_EQ(eta.yLabel, "Propeller efficiency");
+  EXPECT_EQ(eta.y2Label, "Reynolds number");
+}
+
 TEST(PlotData, AStudyIsOneCurvePerValueOfTheSecondParameter) {
   StudyEnvironment env;
   CommandIo io;
