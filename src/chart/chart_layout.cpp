@@ -144,7 +144,11 @@ std::vector<std::string> wrapped(const std::string& text, double size, double wi
     if (word.empty()) {
       continue;
     }
-    const std::string joined = line.empty() ? word : line + " " + word;
+    std::string joined = line;
+    if (!joined.empty()) {
+      joined += ' ';
+    }
+    joined += word;
     if (textWidth(joined, size) <= width) {
       line = joined;
       continue;
@@ -169,7 +173,7 @@ std::string cut(const std::string& text, double size, double width) {
   const std::string ellipsis = "\xe2\x80\xa6";
   std::string out;
   for (const std::string& c : characters(text)) {
-    if (textWidth(out + c + ellipsis, size) > width) {
+    if (textWidth(out, size) + textWidth(c, size) + textWidth(ellipsis, size) > width) {
       break;
     }
     out += c;
@@ -440,7 +444,7 @@ bool placeMarkLabel(Try& t, const SceneDot& dot, const std::string& label) {
   static constexpr double kDistances[] = {0.3, 0.9, 1.8, 3, 4.5, 6.5, 9};
   for (const double d : kDistances) {
     const double gap = dot.radius + d * t.f;
-    for (const auto& dir : kDirections) {
+    for (const int* const dir : kDirections) {
       const double left = dir[0] > 0 ? dot.x + gap : dir[0] < 0 ? dot.x - gap - w : dot.x - w / 2;
       const double top = dir[1] > 0 ? dot.y + gap : dir[1] < 0 ? dot.y - gap - h : dot.y - h / 2;
       const Box box{left, top, left + w, top + h};
@@ -667,7 +671,10 @@ Rgb curveColour(size_t index, size_t count) {
 Scene layOutChart(const Chart& chart, int width, int height) {
   const double start = std::clamp(std::min(width, height * 4 / 3) / 50.0, 10.0, kLargestFont);
   std::optional<Scene> smallest;
-  for (double f = start; f >= kSmallestFont; f *= kFontStep) {
+  // The sizes tried, each kFontStep of the one before, down to kSmallestFont.
+  const int sizes = 1 + static_cast<int>(std::floor(std::log(kSmallestFont / start) / std::log(kFontStep)));
+  for (int k = 0; k < sizes; ++k) {
+    const double f = start * std::pow(kFontStep, k);
     std::vector<bool> keyed(chart.marks.size(), false);
     // A label that finds no room in the plot is written under it, and the layout is
     // done again with the room that takes.

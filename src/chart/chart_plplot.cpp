@@ -11,19 +11,18 @@
 // full disk is an error text and never a half-written image.
 #include <plplot.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "chart/chart.h"
 #include "chart/chart_layout.h"
-#include "chart/chart_scale.h"
 #include "chart/chart_svg.h"
 
 namespace korvane {
@@ -82,7 +81,7 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-Shape fill(std::vector<ScenePoint> points, Rgb colour, double height) {
+Shape fill(const std::vector<ScenePoint>& points, Rgb colour, double height) {
   Shape s;
   s.kind = Shape::Kind::Fill;
   s.colour = colour;
@@ -116,7 +115,7 @@ Plan planOf(const Scene& scene, ImageFormat format) {
   for (const SceneDot& d : scene.dots) {
     std::vector<ScenePoint> ring;
     for (int k = 0; k < kDotSides; ++k) {
-      const double a = 2 * M_PI * k / kDotSides;
+      const double a = 2 * std::numbers::pi * k / kDotSides;
       ring.push_back({d.x + d.radius * std::cos(a), d.y + d.radius * std::sin(a)});
     }
     plan.shapes.push_back(fill(ring, d.colour, h));
