@@ -200,14 +200,51 @@ std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
                                              : listedLegendRows(chart, columns, colour);
 }
 
-// A text in rows of at most `columns` cells, cut between characters.
+// A text in rows of at most `columns` cells, broken at spaces, and a word longer than
+// a row between its characters.
 std::vector<Row> noteRows(const std::string& text, int columns) {
+  const auto width = static_cast<size_t>(columns);
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> line;
+  std::vector<std::string> word;
+  const auto endLine = [&] {
+    if (!line.empty()) {
+      lines.push_back(line);
+      line.clear();
+    }
+  };
+  const auto addWord = [&] {
+    if (word.empty()) {
+      return;
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      endLine();
+    }
+    if (!line.empty()) {
+      line.push_back(" ");
+    }
+    for (const std::string& c : word) {
+      if (line.size() == width) {
+        endLine();
+      }
+      line.push_back(c);
+    }
+    word.clear();
+  };
+  for (const std::string& c : characters(text)) {
+    if (c == " ") {
+      addWord();
+    } else {
+      word.push_back(c);
+    }
+  }
+  addWord();
+  endLine();
   std::vector<Row> rows;
-  const std::vector<std::string> chars = characters(text);
-  for (size_t from = 0; from < chars.size(); from += static_cast<size_t>(columns)) {
+  for (const std::vector<std::string>& cells : lines) {
     Row row = blankRow(columns);
-    for (size_t k = from; k < chars.size() && k < from + static_cast<size_t>(columns); ++k) {
-      at(row, static_cast<int>(k - from)).text = chars[k];
+    for (size_t k = 0; k < cells.size(); ++k) {
+      at(row, static_cast<int>(k)).text = cells[k];
     }
     rows.push_back(row);
   }

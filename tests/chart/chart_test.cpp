@@ -282,7 +282,7 @@ Chart manyCurves(size_t count) {
   chart.yLabel = "RCcmax: largest consistent climb rate (ft/min)";
   chart.seriesSummary = "c from 0 to " + std::to_string(count - 1) + ", step 1";
   for (size_t i = 0; i < count; ++i) {
-    chart.series.push_back(line("c" + std::to_string(i), 9, 40, 56, 300 + 5.0 * i, 700 + 3.0 * i));
+    chart.series.push_back(line("c" + std::to_string(i), 9, 40, 56, 300 + 5.0 * static_cast<double>(i), 700 + 3.0 * static_cast<double>(i)));
   }
   return chart;
 }
@@ -300,7 +300,7 @@ Chart crowdedChart() {
   return chart;
 }
 
-constexpr std::pair<int, int> kSizes[] = {{320, 240}, {800, 600}, {1600, 400}, {3000, 2000}};
+constexpr std::pair<int, int> kImageSizes[] = {{320, 240}, {800, 600}, {1600, 400}, {3000, 2000}};
 
 SceneText sceneTextOf(const test::SvgText& t) {
   const Anchor anchor = t.anchor == "middle" ? Anchor::Middle : t.anchor == "end" ? Anchor::End : Anchor::Start;
@@ -326,7 +326,7 @@ TEST(ChartLayout, EveryTextIsInsideTheImageAndClearOfTextsCurvesAndFrame) {
   const std::vector<std::pair<std::string, Chart>> charts = {
       {"three curves", threeCurves()}, {"81 curves", manyCurves(81)}, {"crowded", crowdedChart()}};
   for (const auto& [name, chart] : charts) {
-    for (const auto& [width, height] : kSizes) {
+    for (const auto& [width, height] : kImageSizes) {
       const std::string where = name + " at " + std::to_string(width) + "x" + std::to_string(height);
       const std::string path = scratch.file("layout.svg");
       ASSERT_EQ(writeChartImage(chart, ImageFormat::Svg, path, width, height), "") << where;
@@ -372,7 +372,7 @@ TEST(ChartLayout, EveryTextIsInsideTheImageAndClearOfTextsCurvesAndFrame) {
 TEST(ChartLayout, ManyCurvesHaveAnOrderedScaleAndACompactLegend) {
   Scratch scratch;
   const Chart many = manyCurves(81);
-  for (const auto& [width, height] : kSizes) {
+  for (const auto& [width, height] : kImageSizes) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(writeChartImage(many, ImageFormat::Png, scratch.file("many.png"), width, height), "");
     ASSERT_EQ(writeChartImage(many, ImageFormat::Svg, scratch.file("many.svg"), width, height), "");
@@ -481,6 +481,30 @@ TEST(BrailleChart, SmallChartMatchesItsFixture) {
   const std::string expected = readFile(fixture);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(brailleChart(smallChart(), 44, 14, false), expected);
+}
+
+// The terminal chart of many curves has the compact legend, and its notes break at
+// spaces within the columns, the rows still those given.
+TEST(BrailleChart, ManyCurvesAndNotesKeepToTheCells) {
+  Chart chart = manyCurves(81);
+  chart.notes.push_back("3 of 81 designs fail and are left out: Overflow computing C (chord)");
+  for (const auto& [columns, rows] : std::array<std::pair<int, int>, 3>{{{40, 12}, {80, 24}, {132, 43}}}) {
+    const std::string text = brailleChart(chart, columns, rows, true);
+    const std::vector<std::string> lines = linesOf(text);
+    EXPECT_EQ(lines.size(), static_cast<size_t>(rows));
+    for (const std::string& l : lines) {
+      EXPECT_LE(cellsOf(l).size(), static_cast<size_t>(columns)) << l;
+    }
+    const std::string plain = std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+    EXPECT_NE(plain.find(chart.seriesSummary), std::string::npos) << plain;
+    EXPECT_NE(plain.find("c0"), std::string::npos);
+    EXPECT_NE(plain.find("c80"), std::string::npos);
+    EXPECT_EQ(plain.find("c40"), std::string::npos);
+    std::istringstream words(chart.notes[0]);
+    for (std::string word; words >> word;) {
+      EXPECT_NE(plain.find(word), std::string::npos) << "a note breaks at spaces: " << word << " in\n" << plain;
+    }
+  }
 }
 
 // Without UTF-8 the same chart keeps its layout cell for cell, in ASCII only.
