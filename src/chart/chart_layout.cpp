@@ -514,7 +514,7 @@ bool textsApart(const Scene& scene) {
 
 // The x scale with as many ticks as the labels leave room for.
 std::optional<AxisScale> horizontalScale(const Chart& chart, double plotWidth, double f) {
-  for (int ticks = std::clamp(static_cast<int>(plotWidth / (3 * f)), 1, 10); ticks >= 1; --ticks) {
+  for (int ticks = std::clamp(static_cast<int>(plotWidth / (2 * f)), 1, 10); ticks >= 1; --ticks) {
     const AxisScale s = niceScale(xRange(chart), ticks);
     const double intervals = std::max(1.0, std::round((s.hi - s.lo) / s.step));
     if (plotWidth / intervals >= widest(s, f) + 0.8 * f) {
