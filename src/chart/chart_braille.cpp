@@ -203,7 +203,7 @@ std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
 // A text in rows of at most `columns` cells, broken at spaces, and a word longer than
 // a row between its characters.
 std::vector<Row> noteRows(const std::string& text, int columns) {
-  const auto width = static_cast<size_t>(columns);
+  const auto rowWidth = static_cast<size_t>(columns);
   std::vector<std::vector<std::string>> lines;
   std::vector<std::string> line;
   std::vector<std::string> word;
@@ -217,14 +217,14 @@ std::vector<Row> noteRows(const std::string& text, int columns) {
     if (word.empty()) {
       return;
     }
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
+    if (!line.empty() && line.size() + 1 + word.size() > rowWidth) {
       endLine();
     }
     if (!line.empty()) {
       line.push_back(" ");
     }
     for (const std::string& c : word) {
-      if (line.size() == width) {
+      if (line.size() == rowWidth) {
         endLine();
       }
       line.push_back(c);
