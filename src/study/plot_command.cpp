@@ -37,8 +37,13 @@ ImageTarget imageTarget(const Options& o) {
   const std::size_t x = o.size.find('x');
   const std::optional<double> w = parseNumber(o.size.substr(0, x));
   const std::optional<double> h = x == std::string::npos ? std::nullopt : parseNumber(o.size.substr(x + 1));
-  const auto fits = [](std::optional<double> v) { return v && *v >= 16 && *v <= 10000 && *v == std::floor(*v); };
-  if (!fits(w) || !fits(h)) usage("--size " + o.size + ": accepted: WIDTHxHEIGHT, whole numbers from 16 to 10000");
+  const auto fits = [](std::optional<double> v, int smallest) {
+    return v && *v >= smallest && *v <= kLargestImageSide && *v == std::floor(*v);
+  };
+  if (!fits(w, kSmallestImageWidth) || !fits(h, kSmallestImageHeight))
+    usage("--size " + o.size + ": accepted: WIDTHxHEIGHT in pixels, whole numbers from " +
+          std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) + " to " +
+          std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide));
   t.width = static_cast<int>(*w);
   t.height = static_cast<int>(*h);
   return t;
@@ -57,6 +62,23 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) 
   return list;
 }
 
+// A chart has an axis a unit, and two axes: more units than that are refused.
+void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns, UnitSystem u) {
+  std::vector<std::string> keys;
+  std::string units;
+  for (const TableColumn* c : columns) {
+    const std::string key = axisKey(*c, u);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    const std::string_view unit = unitName(c->dimension, u);
+    units += (units.empty() ? "" : ", ") +
+             (unit.empty() ? std::string(c->symbol) + " without a unit" : std::string(unit) + " (" + std::string(c->symbol) + ")");
+  }
+  if (keys.size() > kChartAxes)
+    usage({"--columns ", o.columns, ": a chart has two axes, one unit each, and these columns have ",
+           std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
+}
+
 // The columns a study's chart may draw: the one named, or the candidates for the
 // default, in order of preference.
 std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
@@ -73,6 +95,13 @@ std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
     list.push_back(findQuantity(name));
   return list;
 }
+
+// The designs of a study chart: the values of the candidate columns, `n` a design, and
+// each design's failure.
+struct StudyValues {
+  std::vector<std::optional<float>> values;
+  std::vector<std::optional<Failure>> failures;
+};
 
 // Whether candidate `c` of `n` changes with each varied parameter: some two designs
 // that differ in the first parameter alone differ in it, and (with two) some two that
@@ -98,6 +127,7 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
                                 int& status) {
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
+    checkAxes(o, columns, s.units);
     const DesignResult r = evaluateDesign(finishDesign(s.draft), true);
     if (r.failure) {
       status = designFails(o, *r.failure, io);
@@ -118,31 +148,47 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
   const bool table = std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->figure != nullptr; });
-  // Each design's value of every candidate, design after design.
-  std::vector<std::optional<float>> all;
-  forEachDesign<std::vector<std::optional<float>>>(
+  // Each design's value of every candidate and its failure, design after design.
+  StudyValues all;
+  forEachDesign<StudyValues>(
       s, varies, table, jobs,
-      [&](const DesignResult& r, std::size_t, std::vector<std::optional<float>>& piece) {
-        for (const Quantity* q : candidates) piece.push_back(quantityValue(*q, r));
+      [&](const DesignResult& r, std::size_t, StudyValues& piece) {
+        for (const Quantity* q : candidates) piece.values.push_back(quantityValue(*q, r));
+        piece.failures.push_back(r.failure);
       },
-      [&](std::vector<std::optional<float>>&& piece) {
-        all.insert(all.end(), piece.begin(), piece.end());
+      [&](StudyValues&& piece) {
+        all.values.insert(all.values.end(), piece.values.begin(), piece.values.end());
+        all.failures.insert(all.failures.end(), piece.failures.begin(), piece.failures.end());
         return true;
       });
   std::size_t chosen = 0;
-  while (chosen + 1 < candidates.size() && !dependsOnEach(all, chosen, candidates.size(), varies)) ++chosen;
+  while (chosen + 1 < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
   const Quantity& column = *candidates[chosen];
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
   std::vector<std::optional<float>> values;
+  StudyFailures failures;
   for (std::size_t k = 0; k < designCount(varies); ++k) {
     const auto [i, j] = combinationAt(varies, k);
-    values.push_back(all[k * candidates.size() + chosen]);
+    values.push_back(all.values[k * candidates.size() + chosen]);
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);
+    countFailure(failures, all.failures[k]);
   }
-  return studyChart(values, column, first, second, s.units);
+  if (failures.failed == failures.designs) {
+    io.err += "korvane plot: every design fails, there is nothing to draw: " + failures.reasons.front().first +
+              (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "") +
+              "\n";
+    status = kExitFailure;
+    return std::nullopt;
+  }
+  Chart chart = studyChart(values, column, first, second, s.units);
+  if (failures.failed > 0) {
+    chart.notes.push_back(failuresNote(failures));
+    io.err += "korvane plot: " + failuresNote(failures) + "\n";
+  }
+  return chart;
 }
 
 }  // namespace
