@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -89,6 +90,9 @@ int main() {
   const long before = peakKib();
   const double one = runStudy(1);
   const double all = runStudy(cores);
+  // The goal counts at most 8 cores: on a larger machine, 8 threads as well.
+  const unsigned eight = std::min(cores, 8u);
+  const double onEight = eight < cores ? runStudy(eight) : all;
   const long after = peakKib();
   const RowCosts costs = rowCosts();
   std::printf("Study of 1 000 000 powered designs with their tables (CSV to /dev/null)\n");
@@ -101,7 +105,9 @@ int main() {
   std::printf("  --jobs 1: %.2f s (%.0f designs/s)\n", one, 1e6 / one);
   std::printf("  --jobs %u (every core): %.2f s (%.0f designs/s)\n", cores, all, 1e6 / all);
   std::printf("  speed-up %.2f on %u cores, %.2f a core (goal: at least %.1f)\n", speedup, cores, speedup / cores, goal);
-  std::printf("  peak memory: %ld KiB after a study of 10 000 designs, %ld KiB after the two of 1 000 000\n", before,
+  if (eight < cores)
+    std::printf("  --jobs %u: %.2f s, speed-up %.2f (goal: at least %.1f)\n", eight, onEight, one / onEight, goal);
+  std::printf("  peak memory: %ld KiB after a study of 10 000 designs, %ld KiB after those of 1 000 000\n", before,
               after);
   return 0;
 }
