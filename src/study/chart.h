@@ -37,6 +37,15 @@ struct Chart {
 
 enum class ImageFormat { Svg, Png, Pdf };
 
+// The sides an image may have, in pixels (points for a PDF).
+constexpr int kSmallestImageSide = 64;
+constexpr int kLargestImageSide = 10000;
+
+// Draws `chart` as an image of `width` x `height` pixels (points for a PDF) into
+// `bytes`. Returns an empty text on success, else a one-line reason.
+std::string drawChartImage(const Chart& chart, ImageFormat format, int width, int height,
+                           std::string& bytes);
+
 // Writes `chart` as an image of `width` x `height` pixels (points for a PDF) to the file
 // at `path`. Returns an empty text on success, else a one-line reason.
 std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "study/chart.h"
@@ -45,8 +46,8 @@ PLINT curveColour(size_t index) {
 }
 
 constexpr const char* kDevices[] = {"svgcairo", "pngcairo", "pdfcairo"};
-constexpr int kSmallest = 64;
-constexpr int kLargest = 10000;
+constexpr int kSmallest = kSmallestImageSide;
+constexpr int kLargest = kLargestImageSide;
 constexpr double kCurveWidth = 2.0;
 // U+25CF, a filled circle, drawn as text so that it is a glyph and not a polyline.
 constexpr const char* kMarkSymbol = "\xe2\x97\x8f";
@@ -393,8 +394,8 @@ std::mutex gPlplotLock;
 
 }  // namespace
 
-std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,
-                            int width, int height) {
+std::string drawChartImage(const Chart& chart, ImageFormat format, int width, int height,
+                           std::string& bytes) {
   if (width < kSmallest || height < kSmallest || width > kLargest || height > kLargest) {
     return "an image is " + std::to_string(kSmallest) + " to " + std::to_string(kLargest) +
            " pixels wide and high, not " + std::to_string(width) + "x" + std::to_string(height);
@@ -427,7 +428,15 @@ std::string writeChartImage(const Chart& chart, ImageFormat format, const std::s
   if (sink.bytes.empty()) {
     return "PLplot could not draw the chart: no output";
   }
-  return writeFile(path, sink.bytes);
+  bytes = std::move(sink.bytes);
+  return "";
+}
+
+std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,
+                            int width, int height) {
+  std::string bytes;
+  const std::string reason = drawChartImage(chart, format, width, height, bytes);
+  return reason.empty() ? writeFile(path, bytes) : reason;
 }
 
 }  // namespace korvane

@@ -18,6 +18,11 @@ std::string tableColumnNames() {
   return list;
 }
 
+std::string sizeAccepted() {
+  return "WIDTHxHEIGHT, whole numbers of pixels from " + std::to_string(kSmallestImageSide) + " to " +
+         std::to_string(kLargestImageSide) + " (default 800x600)";
+}
+
 namespace {
 struct ImageTarget {
   ImageFormat format = ImageFormat::Svg;
@@ -33,12 +38,15 @@ ImageTarget imageTarget(const Options& o) {
   if (ext == ".svg") t.format = ImageFormat::Svg;
   else if (ext == ".png") t.format = ImageFormat::Png;
   else if (ext == ".pdf") t.format = ImageFormat::Pdf;
-  else usage("--out " + o.out + ": not an image file name; " + accepted);
+  else usage("--out " + cut(o.out) + ": not an image file name; " + accepted);
+  if (o.size.empty()) return t;
   const std::size_t x = o.size.find('x');
   const std::optional<double> w = parseNumber(o.size.substr(0, x));
   const std::optional<double> h = x == std::string::npos ? std::nullopt : parseNumber(o.size.substr(x + 1));
-  const auto fits = [](std::optional<double> v) { return v && *v >= 16 && *v <= 10000 && *v == std::floor(*v); };
-  if (!fits(w) || !fits(h)) usage("--size " + o.size + ": accepted: WIDTHxHEIGHT, whole numbers from 16 to 10000");
+  const auto fits = [](std::optional<double> v) {
+    return v && *v >= kSmallestImageSide && *v <= kLargestImageSide && *v == std::floor(*v);
+  };
+  if (!fits(w) || !fits(h)) usage("--size " + cut(o.size) + ": accepted: " + sizeAccepted());
   t.width = static_cast<int>(*w);
   t.height = static_cast<int>(*h);
   return t;
@@ -50,8 +58,15 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o) {
   const std::string accepted = tableColumnNames();
   for (const std::string& name : splitList(o.columns)) {
     const TableColumn* c = findTableColumn(name);
-    if (c == nullptr || name == "V")
-      usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
+    if (c == nullptr || name == "V") {
+      std::vector<std::string_view> names;
+      for (const TableColumn& t : tableColumns())
+        if (t.symbol != "V") names.push_back(t.symbol);
+      usage({"--columns ", cut(o.columns), ": ", cut(name), ": not a column of the table; ", didYouMean(name, names),
+             "accepted: ", accepted});
+    }
+    if (std::find(list.begin(), list.end(), c) != list.end())
+      usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
     list.push_back(c);
   }
   return list;
@@ -60,7 +75,9 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o) {
 const Quantity& plotStudyColumn(const Options& o) {
   const std::string name = o.columns.empty() ? "LDmax" : o.columns;
   const Quantity* q = findQuantity(name);
-  if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": not one column; accepted: one of " + acceptedColumns());
+  if (q == nullptr)
+    usage({"--columns ", cut(o.columns), ": ", cut(name), ": not one column; ", didYouMean(name, columnSymbols()),
+           "accepted: one of ", acceptedColumns()});
   return *q;
 }
 
@@ -103,6 +120,9 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.out.empty() == !o.terminal)
     usage("plot: accepted: exactly one of --out PATH.svg|.png|.pdf and --terminal");
+  if (o.terminal && !o.size.empty())
+    usage("--size " + cut(o.size) + ": an image's size, and --terminal draws in the terminal at its own size; "
+          "accepted: --size with --out");
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
   int status = 0;
   const std::optional<Chart> chart = buildChart(o, io, env, status);
@@ -112,12 +132,13 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     io.out += env.utf8 ? drawn : asciiChart(drawn);
     return 0;
   }
-  const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
-    return writeChartImage(*chart, target.format, temporary, target.width, target.height);
-  });
-  if (error.empty()) return 0;
-  io.err += "korvane plot: --out " + oneLine(error) + "\n";
-  return kExitUsage;
+  std::string image;
+  const std::string reason = drawChartImage(*chart, target.format, target.width, target.height, image);
+  if (!reason.empty()) {
+    io.err += "korvane plot: " + oneLine(reason) + "\n";
+    return kExitFailure;
+  }
+  return writeResult(o, image, io);
 }
 
 }  // namespace korvane

@@ -63,6 +63,12 @@ TEST(FloatText, EveryFloatReadsBackFromTheJsonItWrites) {
   EXPECT_EQ(nlohmann::json(floatAsJsonNumber(1.4f)).dump(), "1.4");
 }
 
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 // ---- bad inputs: one line naming the place and the name, what is accepted, status 2.
 
 struct BadInput {
@@ -73,7 +79,36 @@ struct BadInput {
 
 TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
   const std::vector<BadInput> cases = {
-      {{"design", "--set", "Vss1=40"}, "", "--set Vss1=40: Vss1: unknown name; accepted: Vs1, CLmax,"},
+      {{"design", "--set", "Vss1=40"}, "", "--set Vss1=40: Vss1: unknown name; did you mean Vs1? accepted: Vs1, CLmax,"},
+      {{"design", "--set", "vs1=40"}, "", "vs1: unknown name; did you mean Vs1? accepted:"},
+      {{"design", "--set", "Zebra=40"}, "", "Zebra: unknown name; accepted:"},
+      {{"study", "--vary", "b=30:40:1"}, "", "b: not a parameter that can vary; did you mean B? accepted:"},
+      {{"study", "--vary", "B=30:40:1", "--columns", "LDmx"}, "", "LDmx: unknown column; did you mean LDmax? accepted:"},
+      {{"plot", "--terminal", "--columns", "sinkc"}, "", "sinkc: not a column of the table; did you mean Sinkc?"},
+      // Empty values are refused, not taken as the defaults.
+      {{"design", "--out", ""}, "", "--out '': an empty value; accepted: --out PATH"},
+      {{"design", "--format", ""}, "", "--format '': an empty value; accepted: --format text|json|csv"},
+      {{"design", "--units", ""}, "", "--units '': an empty value"},
+      {{"design", "--kind", ""}, "", "--kind '': an empty value"},
+      {{"study", "--vary", "B=30:40:1", "--columns", ""}, "", "--columns '': an empty value"},
+      {{"design", ""}, "", "FILE '': an empty file name"},
+      {{"design", "--set", ""}, "", "--set '': an empty value"},
+      // A column named twice.
+      {{"study", "--vary", "B=30:40:1", "--columns", "S,LDmax,S"}, "", "--columns S,LDmax,S: S is named twice"},
+      {{"plot", "--terminal", "--columns", "RC,RC"}, "", "RC is named twice"},
+      // The option library's errors in the program's form.
+      {{"design", "--format", "json", "--format", "csv"}, "", "--format is given more than once; accepted: one --format text|json|csv"},
+      {{"design", "--format"}, "", "--format has no value; accepted: --format text|json|csv"},
+      {{"plot", "--format", "json"}, "", "--format: not an option of plot; accepted: FILE, --help, --set"},
+      {{"design", "one.toml", "two.toml"}, "", "two.toml: a second design file; accepted: one FILE"},
+      // Arguments quoted in a message: cut, and their control bytes escaped.
+      {{"design", "--kind", "gl\x01\nider"}, "", "--kind gl\\x01\\nider: accepted: glider, powered"},
+      {{"design", "--set", "W=" + std::string(500, '9') + "x"}, "", "... (503 bytes): W: \"9999"},
+      // Values as the program prints them read back; the limits are exact.
+      {{"study", "--vary", "B=40:50:1e-5"}, "", "the range has more than 1000000 points"},
+      {{"study", "--vary", "B=16777216:16777220:1"}, "",
+       "--vary B=16777216:16777220:1: the step 1 is finer than a float can tell apart (16777216 and 16777217 are the same value); accepted: a STEP of at least 2 here"},
+      {{"design", "--set", "W=3.402824e+38"}, "", "W: 3.402824e+38 is out of range; accepted: a number in LB, at most 3.4028235e+38"},
       {{"design", "--set", "W=heavy"}, "", "--set W=heavy: W: \"heavy\" is not a number; accepted: a number in LB"},
       {{"design", "--set", "W=1e39"}, "", "--set W=1e39: W: 1e39 is out of range"},
       {{"design", "--set", "W=1e400"}, "", "W: 1e400 is out of range"},
@@ -83,13 +118,29 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design", "--kind", "jet"}, "", "--kind jet: accepted: glider, powered"},
       {{"design", "--units", "imperial"}, "", "--units imperial: accepted: us, si"},
       {{"design", "--format", "xml"}, "", "--format xml: not a format; accepted: text, json, csv"},
-      {{"design", "--frobnicate"}, "", "--frobnicate; accepted: FILE, --help, --set"},
+      {{"design", "--frobnicate"}, "", "--frobnicate: not an option of design; accepted: FILE, --help, --set"},
       {{"design"}, "Vs1 = 40\nWspan = 3\n", ".toml:2: Wspan: unknown name; accepted:"},
       {{"design"}, "W = \"heavy\"\n", ".toml:1: W: \"heavy\" is not a number"},
       {{"design"}, "B = 1e39\n", ".toml:1: B: 1e+39 is out of range"},
       {{"design"}, "B = inf\n", ".toml:1: B: inf is out of range"},
       {{"design"}, "Vs1 = 40\nVs1 = 41\n", ".toml:2: not a TOML design file"},
       {{"design"}, "units = \"metric\"\n", ".toml:1: units: accepted: \"us\" or \"si\""},
+      // Several faults: the first by line is reported.
+      {{"design"}, "W = \"heavy\"\nB = \"long\"\n", ".toml:1: W: \"heavy\" is not a number"},
+      {{"design"}, "Wspan = 1\nunits = \"metric\"\n", ".toml:1: Wspan: unknown name; accepted"},
+      {{"design"}, "E = 1\nunits = 3\nWspan = 1\n", ".toml:2: units: accepted"},
+      // Values that are not numbers, named as what they are.
+      {{"design"}, "W = 1979-05-27\n", ".toml:1: W: 1979-05-27 is a date, not a number"},
+      {{"design"}, "W = 07:32:00\n", ".toml:1: W: 07:32:00 is a time, not a number"},
+      {{"design"}, "W = 1979-05-27T07:32:00Z\n", "is a date and time, not a number"},
+      {{"design"}, "B = true\n", ".toml:1: B: true is a boolean, not a number"},
+      {{"design"}, "B = [1, 2]\n", ".toml:1: B: array is an array, not a number"},
+      {{"design"}, "kind = true\n", ".toml:1: kind: accepted: \"glider\" or \"powered\""},
+      // Nesting beyond a flat file is refused before it is parsed.
+      {{"design"}, "Vs1 = 40\n" + repeated("a.", 50000) + "a = 1\n", ".toml:2: nested more than 8 levels deep"},
+      {{"design"}, "# deep\n\n[" + repeated("a.", 50000) + "a]\n", ".toml:3: nested more than 8 levels deep"},
+      {{"design"}, "B = " + repeated("[", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "B = " + repeated("{a=", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
       {{"design"}, "[wing]\nB = 3\n", ".toml:1: wing: unknown name"},
       {{"design", "/nonexistent/x.toml"}, "", "/nonexistent/x.toml: cannot read the design file"},
       {{"study"}, "", "accepted: at least one --vary"},
@@ -107,7 +158,9 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"study", "--vary", "B=30:40:1", "--columns", "S,Area"}, "", "--columns S,Area: Area: unknown column"},
       {{"plot", "--vary", "B=30:40:1"}, "", "plot: accepted: exactly one of --out"},
       {{"plot", "--out", "chart.gif"}, "", "--out chart.gif: not an image file name"},
-      {{"plot", "--out", "c.png", "--size", "10x10"}, "", "--size 10x10: accepted: WIDTHxHEIGHT"},
+      {{"plot", "--out", "c.png", "--size", "10x10"}, "", "--size 10x10: accepted: WIDTHxHEIGHT, whole numbers of pixels from 64 to 10000"},
+      {{"plot", "--out", "c.png", "--size", "63x100"}, "", "--size 63x100: accepted:"},
+      {{"plot", "--terminal", "--size", "640x480"}, "", "--size 640x480: an image's size, and --terminal draws in the terminal"},
       {{"plot", "--terminal", "--columns", "V"}, "", "V: not a column of the table"},
   };
   for (const BadInput& c : cases) {
@@ -346,10 +399,11 @@ TEST(OutFile, WrittenWholeBesideNothingElseAndOnlyOnSuccess) {
   withOut.insert(withOut.end(), {"--columns", "Nope"});
   EXPECT_EQ(runCommand(withOut).status, 2);
   EXPECT_EQ(readText(target), toStdout.io.out);
-  // A folder that does not exist: one line, status 2, nothing left behind.
-  const CommandRun missing = runCommand({"design", "--out", (dir.path / "no" / "x.txt").string()});
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.io.err.find("cannot create the output file"), std::string::npos);
+  // A folder that does not exist: one line, status 1, nothing left behind.
+  const std::string missingPath = (dir.path / "no" / "x.txt").string();
+  const CommandRun missing = runCommand({"design", "--out", missingPath});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.io.err, "korvane design: cannot write the output: " + missingPath + ": No such file or directory\n");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"study.csv"});
 }
 
