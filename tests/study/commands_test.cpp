@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "study/command_line.h"
 #include "study/output.h"
 #include "study/plot.h"
 #include "study_support.h"
@@ -17,34 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::CommandRun;
 using test::jsonOf;
+using test::readText;
 using test::runCommand;
-
-// A folder of its own for the files a test writes.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "korvane-study-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name) << text;
-    return (path / name).string();
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> list;
-    for (const auto& e : fs::directory_iterator(path)) list.push_back(e.path().filename().string());
-    std::sort(list.begin(), list.end());
-    return list;
-  }
-};
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::TempDir;
 
 TEST(FloatText, EveryFloatReadsBackFromTheJsonItWrites) {
   std::mt19937 random(9);
@@ -178,6 +154,26 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
   }
 }
 
+TEST(Options, KindIsGliderOrPoweredOrTheirFirstLetterInAnyCase) {
+  for (const auto& [given, kind] : std::vector<std::pair<std::string, std::string>>{
+           {"glider", "glider"}, {"G", "glider"}, {"Glider", "glider"}, {"p", "powered"}, {"POWERED", "powered"}}) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(jsonOf(runCommand({"design", "--kind", given, "--format", "json"}))["kind"], kind);
+    EXPECT_EQ(jsonOf(runCommand({"design", "--set", "kind=" + given, "--format", "json"}))["kind"], kind);
+  }
+}
+
+TEST(Study, TheLimitOfDesignsIsExact) {
+  StudyEnvironment env;
+  env.maxStudyPoints = 12;
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:12:1"}, env).status, 0);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:13:1"}, env).status, 2);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=40:40.11:0.01"}, env).status, 0);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=40:40.12:0.01"}, env).status, 2);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:3:1", "--vary", "W=1:4:1"}, env).status, 0);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:3:1", "--vary", "W=1:5:1"}, env).status, 2);
+}
+
 // ---- failing designs
 
 TEST(FailingDesign, NamesTheFailureAndTheQuantityWithStatusOneAndNoOutput) {
@@ -265,6 +261,87 @@ TEST(Units, SiValuesGoInAndComeOutAsGiven) {
   // The same design as the US defaults, so the same wing area, converted.
   EXPECT_NEAR(si["outputs"]["S"]["value"].get<double>(), us["outputs"]["S"]["value"].get<double>() * 0.09290304, 1e-3);
   EXPECT_NEAR(si["outputs"]["LDmax"]["value"].get<double>(), us["outputs"]["LDmax"]["value"].get<double>(), 1e-3);
+}
+
+// The value a format shows for a symbol: the JSON's number as written, the CSV's cell
+// under its heading, the text's figure on its line.
+std::string shownIn(const std::string& output, const std::string& format, const std::string& symbol) {
+  std::istringstream in(output);
+  std::string line;
+  if (format == "json") {
+    const nlohmann::json j = nlohmann::json::parse(output);
+    for (const char* group : {"inputs", "outputs"})
+      if (j[group].contains(symbol)) return j[group][symbol]["value"].dump();
+    return "?";
+  }
+  if (format == "csv") {
+    std::getline(in, line);
+    const std::vector<std::string> heads = splitList(line);
+    std::string row;
+    std::getline(in, row);
+    const std::vector<std::string> cells = splitList(row);
+    for (std::size_t i = 0; i < heads.size(); ++i)
+      if (heads[i] == symbol || heads[i].starts_with(symbol + " (")) return cells[i];
+    return "?";
+  }
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first, value;
+    if (words >> first >> value && first == symbol) return value;
+  }
+  return "?";
+}
+
+TEST(Units, AValueGivenIsShownAsGivenInEveryFormatAndReadsBack) {
+  struct Case {
+    std::vector<std::string> sets;
+    std::string symbol;
+    std::string text;  // as the text and CSV show it; the JSON's number reads the same
+  };
+  const std::vector<Case> cases = {
+      {{"B=13"}, "B", "13"},
+      {{"B=11"}, "B", "11"},
+      {{"W=317.5"}, "W", "317.5"},
+      {{"Vs1=70.1"}, "Vs1", "70.1"},
+      {{"Dp=1e39", "kind=powered"}, "Dp", "1e+39"},  // 3.9e+37 in, inside the float range
+      // The largest float in the model's units, as it is written.
+      {{"CLmax=3.4028235e+38"}, "CLmax", "3.4028235e+38"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string format : {"text", "csv", "json"}) {
+      SCOPED_TRACE(c.sets[0] + " " + format);
+      std::vector<std::string> args = {"design", "--units", "si", "--format", format};
+      for (const std::string& set : c.sets) args.insert(args.end(), {"--set", set});
+      const CommandRun run = runCommand(args);
+      ASSERT_NE(run.status, 2) << run.io.err;
+      if (run.status != 0) continue;  // the design fails, but its value was read
+      const std::string shown = shownIn(run.io.out, format, c.symbol);
+      if (format == "json") {
+        EXPECT_EQ(nlohmann::json::parse(shown).get<double>(), std::stod(c.text));
+      } else {
+        EXPECT_EQ(shown, c.text);
+      }
+    }
+  }
+  // Every value a design shows in SI, given back, is the same design.
+  const nlohmann::json first = jsonOf(runCommand({"design", "--units", "si", "--kind", "powered", "--format", "json"}));
+  std::vector<std::string> again = {"design", "--units", "si", "--kind", "powered", "--format", "json"};
+  for (const auto& [name, q] : first["inputs"].items()) again.insert(again.end(), {"--set", name + "=" + q["value"].dump()});
+  EXPECT_EQ(jsonOf(runCommand(again)), first);
+  // A varied value too, in every format.
+  const CommandRun varied = runCommand({"study", "--units", "si", "--vary", "B=11:13:1", "--columns", "B"});
+  EXPECT_EQ(varied.io.out, "B (m),failure\n11,\n12,\n13,\n");
+  const nlohmann::json rows = jsonOf(runCommand({"study", "--units", "si", "--vary", "B=11:13:1", "--format", "json"}))["rows"];
+  EXPECT_EQ(rows[2]["B"].dump(), "13.0");
+}
+
+TEST(Units, AValuePastTheFloatRangeInSiIsWrittenNotLeftOut) {
+  const nlohmann::json j =
+      jsonOf(runCommand({"design", "--units", "si", "--set", "CLmax=2.8e37", "--format", "json"}));
+  ASSERT_TRUE(j["outputs"]["W/S"]["value"].is_number()) << j["outputs"]["W/S"];
+  EXPECT_GT(j["outputs"]["W/S"]["value"].get<double>(), 3.4028235e+38);
+  const CommandRun csv = runCommand({"design", "--units", "si", "--set", "CLmax=2.8e37", "--format", "csv"});
+  EXPECT_NE(shownIn(csv.io.out, "csv", "W/S"), "");
 }
 
 TEST(Units, ADesignFileSaysItsOwnUnits) {
