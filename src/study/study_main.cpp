@@ -65,7 +65,8 @@ int studyMain(int argc, char** argv) {
   if (!writeFully(STDOUT_FILENO, io.out)) {
     const int error = errno;
     if (error == EPIPE) endByClosedPipe();
-    writeFully(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(error) + "\n");
+    // The dialogue's line for the same fault.
+    writeFully(STDERR_FILENO, std::string("korvane: cannot write the output: ") + std::strerror(error) + "\n");
     return kExitFailure;
   }
   return status;

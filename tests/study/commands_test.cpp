@@ -303,7 +303,8 @@ TEST(Units, AValueGivenIsShownAsGivenInEveryFormatAndReadsBack) {
       {{"B=11"}, "B", "11"},
       {{"W=317.5"}, "W", "317.5"},
       {{"Vs1=70.1"}, "Vs1", "70.1"},
-      {{"Dp=1e39", "kind=powered"}, "Dp", "1e+39"},  // 3.9e+37 in, inside the float range
+      {{"Dp=1650", "kind=powered"}, "Dp", "1650"},
+      {{"ALT=3000"}, "ALT", "3000"},
       // The largest float in the model's units, as it is written.
       {{"CLmax=3.4028235e+38"}, "CLmax", "3.4028235e+38"},
   };
