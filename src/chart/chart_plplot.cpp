@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "study/chart.h"
-#include "study/chart_scale.h"
+#include "chart/chart.h"
+#include "chart/chart_scale.h"
 
 namespace korvane {
 
