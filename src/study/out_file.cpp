@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/signals.h"
 
@@ -64,7 +65,7 @@ std::string reason(const std::string& path, int error) { return path + ": " + st
 
 std::string failed(OutFile& file, int error) {
   file.error = error;
-  const std::string why = reason(file.path, error);
+  std::string why = reason(file.path, error);
   discardOutFile(file);
   return why;
 }
@@ -88,7 +89,14 @@ std::string followLinks(std::string path, bool& magic) {
     if (n < 0) return path;
     if (path.starts_with("/proc/") || path.starts_with("/dev/fd/")) magic = true;
     const std::string to(target, static_cast<std::size_t>(n));
-    path = to.starts_with('/') ? to : folderOf(path) + "/" + to;
+    if (to.starts_with('/')) {
+      path = to;
+    } else {
+      std::string next = folderOf(path);
+      next += '/';
+      next += to;
+      path = std::move(next);
+    }
   }
   return path;  // a loop of links: open() reports it
 }

@@ -75,10 +75,9 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o) {
 const Quantity& plotStudyColumn(const Options& o) {
   const std::string name = o.columns.empty() ? "LDmax" : o.columns;
   const Quantity* q = findQuantity(name);
-  if (q == nullptr)
-    usage({"--columns ", cut(o.columns), ": ", cut(name), ": not one column; ", didYouMean(name, columnSymbols()),
-           "accepted: one of ", acceptedColumns()});
-  return *q;
+  if (q != nullptr) return *q;
+  usage({"--columns ", cut(o.columns), ": ", cut(name), ": not one column; ", didYouMean(name, columnSymbols()),
+         "accepted: one of ", acceptedColumns()});
 }
 
 std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvironment& env, int& status) {
