@@ -43,7 +43,7 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_option("FILE", o.file, "TOML design file: NAME = VALUE lines, names as for --set, and units = \"us\"|\"si\"");
   app.add_option("--set", o.sets, "NAME=VALUE: a parameter (Vs1 CLmax CLmaxf W Wu B E Vmax BHP Dp RPM ALT) or kind")
       ->type_size(1)->allow_extra_args(false);
-  app.add_option("--kind", o.kind, "glider|powered (default: the file's, else glider, as the dialogue)");
+  app.add_option("--kind", o.kind, "glider|powered, or g|p, in any case (default: the file's, else glider, as the dialogue)");
   app.add_option("--units", o.units, "us|si: the units of the values in and out (default us: MPH LB FT in HP)");
   if (c == "study" || c == "plot")
     app.add_option("--vary", o.varies, "NAME=FROM:TO:STEP: a parameter over a range (up to two)")
@@ -82,6 +82,13 @@ std::string parseErrorLine(const CLI::App& app, const std::string& command, cons
     const std::string given = extras.empty() ? what : cut(extras.front());
     if (given.starts_with("-")) return given + ": not an option of " + command + "; accepted: " + acceptedOptions(app);
     return given + ": a second design file; accepted: one FILE and the options " + acceptedOptions(app).substr(6);
+  }
+  // Only a flag converts what it is given (every other option takes a text).
+  constexpr std::string_view kNotConverted = "Could not convert: ";
+  if (what.starts_with(kNotConverted)) {
+    const std::string given = what.substr(kNotConverted.size());
+    const std::string flag = given.substr(0, given.find(' '));
+    return cut(given) + ": " + flag + " takes no value; accepted: " + flag + " alone";
   }
   const std::string name = what.substr(0, what.find(':'));
   const CLI::Option* opt = app.get_option_no_throw(name);

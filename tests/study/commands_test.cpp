@@ -77,6 +77,8 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design", "--format"}, "", "--format has no value; accepted: --format text|json|csv"},
       {{"plot", "--format", "json"}, "", "--format: not an option of plot; accepted: FILE, --help, --set"},
       {{"design", "one.toml", "two.toml"}, "", "two.toml: a second design file; accepted: one FILE"},
+      {{"design", "--table=maybe"}, "", "--table = maybe: --table takes no value; accepted: --table alone"},
+      {{"design", "--kind", "g", "--kind", "p"}, "", "--kind is given more than once; accepted: one --kind glider|powered"},
       // Arguments quoted in a message: cut, and their control bytes escaped.
       {{"design", "--kind", "gl\x01\nider"}, "", "--kind gl\\x01\\nider: accepted: glider, powered"},
       {{"design", "--set", "W=" + std::string(500, '9') + "x"}, "", "... (503 bytes): W: \"9999"},
