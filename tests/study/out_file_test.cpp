@@ -190,6 +190,9 @@ int inChild(const std::string& path, const std::function<int(OutFile&)>& end) {
   if (pid == 0) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // As a program started from an interactive shell has them (a background job of a
+    // script starts with SIGINT and SIGQUIT ignored, and ignored signals stay so).
+    for (int sig = 1; sig < NSIG; ++sig) std::signal(sig, SIG_DFL);
     OutFile file;
     if (!openOutFile(path, file).empty() || !writeOutFile(file, "half of it\n").empty()) _exit(10);
     _exit(end(file));
