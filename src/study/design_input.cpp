@@ -35,6 +35,11 @@ std::string place(const std::string& path, const toml::source_region& at) {
   return path + ":" + std::to_string(at.begin.line);
 }
 
+[[noreturn]] void notToml(const std::string& path, const toml::parse_error& e) {
+  fail(place(path, e.source()), "", "not a TOML design file: " + std::string(e.description()) +
+                                        "; accepted: NAME = VALUE lines");
+}
+
 // What a value of the file that is neither a number nor a text is.
 std::string_view valueKind(const toml::node& node) {
   switch (node.type()) {
@@ -154,10 +159,17 @@ class NestingScan {
   }
 
   void check() {
-    if (open_.size() + dots_ > kMaxNesting)
-      fail(path_ + ":" + std::to_string(line_), "",
-           "nested more than " + std::to_string(kMaxNesting) +
-               " levels deep; accepted: a flat design file, NAME = VALUE lines");
+    if (open_.size() + dots_ <= kMaxNesting) return;
+    // A fault on an earlier line comes first: the lines before this one are shallow
+    // enough to parse.
+    const std::size_t lineStart = text_.rfind('\n', at_ - 1);
+    try {
+      (void)toml::parse(text_.substr(0, lineStart == std::string_view::npos ? 0 : lineStart), path_);
+    } catch (const toml::parse_error& e) {
+      if (e.source().begin.line < line_) notToml(path_, e);
+    }
+    fail(path_ + ":" + std::to_string(line_), "",
+         "nested more than " + std::to_string(kMaxNesting) + " levels deep; accepted: a flat design file, NAME = VALUE lines");
   }
 
   // A text, a quoted key or a multi-line text; its lines still count.
@@ -290,8 +302,7 @@ DesignFile parseDesignText(std::string_view text, const std::string& path) {
   try {
     table = toml::parse(text, path);
   } catch (const toml::parse_error& e) {
-    fail(place(path, e.source()), "", "not a TOML design file: " + std::string(e.description()) +
-                                          "; accepted: NAME = VALUE lines");
+    notToml(path, e);
   }
   // In the order of the file, so that the first fault by line is the one reported.
   std::vector<std::pair<toml::source_position, Assignment>> entries;
