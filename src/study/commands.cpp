@@ -1,6 +1,7 @@
 // The design and study commands: the design from the file and the command line, the
 // study's columns and its rows, and where a result is written.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -17,7 +18,7 @@ OutputFormat formatOf(const Options& o) {
   if (f == "text") return OutputFormat::Text;
   if (f == "json") return OutputFormat::Json;
   if (f == "csv") return OutputFormat::Csv;
-  usage("--format " + o.format + ": not a format; accepted: text, json, csv");
+  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
 }
 
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
@@ -25,7 +26,11 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   if (!o.columns.empty()) {
     for (const std::string& name : splitList(o.columns)) {
       const Quantity* q = findQuantity(name);
-      if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": unknown column; accepted: " + acceptedColumns());
+      if (q == nullptr)
+        usage({"--columns ", cut(o.columns), ": ", cut(name), ": unknown column; ", didYouMean(name, columnSymbols()),
+               "accepted: ", acceptedColumns()});
+      if (std::find(list.begin(), list.end(), q) != list.end())
+        usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
       requireKind(o, name, q->shown, glider);
       list.push_back(q);
     }
@@ -54,12 +59,12 @@ Setup setUp(const Options& o) {
   std::optional<UnitSystem> given;
   if (!o.units.empty()) {
     given = parseUnits(o.units);
-    if (!given) usage("--units " + o.units + ": accepted: us, si");
+    if (!given) usage("--units " + cut(o.units) + ": accepted: us, si");
   }
   DesignFile file;
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
-  for (const Assignment& a : file.assignments) applyAssignment(s.draft, a, file.units.value_or(s.units));
+  applyDesignFile(s.draft, file, s.units);
   std::vector<Assignment> sets;
   for (const std::string& set : o.sets) {
     sets.push_back(parseSetArgument(set));
@@ -67,7 +72,7 @@ Setup setUp(const Options& o) {
   }
   if (!o.kind.empty()) {
     const std::optional<bool> glider = parseKind(o.kind);
-    if (!glider) usage("--kind " + o.kind + ": accepted: glider, powered");
+    if (!glider) usage("--kind " + cut(o.kind) + ": accepted: glider, powered (or g, p; in any case)");
     s.draft.glider = *glider;
   }
   if (s.draft.glider) {
@@ -100,7 +105,7 @@ unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
   if (o.jobs.empty()) return std::clamp(env.cores, 1u, kMaxJobs);
   const std::optional<double> n = parseNumber(o.jobs);
   if (!n || *n < 1 || *n > kMaxJobs || *n != std::floor(*n))
-    usage("--jobs " + o.jobs + ": accepted: a whole number from 1 to " + std::to_string(kMaxJobs));
+    usage("--jobs " + cut(o.jobs) + ": accepted: a whole number from 1 to " + std::to_string(kMaxJobs));
   return static_cast<unsigned>(*n);
 }
 
@@ -114,15 +119,17 @@ int writeOutput(const Options& o, CommandIo& io, const std::function<void(Output
     io.outError = out.error;
     return 0;
   }
-  const std::string error = writeFileStreamed(o.out, [&](int fd) {
+  OutFile file;
+  std::string error = openOutFile(o.out, file);
+  if (error.empty()) {
     OutputStream out;
-    out.fd = fd;
+    out.file = &file;
     write(out);
-    return flush(out) ? std::string() : o.out + ": cannot write: " + std::strerror(out.error);
-  });
+    if (!flush(out)) error = out.failure;
+  }
+  if (error.empty()) error = commitOutFile(file);
   if (error.empty()) return 0;
-  io.err += "korvane " + o.command + ": --out " + oneLine(error) + "\n";
-  return kExitUsage;
+  return cannotWrite(o, error, file.error, io);
 }
 
 std::size_t designCount(const std::vector<Vary>& varies) {
@@ -140,6 +147,13 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
   draft.input.*varies[0].quantity->input = varies[0].model[i];
   if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
   return finishDesign(draft);
+}
+
+std::vector<std::string_view> columnSymbols() {
+  std::vector<std::string_view> names;
+  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+    for (const Quantity& q : group) names.push_back(q.symbol);
+  return names;
 }
 
 std::string acceptedColumns() {
@@ -160,6 +174,20 @@ std::vector<std::string> splitList(const std::string& text) {
     if (comma == std::string::npos) return names;
     start = comma + 1;
   }
+}
+
+int writeResult(const Options& o, std::string_view text, CommandIo& io) {
+  return writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+}
+
+int cannotWrite(const Options& o, const std::string& reason, int error, CommandIo& io) {
+  // A reader that has gone ends the program as a closed standard output does.
+  if (error == EPIPE) {
+    io.closedPipe = true;
+  } else {
+    io.err += "korvane " + o.command + ": cannot write the output: " + oneLine(reason) + "\n";
+  }
+  return kExitFailure;
 }
 
 int designFails(const Options& o, const Failure& f, CommandIo& io) {

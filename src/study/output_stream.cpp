@@ -2,14 +2,15 @@
 
 #include <cerrno>
 
-#include "study/out_file.h"
-
 namespace korvane {
 
 bool flush(OutputStream& out) {
   if (out.error != 0) return false;
   if (out.text != nullptr) {
     *out.text += out.pending;
+  } else if (out.file != nullptr) {
+    out.failure = writeOutFile(*out.file, out.pending);
+    if (!out.failure.empty()) out.error = out.file->error != 0 ? out.file->error : EIO;
   } else if (!writeFully(out.fd, out.pending)) {
     out.error = errno != 0 ? errno : EIO;
   }

@@ -18,6 +18,12 @@ std::string tableColumnNames() {
   return list;
 }
 
+std::string sizeAccepted() {
+  return "WIDTHxHEIGHT in pixels, whole numbers from " + std::to_string(kSmallestImageWidth) + "x" +
+         std::to_string(kSmallestImageHeight) + " to " + std::to_string(kLargestImageSide) + "x" +
+         std::to_string(kLargestImageSide) + " (default 800x600)";
+}
+
 namespace {
 struct ImageTarget {
   ImageFormat format = ImageFormat::Svg;
@@ -33,7 +39,8 @@ ImageTarget imageTarget(const Options& o) {
   if (ext == ".svg") t.format = ImageFormat::Svg;
   else if (ext == ".png") t.format = ImageFormat::Png;
   else if (ext == ".pdf") t.format = ImageFormat::Pdf;
-  else usage("--out " + o.out + ": not an image file name; " + accepted);
+  else usage("--out " + cut(o.out) + ": not an image file name; " + accepted);
+  if (o.size.empty()) return t;
   const std::size_t x = o.size.find('x');
   const std::optional<double> w = parseNumber(o.size.substr(0, x));
   const std::optional<double> h = x == std::string::npos ? std::nullopt : parseNumber(o.size.substr(x + 1));
@@ -41,9 +48,7 @@ ImageTarget imageTarget(const Options& o) {
     return v && *v >= smallest && *v <= kLargestImageSide && *v == std::floor(*v);
   };
   if (!fits(w, kSmallestImageWidth) || !fits(h, kSmallestImageHeight))
-    usage("--size " + o.size + ": accepted: WIDTHxHEIGHT in pixels, whole numbers from " +
-          std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) + " to " +
-          std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide));
+    usage("--size " + cut(o.size) + ": accepted: " + sizeAccepted());
   t.width = static_cast<int>(*w);
   t.height = static_cast<int>(*h);
   return t;
@@ -55,8 +60,17 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) 
   const std::string accepted = tableColumnNames();
   for (const std::string& name : splitList(o.columns)) {
     const TableColumn* c = name == "V" ? nullptr : findTableColumn(name);
-    if (c == nullptr) usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
-    else requireKind(o, name, c->shown, glider);
+    if (c == nullptr) {
+      std::vector<std::string_view> names;
+      for (const TableColumn& t : tableColumns())
+        if (t.symbol != "V") names.push_back(t.symbol);
+      usage({"--columns ", cut(o.columns), ": ", cut(name), ": not a column of the table; ", didYouMean(name, names),
+             "accepted: ", accepted});
+    } else {
+      requireKind(o, name, c->shown, glider);
+    }
+    if (std::find(list.begin(), list.end(), c) != list.end())
+      usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
     list.push_back(c);
   }
   return list;
@@ -85,8 +99,9 @@ std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
   if (!o.columns.empty()) {
     const Quantity* q = findQuantity(o.columns);
     if (q == nullptr)
-      usage("--columns " + o.columns + ": " + o.columns + ": not one column; accepted: one of " + acceptedColumns());
-    requireKind(o, o.columns, q->shown, glider);
+      usage({"--columns ", cut(o.columns), ": ", cut(o.columns), ": not one column; ",
+             didYouMean(o.columns, columnSymbols()), "accepted: one of ", acceptedColumns()});
+    else requireKind(o, o.columns, q->shown, glider);
     return {q};
   }
   std::vector<const Quantity*> list;
@@ -196,6 +211,9 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.out.empty() == !o.terminal)
     usage("plot: accepted: exactly one of --out PATH.svg|.png|.pdf and --terminal");
+  if (o.terminal && !o.size.empty())
+    usage("--size " + cut(o.size) + ": an image's size, and --terminal draws in the terminal at its own size; "
+          "accepted: --size with --out");
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
   const Setup s = setUp(o);
   int status = 0;
@@ -206,13 +224,13 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     const std::string text = env.utf8 ? drawn : asciiChart(drawn);
     status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
   } else {
-    const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
-      return writeChartImage(*chart, target.format, temporary, target.width, target.height);
-    });
-    if (!error.empty()) {
-      io.err += "korvane plot: --out " + oneLine(error) + "\n";
-      return kExitUsage;
+    std::string image;
+    const std::string reason = drawChartImage(*chart, target.format, target.width, target.height, image);
+    if (!reason.empty()) {
+      io.err += "korvane plot: " + oneLine(reason) + "\n";
+      return kExitFailure;
     }
+    status = writeResult(o, image, io);
   }
   if (status == 0) noteUnused(o, s, io);
   return status;
