@@ -5,8 +5,9 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
 # The study commands: design files, the command line, JSON.
 DEB_PACKAGES += libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
-# The charts' image files: PLplot and its cairo devices (svgcairo, pngcairo, pdfcairo).
-DEB_PACKAGES += libplplot-dev plplot-driver-cairo
+# The charts' image files: PLplot and its cairo devices (pngcairo, pdfcairo), and the
+# font the charts are laid out in and name (DejaVu Sans; fontconfig finds it).
+DEB_PACKAGES += libplplot-dev plplot-driver-cairo fonts-dejavu-core fontconfig
 # The renderer the terminal benchmark compares Korvane's bytes with (bench only).
 DEB_PACKAGES += libncurses-dev
 # The one float text and its reading, in every build.
@@ -14,7 +15,7 @@ DEB_PACKAGES += libfmt-dev libfast-float-dev
 # The web page (make web) and its browser tests: emscripten, the system's Chromium for
 # puppeteer-core (tests/web/package.json, installed by npm), the page's font and the tool
 # that cuts it down.
-DEB_PACKAGES += emscripten chromium fonts-dejavu-core python3-fonttools
+DEB_PACKAGES += emscripten chromium python3-fonttools
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
@@ -154,6 +155,7 @@ bench: deps
 	@echo "The model in the portable extended type:"
 	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
+	build-bench/bench/study_parallel_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \

@@ -24,10 +24,15 @@ enum class Dimension : std::uint8_t {
 std::string_view unitName(Dimension d, UnitSystem u);
 // A heading or an axis label: `text`, then its unit in brackets when it has one.
 std::string withUnit(std::string_view text, Dimension d, UnitSystem u);
-// A model value (the dialogue's unit) in `u`, rounded to a float; a value given in
-// `u` as the model's float. Either is nothing when the result leaves the float range.
-std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
+// A value given in `u` as the model's float (the dialogue's unit): the nearest one, or
+// nothing when that is past the float range.
 std::optional<float> fromUnits(double value, Dimension d, UnitSystem u);
+// A model value as it is shown in `u`: the number of fewest decimal digits that
+// fromUnits reads back to the same float, so a value given is shown as it was given.
+// Not bound to the float range.
+double shownValue(float model, Dimension d, UnitSystem u);
+// The same as a float, for the charts; nothing past the float range.
+std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
 
 // The figures a design's sink and climb table gives, beyond its rows: the
 // calculator's (as the dialogue computes them) and those of the consistent table.
@@ -45,7 +50,7 @@ struct Quantity {
   std::string_view symbol;
   std::string_view description;
   Dimension dimension;
-  Shown shown;  // which kind of design shows it by default
+  Shown shown;  // which kind of design has it (the other kind refuses it as a column)
   float InputParameters::*input = nullptr;
   float OutputParameters::*output = nullptr;
   std::optional<float> TableFigures::*figure = nullptr;
@@ -64,9 +69,12 @@ const Quantity* findQuantity(std::string_view symbol);
 bool shownFor(Shown shown, bool glider);
 bool shownFor(const Quantity& q, bool glider);
 
-// One row of the table: the calculator's columns and the consistent ones.
+// One row of the table: the calculator's columns and the consistent ones. `repeat`
+// marks the calculator's first row given again (its airspeed once more): the
+// consistent curve has each airspeed once, so its columns are blank there.
 struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
+  bool repeat = false;
 };
 
 struct TableColumn {
