@@ -1,8 +1,8 @@
-// The study page: the design and study commands of the same WebAssembly module as a
-// form. Every result is the command line's own: the page writes the form as a design
-// file into the module's memory file system, runs `korvane design` or `korvane study`
-// with --out, and reads the JSON (to show) or the bytes (to download) it wrote. The
-// charts are drawn here as SVG from those numbers.
+// The study page: the design, study and plot commands of the same WebAssembly module as
+// a form. Every result is the command line's own: the page writes the form as a design
+// file into the module's memory file system, runs `korvane design`, `study` or `plot`
+// with --out, and reads the JSON (to show), the SVG (the charts, as `plot` draws them)
+// or the bytes (to download) it wrote.
 'use strict';
 
 (function () {
@@ -155,32 +155,13 @@
       report.appendChild(rowsTable(d.table.columns, d.table.rows, (row, c, i) => fmt(row[i])));
       report.appendChild(quantityTable('Figures of the table', Object.entries(d.table.figures)));
     }
-    $('design-chart').innerHTML = d.table ? svgChart(designChart(d)) : '';
+    $('design-chart').innerHTML = d.table ? chartSvg(['plot', '/design.toml']) : '';
   }
 
-  // A powered design's consistent climb and sink against airspeed; a glider's polar
-  // with its best glide and minimum sink marked.
-  function designChart(d) {
-    const col = (name) => d.table.columns.findIndex((c) => c.name === name);
-    const rows = d.table.rows, v = col('V'), unitOf = (name) => d.table.columns[col(name)].unit;
-    const series = (name, label) => ({ name: label, x: rows.map((r) => r[v]), y: rows.map((r) => r[col(name)]) });
-    const xLabel = `airspeed (${unitOf('V')})`;
-    if (d.kind === 'glider') {
-      const f = d.table.figures;
-      const marks = [];
-      const sinkAt = (speed) => rows.reduce((best, r) => (Math.abs(r[v] - speed) < Math.abs(best[v] - speed) ? r : best))[col('Sinkc')];
-      if (f['V@LDcmax']) marks.push({ label: `best glide ${fmt(f.LDcmax.value)}`, x: f['V@LDcmax'].value, y: sinkAt(f['V@LDcmax'].value) });
-      if (f['V@Sinkcmin']) marks.push({ label: 'minimum sink', x: f['V@Sinkcmin'].value, y: f.Sinkcmin.value });
-      return { title: 'Speed polar', xLabel, yLabel: `sink rate (${unitOf('Sinkc')})`, series: [series('Sinkc', 'sink rate')], marks };
-    }
-    // The curves end a quarter beyond the airspeed where the climb runs out, as plot draws them.
-    const end = d.table.figures['V@RCc0'] ? 1.25 * d.table.figures['V@RCc0'].value : Infinity;
-    const shown = (s) => {
-      const n = s.x.filter((x) => x <= end).length;
-      return { name: s.name, x: s.x.slice(0, Math.max(n, 2)), y: s.y.slice(0, Math.max(n, 2)) };
-    };
-    return { title: 'Climb and sink', xLabel, yLabel: `rate (${unitOf('RCc')})`,
-             series: [shown(series('RCc', 'rate of climb')), shown(series('Sinkc', 'sink rate'))], marks: [] };
+  // A chart as the plot command draws it, or nothing when it cannot be drawn.
+  function chartSvg(args) {
+    const r = runTo(args, '/chart.svg');
+    return r.bytes ? decoder.decode(r.bytes).replace(/^<\?xml[^>]*>\s*/, '') : '';
   }
 
   function runStudy() {
@@ -196,76 +177,11 @@
     const out = $('study-output');
     out.replaceChildren(rowsTable([...s.columns, { name: 'failure', unit: '', description: 'why the design failed' }], s.rows,
                                   (row, c) => (row[c.name] === null ? '' : fmt(row[c.name]))));
-    // The chart's column, against the first varied parameter, a curve per second value.
-    const column = $('column').value;
-    const varied = args.filter((a, i) => args[i - 1] === '--vary').map((a) => a.split('=')[0]);
-    const chartRun = runJson([...args, '--columns', [...new Set([...varied, column])].join(',')]);
-    if (chartRun.status !== 0) {
-      message(chartRun.err);
-      return;
-    }
-    const unitOf = (name) => chartRun.value.columns.find((c) => c.name === name).unit;
-    const groups = new Map();
-    for (const row of chartRun.value.rows) {
-      const key = varied[1] ? `${varied[1]} = ${row[varied[1]]}` : column;
-      if (!groups.has(key)) groups.set(key, { name: key, x: [], y: [] });
-      if (row[column] !== null) {
-        groups.get(key).x.push(row[varied[0]]);
-        groups.get(key).y.push(row[column]);
-      }
-    }
-    const label = (name) => (unitOf(name) ? `${name} (${unitOf(name)})` : name);
-    out.insertAdjacentHTML('afterbegin', svgChart({ title: `${column} against ${varied[0]}`, xLabel: label(varied[0]),
-                                                    yLabel: label(column), series: [...groups.values()], marks: [] }));
+    // The chart's column against the first varied parameter, a curve per value of the second.
+    out.insertAdjacentHTML('afterbegin', chartSvg(['plot', ...args.slice(1), '--columns', $('column').value]));
   }
 
   const fmt = (x) => (typeof x === 'number' ? String(x) : x === null || x === undefined ? '' : String(x));
-
-  // ---- the SVG chart
-
-  const CURVE_COLOURS = ['#0050c8', '#c83200', '#00963c', '#9600b4', '#b48c00', '#008c96', '#646464'];
-
-  // About six round steps between lo and hi.
-  function ticks(lo, hi) {
-    if (!(hi > lo)) { hi = lo + 1; lo -= 1; }
-    const raw = (hi - lo) / 6, power = Math.pow(10, Math.floor(Math.log10(raw)));
-    const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
-    const out = [];
-    for (let t = Math.ceil(lo / step) * step; t <= hi + step * 1e-9; t += step) out.push(Number(t.toPrecision(12)));
-    return { lo: Math.min(lo, out[0]), hi: Math.max(hi, out[out.length - 1]), values: out };
-  }
-
-  const escape = (t) => String(t).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
-
-  function svgChart(chart) {
-    const W = 800, H = 500, left = 80, right = 190, top = 40, bottom = 60;
-    const xs = chart.series.flatMap((s) => s.x), ys = chart.series.flatMap((s) => s.y).concat(chart.marks.map((m) => m.y));
-    if (!xs.length) return '';
-    const tx = ticks(Math.min(...xs), Math.max(...xs)), ty = ticks(Math.min(...ys), Math.max(...ys));
-    const px = (x) => left + (x - tx.lo) / (tx.hi - tx.lo) * (W - left - right);
-    const py = (y) => H - bottom - (y - ty.lo) / (ty.hi - ty.lo) * (H - top - bottom);
-    const parts = [`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${W} ${H}" width="${W}" height="${H}" role="img" aria-label="${escape(chart.title)}">`,
-      '<rect width="100%" height="100%" fill="#fff"/>',
-      `<text x="${W / 2}" y="24" text-anchor="middle" font-size="17" font-family="sans-serif">${escape(chart.title)}</text>`];
-    for (const t of tx.values) parts.push(`<line x1="${px(t)}" y1="${top}" x2="${px(t)}" y2="${H - bottom}" stroke="#e4e4e4"/>`,
-      `<text x="${px(t)}" y="${H - bottom + 18}" text-anchor="middle" font-size="12" font-family="sans-serif">${t}</text>`);
-    for (const t of ty.values) parts.push(`<line x1="${left}" y1="${py(t)}" x2="${W - right}" y2="${py(t)}" stroke="#e4e4e4"/>`,
-      `<text x="${left - 6}" y="${py(t) + 4}" text-anchor="end" font-size="12" font-family="sans-serif">${t}</text>`);
-    parts.push(`<rect x="${left}" y="${top}" width="${W - left - right}" height="${H - top - bottom}" fill="none" stroke="#333"/>`,
-      `<text x="${(left + W - right) / 2}" y="${H - 18}" text-anchor="middle" font-size="13" font-family="sans-serif">${escape(chart.xLabel)}</text>`,
-      `<text transform="translate(20 ${(top + H - bottom) / 2}) rotate(-90)" text-anchor="middle" font-size="13" font-family="sans-serif">${escape(chart.yLabel)}</text>`);
-    chart.series.forEach((s, i) => {
-      const colour = CURVE_COLOURS[i % CURVE_COLOURS.length];
-      const points = s.x.map((x, j) => `${px(x).toFixed(1)},${py(s.y[j]).toFixed(1)}`).join(' ');
-      parts.push(`<polyline class="curve" fill="none" stroke="${colour}" stroke-width="2" points="${points}"/>`,
-        `<line x1="${W - right + 14}" y1="${top + 12 + 20 * i}" x2="${W - right + 38}" y2="${top + 12 + 20 * i}" stroke="${colour}" stroke-width="2"/>`,
-        `<text x="${W - right + 44}" y="${top + 16 + 20 * i}" font-size="12" font-family="sans-serif">${escape(s.name)}</text>`);
-    });
-    for (const m of chart.marks) parts.push(`<circle class="mark" cx="${px(m.x)}" cy="${py(m.y)}" r="4" fill="#000"/>`,
-      `<text x="${px(m.x) + 7}" y="${py(m.y) - 7}" font-size="12" font-family="sans-serif">${escape(m.label)}</text>`);
-    parts.push('</svg>');
-    return parts.join('');
-  }
 
   // ---- files in and out
 

@@ -76,12 +76,18 @@ test('random studies over one and two parameters give the same rows', () => {
   }
 });
 
+// A C++ string literal's text (the escapes the tables use: \n, \t, \", \\, \xNN).
+function cppString(literal) {
+  return literal.slice(1, -1).replace(/\\(x[0-9a-fA-F]{2}|.)/g, (m, e) =>
+    e[0] === 'x' ? String.fromCharCode(parseInt(e.slice(1), 16)) : ({ n: '\n', t: '\t', r: '\r', 0: '\0' })[e] ?? e);
+}
+
 // The bad inputs of the in-process command tests, read from their table.
 function commandTestCases() {
   const text = fs.readFileSync(path.join(source, 'tests/study/commands_test.cpp'), 'utf8');
   const cases = [];
   for (const m of text.matchAll(/^\s*\{\{("[^}]*")\}, ("(?:[^"\\]|\\.)*")(?:, "(?:[^"\\]|\\.)*")?\},?$/gm)) {
-    cases.push({ args: JSON.parse('[' + m[1] + ']'), file: JSON.parse(m[2]) });
+    cases.push({ args: m[1].match(/"(?:[^"\\]|\\.)*"/g).map(cppString), file: cppString(m[2]) });
   }
   return cases;
 }
@@ -112,13 +118,19 @@ test('the dialogue under Node.js says where it runs and does not start', () => {
   assert.match(r.err, /^korvane: the dialogue runs in the web page \(index\.html\); here only the commands design, study and plot run\n$/);
 });
 
-test('a design file written by --out is the same file', () => {
-  const file = path.join(work, 'out.json');
-  for (const [runner, name] of [[nativeRun, 'native.json'], [webRun, 'web.json']]) {
-    const r = runner(['design', path.join(source, 'examples/motor_glider.toml'), '--table', '--format', 'json',
-                      '--out', file]);
-    assert.strictEqual(r.status, 0, r.err);
-    fs.renameSync(file, path.join(work, name));
+test('files written by --out are the same files: a design\'s JSON, a chart\'s SVG', () => {
+  const example = path.join(source, 'examples/motor_glider.toml');
+  for (const [args, extension] of [[['design', example, '--table', '--format', 'json'], 'json'],
+                                   [['plot', example], 'svg'],
+                                   [['plot', example, '--vary', 'B=40:56:4', '--vary', 'W=1200:1400:100'], 'svg']]) {
+    const file = path.join(work, 'out.' + extension);
+    const written = {};
+    for (const [runner, name] of [[nativeRun, 'native'], [webRun, 'web']]) {
+      const r = runner([...args, '--out', file]);
+      assert.strictEqual(r.status, 0, r.err);
+      written[name] = fs.readFileSync(file);
+      fs.rmSync(file);
+    }
+    assert.ok(written.web.equals(written.native), args.join(' '));
   }
-  assert.ok(fs.readFileSync(path.join(work, 'native.json')).equals(fs.readFileSync(path.join(work, 'web.json'))));
 });

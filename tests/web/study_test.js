@@ -28,6 +28,12 @@ test.after(async () => {
 });
 
 const nativeOutput = (args) => execFileSync(native, args);
+// The native program's SVG of a plot.
+function nativeSvg(args) {
+  const file = path.join(downloads, 'native.svg');
+  execFileSync(native, [...args, '--out', file]);
+  return fs.readFileSync(file, 'utf8');
+}
 
 // Clicks a download button and returns the file's bytes.
 async function downloaded(page, selector, name) {
@@ -72,8 +78,15 @@ test('an opened design, its study and the downloads are the command line\'s', as
     await page.$eval(id, (e, v) => { e.value = v; }, value);
   await page.click('#study');
   await page.waitForSelector('#study-output svg');
-  assert.strictEqual(await page.$$eval('#study-output svg .curve', (c) => c.length), 3, 'a curve per W');
   const studyArgs = ['study', example, '--vary', 'B=40:56:4', '--vary', 'W=1200:1400:100'];
+  // The charts are the plot command's: the same lines and the same words.
+  const shapes = (svg) => [(svg.match(/<polyline/g) || []).length, (svg.match(/<text[ >][^<]*/g) || []).map((t) => t.replace(/^<text[^>]*>/, ''))];
+  const pageSvg = (selector) => page.$eval(selector, (e) => e.outerHTML);
+  assert.deepStrictEqual(shapes(await pageSvg('#design-chart svg')),
+                         shapes(nativeSvg(['plot', example])), 'the design chart');
+  assert.deepStrictEqual(shapes(await pageSvg('#study-output svg')),
+                         shapes(nativeSvg(['plot', ...studyArgs.slice(1), '--columns', 'LDmax'])),
+                         'the study chart');
   assert.ok((await downloaded(page, '[data-download=study][data-format=json]', 'study.json'))
     .equals(nativeOutput([...studyArgs, '--format', 'json'])), 'study.json');
   assert.ok((await downloaded(page, '[data-download=study][data-format=csv]', 'study.csv'))
