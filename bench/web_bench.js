@@ -30,11 +30,14 @@ async function designInPage(browser, url) {
   await page.goto(url + 'study.html');
   await page.waitForSelector('body[data-ready]');
   const result = await page.evaluate(() => {
-    const runs = 200;
-    for (let i = 0; i < 20; ++i) window.korvaneStudy.showDesign();
-    const start = performance.now();
-    for (let i = 0; i < runs; ++i) window.korvaneStudy.showDesign();
-    return (performance.now() - start) / runs;
+    const runs = 100;
+    const mean = (chart) => {
+      for (let i = 0; i < 10; ++i) window.korvaneStudy.showDesign(chart);
+      const start = performance.now();
+      for (let i = 0; i < runs; ++i) window.korvaneStudy.showDesign(chart);
+      return (performance.now() - start) / runs;
+    };
+    return { table: mean(false), chart: mean(true) };
   });
   await page.close();
   return result;
@@ -72,7 +75,8 @@ function folderBytes(folder) {
     const ms = (x) => x.toFixed(x < 10 ? 2 : 0) + ' ms';
     console.log('Web page (headless Chromium, local server):');
     console.log(`  first frame            ${ms(median(first))} median of ${first.length} (goal 1000 ms)`);
-    console.log(`  design + table shown   ${(design * 1000).toFixed(0)} us mean of 200 (goal 2000 us)`);
+    console.log(`  design + table shown   ${(design.table * 1000).toFixed(0)} us mean of 100 (goal 2000 us)`);
+    console.log(`  ... and its chart      ${(design.chart * 1000).toFixed(0)} us mean of 100`);
     console.log(`  key to frame           ${ms(median(keys))} median, ${ms(Math.max(...keys))} worst of ${keys.length} (goal 16 ms)`);
     console.log(`  site folder            ${(bytes / 1e6).toFixed(2)} MB, ${fs.readdirSync(site).length} files (goal 1.5 MB)`);
   } finally {

@@ -139,7 +139,8 @@
     return table;
   }
 
-  function showDesign() {
+  // The report and the table of the form's design, and its chart unless `chart` is false.
+  function showDesign(chart = true) {
     writeDesignFile();
     const r = runJson(designArgs());
     if (r.status !== 0) {
@@ -155,7 +156,7 @@
       report.appendChild(rowsTable(d.table.columns, d.table.rows, (row, c, i) => fmt(row[i])));
       report.appendChild(quantityTable('Figures of the table', Object.entries(d.table.figures)));
     }
-    $('design-chart').innerHTML = d.table ? chartSvg(['plot', '/design.toml']) : '';
+    if (chart) $('design-chart').innerHTML = d.table ? chartSvg(['plot', '/design.toml']) : '';
   }
 
   // A chart as the plot command draws it, or nothing when it cannot be drawn.
@@ -214,7 +215,7 @@
       return;
     }
     fillForm(r.value);
-    showDesign();
+    showDesign(true);
   }
 
   // ---- start
@@ -223,7 +224,7 @@
   function designChanged() {
     if (pending) return;
     pending = true;
-    requestAnimationFrame(() => { pending = false; showDesign(); });
+    requestAnimationFrame(() => { pending = false; showDesign(true); });
   }
 
   fetch('korvane_module.wasm').then((r) => r.arrayBuffer()).then((wasm) => createKorvane({
@@ -247,7 +248,7 @@
     $('study').addEventListener('click', runStudy);
     for (const b of document.querySelectorAll('[data-download]')) b.addEventListener('click', () => downloadOutput(b.dataset.download, b.dataset.format));
     $('design').addEventListener('submit', (e) => e.preventDefault());
-    showDesign();
+    showDesign(true);
     // For the benchmark: the report and table computed and shown from the form.
     window.korvaneStudy = { showDesign };
     document.body.dataset.ready = 'yes';
