@@ -71,19 +71,18 @@ std::string figureText(float value) {
 }  // namespace
 
 std::string failureContextOf(const FailureSite& site, const InputParameters& input) {
-  const FailureQuantity* q = failureQuantity(site);
-  if (q == nullptr) return {};
+  const std::optional<FailureExplanation> e = explainFailure(site, input);
+  if (!e) return {};
   std::string text = ", computing the ";
-  text += q->description;
+  text += e->description;
   text += ", ";
-  text += q->symbol;
+  text += e->symbol;
   const char* joint = ", from ";
-  for (std::string_view symbol : q->inputs) {
-    if (symbol.empty()) break;
+  for (const FailureFigure& f : e->inputs()) {
     text += joint;
-    text += symbol;
+    text += f.symbol;
     text += " = ";
-    text += figureText(input.*inputFigure(symbol));
+    text += figureText(f.value);
     joint = ", ";
   }
   return text;

@@ -35,7 +35,7 @@ void printLine(Console& c, std::string_view text) {
 }
 
 void printRow(Console& c, const InputParameters& in, const SweepRow& row) {
-  if (in.glider == 0.0f) {
+  if (isPowered(in)) {
     const float values[] = {row.V, row.RC, row.Eta, row.Sink, row.Re};
     writeFormattedLine(c, kPoweredRow, values);
   } else {

@@ -34,7 +34,7 @@ void computeFigures(DesignResult& r, std::optional<float> zeroClimb) {
     f.WV2 = r.output.WV2;
   }
   if (r.consistentFailure) return;
-  if (r.input.glider == 0.0f) {
+  if (isPowered(r.input)) {
     markExtreme(r, &TableRow::RCc, false, f.RCcmax, f.VatRCcmax);
     f.VatRCc0 = zeroClimb;
   } else {
@@ -67,7 +67,7 @@ void computeTable(DesignResult& r) {
     r.rows.push_back({row.V, row.RC, row.Eta, row.Sink, row.Re, c.Sink, c.RC, c.LD});
   }
   const std::optional<float> zero =
-      r.input.glider == 0.0f && !r.consistentFailure ? zeroClimbSpeed(consistent) : std::nullopt;
+      isPowered(r.input) && !r.consistentFailure ? zeroClimbSpeed(consistent) : std::nullopt;
   computeFigures(r, zero);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view kindName(const InputParameters& in) { return in.glider == 1.0f ? "glider" : "powered"; }
+std::string_view kindName(const InputParameters& in) { return isGlider(in) ? "glider" : "powered"; }
 std::string_view unitsName(UnitSystem u) { return u == UnitSystem::Si ? "si" : "us"; }
 
 std::string valueText(std::optional<float> model, Dimension d, UnitSystem u) {
@@ -35,7 +35,7 @@ std::string stopReason(SweepStop stop) {
 // The quantities a design shows: its parameters and derived quantities as the report
 // shows them for its kind, and with the table its figures.
 std::vector<const Quantity*> designQuantities(const DesignResult& r, bool figures) {
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   std::vector<const Quantity*> list;
   for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()}) {
     if (group.data() == figureQuantities().data() && !figures) continue;
@@ -46,7 +46,7 @@ std::vector<const Quantity*> designQuantities(const DesignResult& r, bool figure
 }
 
 std::vector<const TableColumn*> designColumns(const DesignResult& r) {
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   std::vector<const TableColumn*> list;
   for (const TableColumn& c : tableColumns())
     if (shownFor(c.shown, glider)) list.push_back(&c);
@@ -180,7 +180,7 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
       rows.back().push_back(v.empty() ? "-" : v);
     }
   }
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   std::string text =
       "\nSink and climb table\n"
       "RC and Sink are the calculator's columns, as the dialogue computes them:\n"
@@ -195,7 +195,7 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {
-  std::string text = std::string("Korvane design: ") + (r.input.glider == 1.0f ? "a glider" : "a powered aircraft") + ", " +
+  std::string text = std::string("Korvane design: ") + (isGlider(r.input) ? "a glider" : "a powered aircraft") + ", " +
                      (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n\nInput parameters\n";
   std::vector<const Quantity*> inputs;
   std::vector<const Quantity*> outputs;
@@ -245,7 +245,7 @@ double floatAsJsonNumber(float value) {
 std::string describeFailure(const Failure& failure) {
   std::string text(failureMessage(failure.code));
   if (const FailureQuantity* q = failureQuantity(failure.site))
-    text += " computing " + std::string(q->symbol) + " (" + std::string(q->description) + ")";
+    text += " computing " + std::string(q->symbol) + " (" + std::string(failureDescription(*q)) + ")";
   return text;
 }
 

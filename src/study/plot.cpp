@@ -42,7 +42,7 @@ void addMarks(Chart& chart, const DesignResult& r, UnitSystem u) {
   const Dimension fpm = Dimension::RateFpm;
   const std::string unit(unitName(fpm, u));
   const std::string speedUnit(unitName(Dimension::Speed, u));
-  if (r.input.glider == 1.0f) {
+  if (isGlider(r.input)) {
     if (f.LDcmax && f.VatLDcmax)
       chart.marks.push_back({"Best glide: L/D " + fixed(*f.LDcmax, 1) + " at " +
                                  fixed(shown(*f.VatLDcmax, Dimension::Speed, u), 1) + " " + speedUnit,
@@ -77,7 +77,7 @@ std::vector<TableRow> chartedRows(const DesignResult& r, bool toZeroClimb) {
 }  // namespace
 
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   const bool consistent = columns.empty();
   const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider) : columns;
   Chart chart;
