@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/environment.h"
 #include "base/failure.h"
 #include "console/console.h"
 #include "driver/driver.h"
@@ -86,9 +87,9 @@ int notUnderstood(int argc, char** argv) {
   return korvane::kExitNotStarted;
 }
 
-int runDialogue() {
+int runDialogue(const korvane::TerminalEnvironment& terminal) {
   korvane::Console console;
-  const korvane::Host host = korvane::openStandardHost();
+  const korvane::Host host = korvane::openStandardHost(terminal);
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
     std::fprintf(stderr, "korvane: %s\n", problem.c_str());
     return korvane::kExitNotStarted;
@@ -106,9 +107,10 @@ int runDialogue() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && korvane::isStudyCommand(argv[1])) return korvane::studyMain(argc, argv);
+  if (argc >= 2 && korvane::isStudyCommand(argv[1]))
+    return korvane::studyMain(argc, argv, korvane::readTerminalEnvironment());
   if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
   if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");
   if (argc > 1) return notUnderstood(argc, argv);
-  return runDialogue();
+  return runDialogue(korvane::readTerminalEnvironment());
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/write_all.h"
+
 namespace korvane {
 
 namespace {
@@ -51,17 +53,6 @@ mode_t newFileMode() {
 
 }  // namespace
 
-bool writeFully(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::string writeFileAtomically(const std::string& path,
                                 const std::function<std::string(const std::string& temporary)>& write) {
   std::string temporary = path + ".tmp-XXXXXX";
@@ -82,7 +73,7 @@ std::string writeFileAtomically(const std::string& path, const std::string& text
   return writeFileAtomically(path, [&](const std::string& temporary) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return reason(path, "cannot write");
-    std::string error = writeFully(fd, text) ? std::string() : reason(path, "cannot write");
+    std::string error = writeAll(fd, text) ? std::string() : reason(path, "cannot write");
     if (error.empty() && fsync(fd) != 0) error = reason(path, "cannot write");
     if (close(fd) != 0 && error.empty()) error = reason(path, "cannot write");
     return error;

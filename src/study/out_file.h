@@ -1,4 +1,5 @@
-// study: writing the output: to a descriptor in full, or to a file whole or not at all.
+// study: writing the output to a file whole or not at all (a descriptor is written in
+// full by base's writeAll).
 //
 // The output goes to a temporary file beside the target, which is renamed over the
 // target only once it is complete; an error, or a signal that ends the program
@@ -10,10 +11,6 @@
 #include <string_view>
 
 namespace korvane {
-
-// Writes all of `text` to `fd`, going on after interruptions and partial writes.
-// Returns false, with errno set, when a write fails.
-bool writeFully(int fd, std::string_view text);
 
 // Writes `text` to `path`. Returns an empty text, or a one-line reason.
 std::string writeFileAtomically(const std::string& path, const std::string& text);

@@ -25,13 +25,6 @@ Json jsonValue(std::optional<float> model, Dimension d, UnitSystem u) {
   return v ? Json(floatAsJsonNumber(*v)) : Json(nullptr);
 }
 
-std::string stopReason(SweepStop stop) {
-  if (stop == SweepStop::RowBound)
-    return "stopped after " + std::to_string(kMaxSweepRows) + " rows: no speed found where the climb rate runs out";
-  if (stop == SweepStop::StepTooSmall) return "stopped: the airspeed is too large for the 10 MPH step to change it";
-  return {};
-}
-
 // The quantities a design shows: its parameters and derived quantities as the report
 // shows them for its kind, and with the table its figures.
 std::vector<const Quantity*> designQuantities(const DesignResult& r, bool figures) {
@@ -85,7 +78,7 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
       for (const TableColumn* c : columns) values.push_back(jsonValue(cellValue(*c, row, r), c->dimension, u));
       t["rows"].push_back(std::move(values));
     }
-    t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(stopReason(r.stop));
+    t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(sweepStopReason(r.stop, r.output.Vstep));
     t["consistent_failure"] = r.consistentFailure ? Json(describeFailure(*r.consistentFailure)) : Json(nullptr);
     Json& figures = t["figures"] = Json::object();
     for (const Quantity* q : designQuantities(r, true))
@@ -189,7 +182,7 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
       (glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar).\n"
               : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
   text += layOut(rows, std::vector<bool>(columns.size(), false));
-  if (r.stop != SweepStop::None) text += "The table " + stopReason(r.stop) + ".\n";
+  if (r.stop != SweepStop::None) text += "The table " + sweepStopReason(r.stop, r.output.Vstep) + ".\n";
   if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/terminal_environment.h"
+
 namespace korvane {
 
 // What a command needs to know of where it runs.
@@ -40,8 +42,14 @@ bool isStudyCommand(std::string_view word);
 // file that is not understood or an output that cannot be written.
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env);
 
+// What the commands take of the program's one reading of the terminal: its size, a
+// UTF-8 character set (else the chart is in ASCII, as the dialogue's screens use
+// stand-ins there) and colour (a terminal on standard output that can place the
+// cursor, with NO_COLOR unset or empty, as on the dialogue's screens).
+StudyEnvironment studyEnvironmentFor(const TerminalEnvironment& terminal);
+
 // The program's entry for the commands: argv[1] is the command. Writes the output and
 // the messages; a closed output pipe ends the command quietly.
-int studyMain(int argc, char** argv);
+int studyMain(int argc, char** argv, const TerminalEnvironment& terminal);
 
 }  // namespace korvane

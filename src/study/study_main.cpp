@@ -1,56 +1,39 @@
-// The program's entry for the study commands: what the terminal is, the standard output
-// and error, and a closed pipe.
-#include <langinfo.h>
-#include <sys/ioctl.h>
+// The program's entry for the study commands: what they take of the terminal, the
+// standard output and error, and a closed pipe.
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstring>
-#include <cstdlib>
 
+#include "base/write_all.h"
 #include "study/command_line.h"
-#include "study/out_file.h"
 
 namespace korvane {
 
-namespace {
-
-StudyEnvironment environmentOfTerminal() {
+StudyEnvironment studyEnvironmentFor(const TerminalEnvironment& terminal) {
   StudyEnvironment env;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    env.terminalColumns = size.ws_col;
-    env.terminalRows = size.ws_row;
+  if (terminal.rows > 0 && terminal.columns > 0) {
+    env.terminalColumns = terminal.columns;
+    env.terminalRows = terminal.rows;
   }
-  // The locale's character set, as the dialogue's screens take it: only a UTF-8 one
-  // shows the braille cells.
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    env.utf8 = codeset == "UTF-8" || codeset == "utf8";
-    std::setlocale(LC_CTYPE, "C");
-  }
-  const char* term = std::getenv("TERM");
-  // NO_COLOR counts only when set and not empty, as the dialogue's screens take it.
-  const char* noColour = std::getenv("NO_COLOR");
-  env.colour = isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || noColour[0] == '\0') &&
-               (term == nullptr || std::string_view(term) != "dumb");
+  env.utf8 = terminal.charset == Charset::Utf8;
+  env.colour =
+      terminal.outputIsTerminal && terminal.colours != ColourDepth::Monochrome && !terminal.cannotPlaceCursor;
   return env;
 }
 
-}  // namespace
-
-int studyMain(int argc, char** argv) {
+int studyMain(int argc, char** argv, const TerminalEnvironment& terminal) {
   // A closed pipe is a write error, not a signal that kills the program.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
-  const int status = runCommand(args, io, environmentOfTerminal());
-  writeFully(STDERR_FILENO, io.err);
+  const int status = runCommand(args, io, studyEnvironmentFor(terminal));
+  writeAll(STDERR_FILENO, io.err);
   // A reader that has gone (a closed pipe) ends the command quietly.
-  if (!writeFully(STDOUT_FILENO, io.out) && errno != EPIPE) {
-    writeFully(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(errno) + "\n");
+  if (!writeAll(STDOUT_FILENO, io.out) && errno != EPIPE) {
+    writeAll(STDERR_FILENO,
+             "korvane " + args[0] + ": cannot write the output: " + std::strerror(errno) + "\n");
     return kExitUsage;
   }
   return status;
