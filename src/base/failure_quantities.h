@@ -129,7 +129,8 @@ constexpr std::optional<FailureExplanation> explainFailure(FailureSite site, con
   if (q == nullptr) return std::nullopt;
   FailureExplanation e{q->symbol, failureDescription(*q)};
   for (std::string_view symbol : q->inputs)
-    if (!symbol.empty()) e.figures[e.figureCount++] = {symbol, input.*inputField(symbol)};
+    if (float InputParameters::*field = inputField(symbol); field != nullptr)
+      e.figures[e.figureCount++] = {symbol, input.*field};
   return e;
 }
 
