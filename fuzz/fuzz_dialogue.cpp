@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvane::initConsole(console, korvane::scriptHost(host));
   int status = -1;
   try {
-    status = korvane::runProgram(console);
+    status = korvane::runProgram(console).status;
   } catch (...) {
     korvane::fuzz::broken("runProgram lets nothing escape", __FILE__, __LINE__);
   }

@@ -95,13 +95,13 @@ int runDialogue(const korvane::TerminalEnvironment& terminal) {
     return korvane::kExitNotStarted;
   }
   korvane::initConsole(console, host);
-  const int status = korvane::runProgram(console);
+  const korvane::RunOutcome outcome = korvane::runProgram(console);
   // The terminal is put back by now: one plain line on what went wrong. The screen
   // keeps the report itself, as the program's screen has it.
   if (const int error = korvane::standardOutputError(); error != 0) return cannotWrite(error);
-  if (!console.failureReport.empty())
-    std::fprintf(stderr, "korvane: %s%s\n", console.failureReport.c_str(), console.failureContext.c_str());
-  return status;
+  if (!outcome.failureReport.empty())
+    std::fprintf(stderr, "korvane: %s%s\n", outcome.failureReport.c_str(), outcome.failureContext.c_str());
+  return outcome.status;
 }
 
 }  // namespace

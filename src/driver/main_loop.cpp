@@ -88,18 +88,20 @@ std::string failureContextOf(const FailureSite& site, const InputParameters& inp
   return text;
 }
 
-int runProgram(Console& c) {
+RunOutcome runProgram(Console& c) {
   DesignSession session;
   try {
     runDialogue(c, session);
   } catch (const Failure& failure) {
-    if (c.failureContext.empty()) c.failureContext = failureContextOf(failure.site, session.input);
-    return endByFailure(c, failure);
+    RunOutcome outcome{kExitFailure, failureLine(failure), failure.context};
+    if (outcome.failureContext.empty()) outcome.failureContext = failureContextOf(failure.site, session.input);
+    outcome.status = endByFailure(c, failure);
+    return outcome;
   } catch (const BreakRequest&) {
-    return endByBreak(c);
+    return {endByBreak(c)};
   }
   restoreConsole(c);
-  return kExitNormal;
+  return {kExitNormal};
 }
 
 }  // namespace korvane
