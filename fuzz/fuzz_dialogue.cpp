@@ -22,7 +22,7 @@
 #include "base/failure.h"
 #include "console/screen_image.h"
 #include "driver/driver.h"
-#include "platform/script_host.h"
+#include "support/script_host.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -87,7 +87,8 @@ int notUnderstood(int argc, char** argv) {
   return korvane::kExitNotStarted;
 }
 
-int runDialogue(const korvane::TerminalEnvironment& terminal) {
+// The dialogue on the standard host: the program's entry when no command is named.
+int dialogueMain(const korvane::TerminalEnvironment& terminal) {
   korvane::Console console;
   const korvane::Host host = korvane::openStandardHost(terminal);
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
@@ -112,5 +113,5 @@ int main(int argc, char** argv) {
   if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
   if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");
   if (argc > 1) return notUnderstood(argc, argv);
-  return runDialogue(korvane::readTerminalEnvironment());
+  return dialogueMain(korvane::readTerminalEnvironment());
 }

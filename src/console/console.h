@@ -4,7 +4,7 @@
 // colour, the text window, the function-key label line flag, the keys that have come
 // in, and the host that presents the screen and delivers keys. Everything the program
 // writes to the screen goes through the operations here; they write only into the
-// screen model. May call: platform.
+// screen model.
 #pragma once
 
 #include <deque>

@@ -4,7 +4,7 @@
 // bytes that go to the address segment * 16 + offset and onward. Only the 4000 visible
 // bytes of the mode-0 text screen memory (0xB8000 on) exist here: byte i of it is byte i
 // of the screen model's cells (cell k's character is byte 2k, its attribute 2k + 1).
-// Bytes meant for any other address are dropped. May call: platform, failures.
+// Bytes meant for any other address are dropped.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 //
 // Owns the run's design data (InputParameters, OutputParameters, kindAnswer), the
 // main loop, the aircraft-kind question, parameter entry, the printing of the sink and
-// climb table and the repeat question. May call: report, model, console.
+// climb table and the repeat question.
 #pragma once
 
 #include <string>

@@ -130,8 +130,6 @@ constexpr SingleByteTable kAscii = singleByteTable(Charset::Ascii);
 
 }  // namespace
 
-char32_t cp437Glyph(std::uint8_t code) { return kGlyphs[code]; }
-
 std::string_view cp437Utf8(std::uint8_t code) { return {kUtf8[code].bytes.data(), kUtf8[code].length}; }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
@@ -140,8 +138,6 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
   if (it == kReverse.end() || it->unicode != c) return std::nullopt;
   return it->code;
 }
-
-char cp437AsciiStandIn(std::uint8_t code) { return kAsciiStandIns[code]; }
 
 std::string_view cp437Encoded(std::uint8_t code, Charset charset) {
   switch (charset) {

@@ -18,9 +18,6 @@
 
 namespace korvane {
 
-// The Unicode character that shows the glyph of `code`. Code 0 shows blank.
-char32_t cp437Glyph(std::uint8_t code);
-
 // The glyph of `code` as UTF-8 bytes, ready to send to a terminal.
 std::string_view cp437Utf8(std::uint8_t code);
 
@@ -31,11 +28,6 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c);
 
 // Codes whose glyph is empty: 0, the space and 255 (the non-breaking space).
 constexpr bool cp437IsBlank(std::uint8_t code) { return code == 0 || code == ' ' || code == 255; }
-
-// The ASCII character that stands in for the glyph of `code` where the terminal's
-// character set has no such glyph: a box line for a line, '#' for a block, an arrow
-// head for an arrow, the base letter for an accented one. Codes 32-126 are themselves.
-char cp437AsciiStandIn(std::uint8_t code);
 
 // The bytes that show the glyph of `code` in `charset`: its UTF-8 form, its byte in
 // Latin-1 or Latin-9 when that set has the glyph, otherwise the ASCII stand-in.

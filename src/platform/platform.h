@@ -5,8 +5,7 @@
 // plain-text transcript of the screen; the keyboard is the terminal on standard input
 // in raw mode (text in the locale's character set and escape sequences decoded) or,
 // when standard input is not a terminal, its bytes taken as the keys themselves. Also
-// owns the screen model (screen.h), the keys (keys.h), the Host record (host.h), the
-// scripted host for tests (script_host.h), code page 437 and the character sets
+// owns the screen model (screen.h), the keys (keys.h), the Host record (host.h), code page 437 and the character sets
 // (cp437.h), the key decoder (key_decoder.h), the renderer (renderer.h), the view of a
 // small terminal (view.h), the terminfo lookup (terminfo.h) and the transcript
 // (transcript.h). Calls: base, POSIX and the C++ standard library only.

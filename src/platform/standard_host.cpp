@@ -60,7 +60,7 @@ struct StandardHost {
   // Why the host could not be opened, for standard error; empty when it was.
   std::string problem;
 };
-StandardHost host;
+StandardHost theStandardHost;
 
 StandardHost& self(void* context) { return *static_cast<StandardHost*>(context); }
 
@@ -287,12 +287,12 @@ void openHost(StandardHost& h, const TerminalEnvironment& env) {
 
 }  // namespace
 
-std::string standardHostProblem() { return host.problem; }
+std::string standardHostProblem() { return theStandardHost.problem; }
 
-int standardOutputError() { return host.outputError; }
+int standardOutputError() { return theStandardHost.outputError; }
 
 Host openStandardHost(const TerminalEnvironment& env) {
-  StandardHost& h = host;
+  StandardHost& h = theStandardHost;
   if (!h.opened) {
     h.opened = true;
     openHost(h, env);

@@ -4,7 +4,6 @@
 // (toml++), the command line (CLI11), structured output (text, JSON through
 // nlohmann-json, CSV), unit conversion at the edges, and the charts' data. Computes
 // every design with the model's own procedures, so its numbers are the dialogue's.
-// May call: model, base, and the third-party libraries named above and PLplot.
 #pragma once
 
 #include <cstddef>

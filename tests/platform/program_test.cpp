@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 #include "platform/renderer.h"
 #include "pty_support.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 #include "vterm_support.h"
 
 namespace korvane {
