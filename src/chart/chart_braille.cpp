@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "study/chart.h"
-#include "study/chart_scale.h"
+#include "chart/chart.h"
+#include "chart/chart_scale.h"
 
 namespace korvane {
 
