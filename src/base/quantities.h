@@ -251,15 +251,14 @@ constexpr std::string_view describeSymbol(std::string_view symbol) {
 // No symbol names two quantities, or a quantity and a table column; every entered
 // figure has its field.
 constexpr bool catalogueConsistent() {
-  int count = 0;
-  for (std::span<const Quantity> group :
-       {inputQuantities(), outputQuantities(), figureQuantities(), stepQuantities()})
+  constexpr std::span<const Quantity> kGroups[] = {inputQuantities(), outputQuantities(), figureQuantities(),
+                                                   stepQuantities()};
+  for (std::span<const Quantity> group : kGroups)
     for (const Quantity& q : group) {
-      count = 0;
-      for (std::span<const Quantity> other :
-           {inputQuantities(), outputQuantities(), figureQuantities(), stepQuantities()})
-        for (const Quantity& o : other) count += o.symbol == q.symbol ? 1 : 0;
-      if (count != 1 || findTableColumn(q.symbol) != nullptr) return false;
+      int named = 0;
+      for (std::span<const Quantity> other : kGroups)
+        for (const Quantity& o : other) named += o.symbol == q.symbol ? 1 : 0;
+      if (named != 1 || findTableColumn(q.symbol) != nullptr) return false;
     }
   for (const Quantity& q : inputQuantities())
     if (q.input == nullptr) return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "support/cp437_glyphs.h"
@@ -95,14 +96,53 @@ std::string frame(Renderer& r, const Screen& s) {
 
 class RendererDepth : public ::testing::TestWithParam<ColourDepth> {};
 
+// A terminal of `rows` x `columns` shows the last of `screens` after each was a frame, and
+// `between` (if any) ran after the first: the terminal changed behind the renderer.
+struct FramesCase {
+  const char* name;
+  int rows, columns;
+  std::vector<Screen> screens;
+  void (*between)(VirtualTerminal&, Renderer&) = nullptr;
+};
+
+Screen withEdge(Screen s) {
+  for (int row = 1; row <= 30; ++row) put(s, row, 75, "edge!", 15);
+  return s;
+}
+
+Screen withRowsBelow(Screen s) {
+  for (int row = 26; row <= 30; ++row) put(s, row, 1, "row below", 10);
+  return s;
+}
+
+const FramesCase kFramesCases[] = {
+    {"mode 0", 30, 80, {busyScreen(0)}},
+    {"mode 12", 30, 80, {busyScreen(12)}},
+    {"a larger terminal keeps everything outside the mode blank", 40, 120, {withEdge(busyScreen(12))}},
+    {"thirty rows to twenty-five blank the rows below", 30, 80, {withRowsBelow(busyScreen(12)), busyScreen(0)}},
+    {"a stop redraws everything", 30, 80, {busyScreen(12), busyScreen(12)},
+     [](VirtualTerminal& t, Renderer& r) {
+       t.feed("\x1b[2J");  // whatever the shell did while the program was stopped
+       forgetTerminalContents(r);
+     }},
+    {"a different size redraws everything", 30, 80, {busyScreen(12), busyScreen(12)},
+     [](VirtualTerminal& t, Renderer& r) {
+       t.resize(35, 100);
+       resizeRenderer(r, 35, 100);
+     }},
+};
+
 TEST_P(RendererDepth, FramesShowTheModelCellByCell) {
-  for (int mode : {0, 12}) {
-    VirtualTerminal t(30, 80);
+  for (const FramesCase& c : kFramesCases) {
+    SCOPED_TRACE(c.name);
+    VirtualTerminal t(c.rows, c.columns);
     Renderer r;
-    startRenderer(r, 30, 80, GetParam());
-    const Screen s = busyScreen(mode);
-    t.feed(frame(r, s));
-    expectShows(t, s, GetParam());
+    startRenderer(r, c.rows, c.columns, GetParam());
+    for (std::size_t i = 0; i < c.screens.size(); ++i) {
+      if (i == 1 && c.between != nullptr) c.between(t, r);
+      t.feed(frame(r, c.screens[i]));
+    }
+    expectShows(t, c.screens.back(), GetParam());
     EXPECT_FALSE(t.cursorVisible);
     EXPECT_FALSE(t.altScreen);
   }
@@ -268,29 +308,6 @@ TEST(Renderer, PaletteIsTheDisplaysScaledExactly) {
   EXPECT_EQ(colourDepthFor("24bit"), ColourDepth::TrueColour);
   EXPECT_EQ(colourDepthFor("256"), ColourDepth::Standard16);
   EXPECT_EQ(colourDepthFor(nullptr), ColourDepth::Standard16);
-}
-
-TEST(Renderer, ALargerTerminalKeepsEverythingOutsideTheModeBlank) {
-  VirtualTerminal t(40, 120);
-  Renderer r;
-  startRenderer(r, 40, 120, ColourDepth::TrueColour);
-  Screen s = busyScreen(12);
-  for (int row = 1; row <= 30; ++row) put(s, row, 75, "edge!", 15);
-  t.feed(frame(r, s));
-  expectShows(t, s, ColourDepth::TrueColour);
-}
-
-TEST(Renderer, SwitchingFromThirtyRowsToTwentyFiveBlanksTheRowsBelow) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
-  Screen s = busyScreen(12);
-  for (int row = 26; row <= 30; ++row) put(s, row, 1, "row below", 10);
-  t.feed(frame(r, s));
-  const Screen text = busyScreen(0);
-  t.feed(frame(r, text));
-  expectShows(t, text, ColourDepth::Standard16);
-  for (int row = 26; row <= 30; ++row) EXPECT_EQ(t.rowText(row), "");
 }
 
 TEST(Renderer, TheFirstFrameMovesWhatTheTerminalShowedIntoItsScrollback) {
@@ -662,23 +679,6 @@ TEST(RendererCharset, AsciiAndLatinOneSendOnlyTheirOwnBytes) {
   }
   EXPECT_EQ(cp437Encoded(130, Charset::Latin1), "\xE9");
   EXPECT_EQ(cp437Encoded(196, Charset::Latin1), "-");
-}
-
-TEST(Renderer, ADifferentSizeOrAStopRedrawsEverything) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
-  const Screen s = busyScreen(12);
-  t.feed(frame(r, s));
-  t.feed("\x1b[2J");  // whatever the shell did while the program was stopped
-  forgetTerminalContents(r);
-  t.feed(frame(r, s));
-  expectShows(t, s, ColourDepth::Standard16);
-
-  t.resize(35, 100);
-  resizeRenderer(r, 35, 100);
-  t.feed(frame(r, s));
-  expectShows(t, s, ColourDepth::Standard16);
 }
 
 TEST(Renderer, BellsAreSentAsBel) {
