@@ -44,6 +44,10 @@ constexpr Utf8Bytes encodeUtf8(char32_t c) {
 // Appends the UTF-8 form of `c` (which must be a Unicode scalar value).
 inline void appendUtf8(std::string& out, char32_t c) { out.append(encodeUtf8(c).view()); }
 
+// Whether `byte` continues a character (10xxxxxx) rather than starting one: a text is
+// cut only before a byte that starts one.
+constexpr bool isUtf8Continuation(char byte) { return (static_cast<std::uint8_t>(byte) & 0xC0) == 0x80; }
+
 // What the bytes at the start of a text hold.
 struct Utf8Decoded {
   enum class Kind : std::uint8_t {

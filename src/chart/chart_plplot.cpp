@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "chart/chart.h"
 #include "chart/chart_scale.h"
 
@@ -114,7 +115,7 @@ std::string escaped(const std::string& text) {
   std::string clean = printable(text);
   if (clean.size() > kLongestText) {
     size_t cut = kLongestText;
-    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) {
+    while (cut > 0 && isUtf8Continuation(clean[cut])) {
       --cut;
     }
     clean.resize(cut);
