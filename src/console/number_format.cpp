@@ -13,7 +13,6 @@ namespace korvane {
 
 using detail::DigitRun;
 using detail::exactDigits;
-using detail::kFormDigits;
 using detail::roundInPlace;
 
 namespace {
