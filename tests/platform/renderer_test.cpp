@@ -460,17 +460,60 @@ std::string markOf(const VirtualTerminal& t, int row) {
   return t.rowText(row);
 }
 
-TEST(RendererView, TwentyFourRowsShowTheCursorRowsWithTheMarkAndAllWhenEnlarged) {
-  VirtualTerminal t(24, 80);
+// A terminal smaller than the mode, and the numbered screen drawn on it once: the view
+// the first frame takes and the mark below it.
+struct ViewCase {
+  const char* name;
+  int rows, columns;  // the terminal
+  int mode;
+  ColourDepth depth;
+  int cursorRow, cursorCol;
+  EntryCursor entryCursor;
+  int rowInView;
+  View view;
+  const char* mark;  // the terminal's last row
+};
+
+const ViewCase kViewCases[] = {
+    {"twenty-four rows follow the cursor", 24, 80, 12, ColourDepth::Standard16, 5, 1, EntryCursor::Hidden, 0, View{1, 1, 23, 80, true},
+     " \u2193 rows 24-30 hidden: make the window 80x30 to see the whole screen"},
+    {"a row kept in view stands for the cursor's", 24, 80, 0, ColourDepth::Standard16, 1, 1, EntryCursor::Hidden, 24,
+     View{2, 1, 23, 80, true},
+     " \u2191 row 1, \u2193 row 25 hidden: make the window 80x25 to see the whole screen"},
+    {"fewer columns show the cursor column in the middle", 30, 60, 12, ColourDepth::TrueColour, 3, 81, EntryCursor::Overwrite, 0,
+     View{1, 21, 29, 60, true}, " \u2193 row 30, \u2190 columns 1-20 hidden: enlarge to 80x30"},
+    {"the mark's short form fits a narrow row", 12, 50, 0, ColourDepth::Standard16, 20, 70, EntryCursor::Overwrite, 0,
+     View{10, 31, 11, 50, true}, " \u21911-9 \u219321-25 \u21901-30 hidden: enlarge to 80x25"},
+};
+
+// The renderer, the terminal and the screen of a case after its first frame.
+struct ViewRun {
+  VirtualTerminal t;
   Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
-  Screen s = numberedScreen(12);
-  // The first rows while the cursor is among them.
-  s.cursorRow = 5;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{1, 1, 23, 80, true}));
-  expectShowsThrough(t, s, r.view);
-  EXPECT_EQ(markOf(t, 24), " \u2193 rows 24-30 hidden: make the window 80x30 to see the whole screen");
+  Screen s;
+  explicit ViewRun(const ViewCase& c) : t(c.rows, c.columns), s(numberedScreen(c.mode)) {
+    startRenderer(r, c.rows, c.columns, c.depth);
+    s.cursorRow = c.cursorRow;
+    s.cursorCol = c.cursorCol;  // 81: a wrap waits, the cursor stands on column 80
+    s.entryCursor = c.entryCursor;
+    s.rowInView = c.rowInView;
+    t.feed(frame(r, s));
+  }
+};
+
+TEST(RendererView, TheFirstFrameShowsTheViewAndTheMarkOfWhatItHides) {
+  for (const ViewCase& c : kViewCases) {
+    SCOPED_TRACE(c.name);
+    ViewRun run(c);
+    EXPECT_EQ(run.r.view, c.view);
+    expectShowsThrough(run.t, run.s, run.r.view);
+    EXPECT_EQ(markOf(run.t, c.rows), c.mark);
+  }
+}
+
+TEST(RendererView, TheViewFollowsTheCursorDownAndUpAndEnlargingShowsAll) {
+  ViewRun run(kViewCases[0]);
+  auto& [t, r, s] = run;
   // The cursor goes down past the view: its row becomes the last one shown.
   s.cursorRow = 29;
   t.feed(frame(r, s));
@@ -496,34 +539,18 @@ TEST(RendererView, TwentyFourRowsShowTheCursorRowsWithTheMarkAndAllWhenEnlarged)
 
 // A row kept in view (the title wait's key prompt) stands for the cursor's row, which
 // takes over again once it is let go.
-TEST(RendererView, ARowKeptInViewIsShownInPlaceOfTheCursorRow) {
-  VirtualTerminal t(24, 80);
-  Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
-  Screen s = numberedScreen(0);
-  s.rowInView = 24;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{2, 1, 23, 80, true}));
-  expectShowsThrough(t, s, r.view);
-  EXPECT_EQ(markOf(t, 24), " \u2191 row 1, \u2193 row 25 hidden: make the window 80x25 to see the whole screen");
+TEST(RendererView, ARowLetGoGivesTheViewBackToTheCursorRow) {
+  ViewRun run(kViewCases[1]);
+  auto& [t, r, s] = run;
   s.rowInView = 0;
   t.feed(frame(r, s));
   EXPECT_EQ(r.view.top, 1);
 }
 
-TEST(RendererView, FewerColumnsShowTheCursorColumnInTheMiddleWithTheMark) {
-  VirtualTerminal t(30, 60);
-  Renderer r;
-  startRenderer(r, 30, 60, ColourDepth::TrueColour);
-  Screen s = numberedScreen(12);
-  s.cursorRow = 3;
-  s.cursorCol = 81;  // a wrap waits: the cursor stands on column 80
-  s.entryCursor = EntryCursor::Overwrite;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{1, 21, 29, 60, true}));
-  expectShowsThrough(t, s, r.view);
+TEST(RendererView, FewerColumnsShowTheEntryCursorOnTheLastColumnAndGoBackLeft) {
+  ViewRun run(kViewCases[2]);
+  auto& [t, r, s] = run;
   EXPECT_EQ(t.rowText(1), "                    col 41                            end");
-  EXPECT_EQ(markOf(t, 30), " \u2193 row 30, \u2190 columns 1-20 hidden: enlarge to 80x30");
   // The mode-12 entry cursor on the last column shown.
   EXPECT_EQ(t.glyph(3, 60), U'\u2588');
   // Back at column 1 the view goes back to the left edge.
@@ -535,21 +562,11 @@ TEST(RendererView, FewerColumnsShowTheCursorColumnInTheMiddleWithTheMark) {
 }
 
 TEST(RendererView, ModeZeroEntryCursorIsPlacedThroughTheView) {
-  VirtualTerminal t(12, 50);
-  Renderer r;
-  startRenderer(r, 12, 50, ColourDepth::Standard16);
-  Screen s = numberedScreen(0);
-  s.cursorRow = 20;
-  s.cursorCol = 70;
-  s.entryCursor = EntryCursor::Overwrite;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{10, 31, 11, 50, true}));
-  expectShowsThrough(t, s, r.view);
+  ViewRun run(kViewCases[3]);
+  const VirtualTerminal& t = run.t;
   EXPECT_TRUE(t.cursorVisible);
   EXPECT_EQ(t.cursorRow(), 11);
   EXPECT_EQ(t.cursorCol(), 40);
-  // The mark's short form fits the narrower row.
-  EXPECT_EQ(markOf(t, 12), " \u21911-9 \u219321-25 \u21901-30 hidden: enlarge to 80x25");
 }
 
 TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
