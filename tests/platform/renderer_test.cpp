@@ -94,6 +94,15 @@ std::string frame(Renderer& r, const Screen& s) {
   return out;
 }
 
+// A renderer started on a terminal of its size.
+struct Rendered {
+  VirtualTerminal t;
+  Renderer r;
+  Rendered(int rows, int columns, ColourDepth depth, Charset charset = Charset::Utf8) : t(rows, columns) {
+    startRenderer(r, rows, columns, depth, charset);
+  }
+};
+
 class RendererDepth : public ::testing::TestWithParam<ColourDepth> {};
 
 // A terminal of `rows` x `columns` shows the last of `screens` after each was a frame, and
@@ -135,9 +144,8 @@ const FramesCase kFramesCases[] = {
 TEST_P(RendererDepth, FramesShowTheModelCellByCell) {
   for (const FramesCase& c : kFramesCases) {
     SCOPED_TRACE(c.name);
-    VirtualTerminal t(c.rows, c.columns);
-    Renderer r;
-    startRenderer(r, c.rows, c.columns, GetParam());
+    Rendered run(c.rows, c.columns, GetParam());
+    auto& [t, r] = run;
     for (std::size_t i = 0; i < c.screens.size(); ++i) {
       if (i == 1 && c.between != nullptr) c.between(t, r);
       t.feed(frame(r, c.screens[i]));
@@ -149,9 +157,8 @@ TEST_P(RendererDepth, FramesShowTheModelCellByCell) {
 }
 
 TEST_P(RendererDepth, ASecondFrameSendsOnlyTheChangedCells) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, GetParam());
+  Rendered run(30, 80, GetParam());
+  auto& [t, r] = run;
   Screen s = busyScreen(12);
   t.feed(frame(r, s));
   // Mark every cell, keeping cursor and colours: a cell that the next frame does not
@@ -274,9 +281,8 @@ INSTANTIATE_TEST_SUITE_P(, RendererErase,
 // The erases are what make the frames short: clearing a picture for one line of text
 // costs a few bytes, a shortened row a few more than its move.
 TEST(Renderer, ClearingAndShorteningCostAFewBytesWithBackgroundColourErase) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Rendered run(30, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   r.backgroundColourErase = true;
   t.feed(frame(r, busyScreen(0)));
   Screen s = modeScreen(12);
@@ -324,9 +330,8 @@ TEST(Renderer, TheFirstFrameMovesWhatTheTerminalShowedIntoItsScrollback) {
 }
 
 TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Rendered run(30, 80, ColourDepth::TrueColour);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   put(s, 1, 1, "Answer? ", 7);
   put(s, 1, 9, "x", 14);
@@ -366,9 +371,8 @@ TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
 }
 
 TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Rendered run(30, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = modeScreen(0);
   put(s, 3, 1, "Name? ", 7);
   s.cursorRow = 3;
@@ -400,9 +404,8 @@ TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
 
 // The last frame and the restore bytes that follow every end.
 TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Rendered run(30, 80, ColourDepth::TrueColour);
+  auto& [t, r] = run;
   Screen s = modeScreen(0);
   s.entryCursor = EntryCursor::Insert;
   t.feed(frame(r, s));
@@ -572,9 +575,8 @@ TEST(RendererView, ModeZeroEntryCursorIsPlacedThroughTheView) {
 TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
   for (const auto& [rows, columns] : {std::pair{9, 80}, std::pair{24, 39}, std::pair{5, 20}, std::pair{2, 8}}) {
     SCOPED_TRACE(::testing::Message() << columns << "x" << rows);
-    VirtualTerminal t(rows, columns);
-    Renderer r;
-    startRenderer(r, rows, columns, ColourDepth::Standard16);
+    Rendered run(rows, columns, ColourDepth::Standard16);
+    auto& [t, r] = run;
     Screen s = busyScreen(12);
     t.feed(frame(r, s));
     EXPECT_TRUE(r.noticeShown);
@@ -602,9 +604,8 @@ TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
 }
 
 TEST(RendererView, RestoreBytesGoBelowTheCursorRowAsTheViewShowsIt) {
-  VirtualTerminal t(24, 80);
-  Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Rendered run(24, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = numberedScreen(12);
   s.cursorRow = 20;
   t.feed(frame(r, s));
@@ -617,9 +618,8 @@ TEST(RendererView, RestoreBytesGoBelowTheCursorRowAsTheViewShowsIt) {
 }
 
 TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
-  VirtualTerminal t(24, 80);
-  Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Rendered run(24, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = numberedScreen(0);
   t.feed(frame(r, s));
   std::string out;
@@ -638,9 +638,8 @@ TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
 // ---- Without colours, and in other character sets --------------------------------------
 
 TEST(RendererMonochrome, NoColoursButBoldForColouredTextAndReverseForBackgrounds) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Monochrome);
+  Rendered run(30, 80, ColourDepth::Monochrome);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   put(s, 1, 1, "Wing Area,S=", 7);
   put(s, 1, 14, "122.188", 14);
@@ -699,9 +698,8 @@ TEST(RendererCharset, AsciiAndLatinOneSendOnlyTheirOwnBytes) {
 }
 
 TEST(Renderer, BellsAreSentAsBel) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Rendered run(30, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   s.bellsPending = 2;
   t.feed(frame(r, s));
@@ -709,9 +707,8 @@ TEST(Renderer, BellsAreSentAsBel) {
 }
 
 TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Rendered run(30, 80, ColourDepth::TrueColour);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   put(s, 4, 1, "Wing Span? 4", 7);
   s.cursorRow = 4;
@@ -747,9 +744,8 @@ TEST(Renderer, TheCursorIsHandedBackBelowWhatTheScreenShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VirtualTerminal t(c.terminalRows, 80);
-    Renderer r;
-    startRenderer(r, c.terminalRows, 80, ColourDepth::Standard16);
+    Rendered run(c.terminalRows, 80, ColourDepth::Standard16);
+    auto& [t, r] = run;
     Screen s = modeScreen(0);
     if (c.lastTextRow > 0) put(s, c.lastTextRow, 10, "text", 7);
     if (c.colouredBlankRow > 0) put(s, c.colouredBlankRow, 1, " ", 0x17);
