@@ -119,6 +119,7 @@ bench: deps
 	@echo "The model in the portable extended type:"
 	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
+	build-bench/bench/study_parallel_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 

@@ -9,27 +9,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "base/signals.h"
 
 namespace korvane {
 
 namespace {
 
-// The signals whose default action does not end the process (it ignores them, stops or
-// continues it), and SIGKILL, which cannot be caught. Every other signal from 1 to
-// SIGRTMAX ends it (terminate or core): the terminal is put back first, then the signal
-// is raised again with its default action so the process ends by it. SIGINT is the
-// Ctrl+Break key, and SIGTSTP and SIGCONT have their own handlers.
-constexpr int kSignalsThatDoNotEnd[] = {SIGCHLD, SIGCONT, SIGURG,  SIGWINCH, SIGSTOP,
-                                        SIGTSTP, SIGTTIN, SIGTTOU, SIGKILL,  SIGINT};
+// Every signal whose default action ends the process (base's table) puts the terminal
+// back first, then is raised again with its default action so the process ends by it.
+// SIGINT is the Ctrl+Break key, and SIGTSTP and SIGCONT have their own handlers.
 constexpr int kAnnouncedSignals[] = {SIGINT, SIGWINCH, SIGCONT};
 
-bool endsTheProcess(int sig) {
-  for (int s : kSignalsThatDoNotEnd)
-    if (s == sig) return false;
-  return true;
-}
+bool endsTheProcess(int sig) { return sig != SIGINT && signalEndsTheProcess(sig); }
 
 struct RestoreBuffer {
   char bytes[64];
@@ -295,21 +290,11 @@ SignalEvents takeSignalEvents() {
   return e;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      return false;
-    }
-  }
+bool readTerminalSize(int fd, int& rows, int& columns) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  columns = ws.ws_col;
   return true;
 }
 
