@@ -22,6 +22,7 @@
 
 #include "base/float_text.h"
 #include "console/number_format.h"
+#include "support/decimal_form.h"
 
 namespace {
 

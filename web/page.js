@@ -74,7 +74,7 @@
       lastFrameAt: 0,
       lastKeyAt: 0,
       setUp(glyphTable, rgb) {
-        glyphs = Array.from(glyphTable, (c) => String.fromCodePoint(c));
+        glyphs = glyphTable;
         for (let n = 0; n < 16; ++n) palette.push(`rgb(${rgb[3 * n]},${rgb[3 * n + 1]},${rgb[3 * n + 2]})`);
       },
       draw(cells, rowCount, bells) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/environment.h"
 #include "base/failure.h"
 #include "console/console.h"
 #include "driver/driver.h"
@@ -92,14 +93,15 @@ int notUnderstood(int argc, char** argv) {
 
 // The host of the dialogue: the web page's in a browser, otherwise the terminal (or the
 // transcript) on the standard input and output.
-korvane::Host dialogueHost() {
+korvane::Host dialogueHost(const korvane::TerminalEnvironment& terminal) {
 #ifdef __EMSCRIPTEN__
   if (korvane::runsInPage()) return korvane::openWebHost();
 #endif
-  return korvane::openStandardHost();
+  return korvane::openStandardHost(terminal);
 }
 
-int runDialogue() {
+// The dialogue on its host: the program's entry when no command is named.
+int dialogueMain(const korvane::TerminalEnvironment& terminal) {
 #ifdef __EMSCRIPTEN__
   // Under Node.js there is no terminal to take: the WebAssembly build's dialogue is the
   // web page's.
@@ -110,19 +112,19 @@ int runDialogue() {
   }
 #endif
   korvane::Console console;
-  const korvane::Host host = dialogueHost();
+  const korvane::Host host = dialogueHost(terminal);
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
     std::fprintf(stderr, "korvane: %s\n", problem.c_str());
     return korvane::kExitNotStarted;
   }
   korvane::initConsole(console, host);
-  const int status = korvane::runProgram(console);
+  const korvane::RunOutcome outcome = korvane::runProgram(console);
   // The terminal is put back by now: one plain line on what went wrong. The screen
   // keeps the report itself, as the program's screen has it.
   if (const int error = korvane::standardOutputError(); error != 0) return cannotWrite(error);
-  if (!console.failureReport.empty())
-    std::fprintf(stderr, "korvane: %s%s\n", console.failureReport.c_str(), console.failureContext.c_str());
-  return status;
+  if (!outcome.failureReport.empty())
+    std::fprintf(stderr, "korvane: %s%s\n", outcome.failureReport.c_str(), outcome.failureContext.c_str());
+  return outcome.status;
 }
 
 }  // namespace
@@ -131,9 +133,10 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   korvane::adoptHostUmask();
 #endif
-  if (argc >= 2 && korvane::isStudyCommand(argv[1])) return korvane::studyMain(argc, argv);
+  if (argc >= 2 && korvane::isStudyCommand(argv[1]))
+    return korvane::studyMain(argc, argv, korvane::readTerminalEnvironment());
   if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
   if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");
   if (argc > 1) return notUnderstood(argc, argv);
-  return runDialogue();
+  return dialogueMain(korvane::readTerminalEnvironment());
 }

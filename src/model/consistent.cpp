@@ -11,8 +11,6 @@ namespace korvane {
 namespace {
 
 constexpr float kOneThird = 1.0f / 3.0f;
-const Extended kZero{};
-const Extended kTwo = extendedOf(2);
 
 // The consistent climb rate at V, the formulas of a sweep row and of consistentRow in
 // one Extended expression with no store between them: smooth enough in V that a
@@ -33,7 +31,7 @@ Extended climbAt(Extended V, const OutputParameters& out) {
 }
 
 // A search ends when its interval is below 1/16 of a float's step at that speed.
-bool narrowEnough(Extended lo, Extended hi) { return hi - lo <= std::max(hi, -lo) * wideDouble(0x1p-28); }
+bool narrowEnough(Extended lo, Extended hi) { return hi - lo <= std::max(hi, -lo) * wide(0x1p-28f); }
 constexpr int kMaxSearchSteps = 200;
 
 // The speed a search found, as the float in the table's range of airspeeds.
@@ -67,8 +65,9 @@ ConsistentRow optimumRow(float V, std::span<const ConsistentRow> rows, Better be
 // The largest climb rate on [lo, hi]: Brent's search (golden-section steps, and
 // parabolic steps through the three best points where they behave), as his "localmin".
 Extended largestClimbSpeed(Extended a, Extended b, const OutputParameters& out) {
-  // (3 - sqrt 5) / 2 = 0.3819660112501051517954131656343618822, rounded to the extended format.
-  const Extended kGoldenStep = extendedFromParts(false, -2, 0xc3910c8d016b07d4ULL);
+  const Extended kGoldenStep = extendedFromParts(false, -2, 0xC3910C8D016B07D4ULL);  // (3 - sqrt 5) / 2
+  const Extended zero{};
+  const Extended two = extendedOf(2);
   // Searched as a minimum of the climb rate's negative.
   const auto f = [&](Extended V) { return -climbAt(V, out); };
   Extended x = a + kGoldenStep * (b - a);
@@ -77,32 +76,32 @@ Extended largestClimbSpeed(Extended a, Extended b, const OutputParameters& out) 
   Extended fx = f(x);
   Extended fw = fx;
   Extended fv = fx;
-  Extended d{};
-  Extended e{};
+  Extended d = zero;
+  Extended e = zero;
   for (int step = 0; step < kMaxSearchSteps; ++step) {
-    const Extended m = (a + b) / kTwo;
-    const Extended tol = absOf(x) * wideDouble(0x1p-30) + wideDouble(0x1p-60);
-    if (absOf(x - m) <= kTwo * tol - (b - a) / kTwo) break;
-    Extended p{};
-    Extended q{};
+    const Extended m = (a + b) / two;
+    const Extended tol = absOf(x) * wide(0x1p-30f) + wide(0x1p-60f);
+    if (absOf(x - m) <= two * tol - (b - a) / two) break;
+    Extended p = zero;
+    Extended q = zero;
     if (absOf(e) > tol) {
       const Extended r = (x - w) * (fx - fv);
       q = (x - v) * (fx - fw);
       p = (x - v) * q - (x - w) * r;
-      q = kTwo * (q - r);
-      if (q > kZero) p = -p;
+      q = two * (q - r);
+      if (q > zero) p = -p;
       else q = -q;
     }
-    if (absOf(e) > tol && absOf(p) < absOf(q * e / kTwo) && p > q * (a - x) && p < q * (b - x)) {
+    if (absOf(e) > tol && absOf(p) < absOf(q * e / two) && p > q * (a - x) && p < q * (b - x)) {
       e = d;
       d = p / q;  // the parabola's vertex
       const Extended u = x + d;
-      if (u - a < kTwo * tol || b - u < kTwo * tol) d = x < m ? tol : -tol;
+      if (u - a < two * tol || b - u < two * tol) d = x < m ? tol : -tol;
     } else {
       e = (x < m ? b : a) - x;
       d = kGoldenStep * e;
     }
-    const Extended u = x + (absOf(d) >= tol ? d : d > kZero ? tol : -tol);
+    const Extended u = x + (absOf(d) >= tol ? d : d > zero ? tol : -tol);
     const Extended fu = f(u);
     if (fu <= fx) {
       (u < x ? b : a) = x;
@@ -133,22 +132,24 @@ Extended largestClimbSpeed(Extended a, Extended b, const OutputParameters& out) 
 Extended zeroClimbBetween(Extended lo, Extended hi, const OutputParameters& out) {
   Extended fLo = climbAt(lo, out);
   Extended fHi = climbAt(hi, out);
-  if (!(fLo > kZero)) return lo;
-  if (fHi > kZero) return hi;
+  const Extended zero{};
+  const Extended two = extendedOf(2);
+  if (!(fLo > zero)) return lo;
+  if (fHi > zero) return hi;
   Extended x = lo;
   int side = 0;
   for (int step = 0; step < kMaxSearchSteps && !narrowEnough(lo, hi); ++step) {
     x = (lo * fHi - hi * fLo) / (fHi - fLo);  // fLo > 0 >= fHi: the divisor is below zero
     const Extended fx = climbAt(x, out);
-    if (fx > kZero) {
+    if (fx > zero) {
       lo = x;
       fLo = fx;
-      if (side == 1) fHi /= kTwo;
+      if (side == 1) fHi /= two;
       side = 1;
-    } else if (fx < kZero) {
+    } else if (fx < zero) {
       hi = x;
       fHi = fx;
-      if (side == -1) fLo /= kTwo;
+      if (side == -1) fLo /= two;
       side = -1;
     } else {
       return x;
@@ -164,7 +165,7 @@ ConsistentRow consistentRow(const SweepRow& row, const InputParameters& in, cons
   ConsistentRow c;
   c.V = row.V;
   c.Sink = storeFloat(wide(row.Sink) * wide(60.0f), consistent(1));
-  if (in.glider == 0.0f) {
+  if (isPowered(in)) {
     c.RC = storeFloat(wide(out.RCstar) * wide(row.Eta) - wide(c.Sink), consistent(2));
   } else {
     // MPH to FT per second is 5280 / 3600.
@@ -184,7 +185,7 @@ ConsistentRow bestClimb(std::span<const ConsistentRow> rows, const InputParamete
   const Extended hi = wide(rows[std::min(best + 1, rows.size() - 1)].V);
   if (!(lo < hi)) return rows[best];
   // The best at an end of the table, falling away from it: that end is the optimum.
-  const Extended nudge = (hi - lo) * wideDouble(0x1p-20);
+  const Extended nudge = (hi - lo) * wide(0x1p-20f);
   if (best == 0 && climbAt(lo + nudge, out) < climbAt(lo, out)) return rows[best];
   if (best + 1 == rows.size() && climbAt(hi - nudge, out) < climbAt(hi, out)) return rows[best];
   return optimumRow(speedWithin(largestClimbSpeed(lo, hi, out), rows), rows, climbsMore, in, out);
@@ -195,8 +196,7 @@ ConsistentRow leastSink(std::span<const ConsistentRow> rows, const InputParamete
 }
 
 ConsistentRow bestGlide(std::span<const ConsistentRow> rows, const InputParameters& in, const OutputParameters& out) {
-  // 3^(1/4) = 1.3160740129524924608010509220153563, rounded to the extended format.
-  const Extended kFourthRootOf3 = extendedFromParts(false, 0, 0xa8751cfe5f8b32fbULL);
+  const Extended kFourthRootOf3 = extendedFromParts(false, 0, 0xA8751CFE5F8B32FBULL);
   return optimumRow(speedWithin(wide(out.Vmins) * kFourthRootOf3, rows), rows, glidesFarther, in, out);
 }
 

@@ -40,7 +40,7 @@ ConsistentRow consistentRowAt(float V, const InputParameters& in, const OutputPa
 // consistent rows, each airspeed once, in rising order; not empty). Each is the row at
 // the optimum's airspeed, or the best of `rows` should rounding leave that one better.
 //   bestClimb: powered, the largest climb rate: a golden-section search on the climb
-//              formula in long double, inside the two table steps around the best row
+//              formula in Extended, inside the two table steps around the best row
 //              (the climb rate, power available less power required, is concave there);
 //   leastSink: a glider, the least sink: at Vmins, where the sink ratio
 //              (Xs^4 / 4 + 3/4) / Xs is least (Xs = 1);

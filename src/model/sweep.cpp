@@ -65,7 +65,7 @@ void computeEta(SweepState& s, const InputParameters& in, const OutputParameters
     const Extended radicand = power(wide(s.Xp), wide(3.0f), at) * wide(kTwoPiOver27) + wide(1.0f);
     s.Sp = storeFloat(checkedSqrt(radicand, at), at);
   }
-  if (in.glider == 0.0f) {
+  if (isPowered(in)) {
     const FailureSite at = sweep(17);
     const Extended upper = power(wide(1.0f) + wide(s.Sp), wide(kOneThird), at);
     const Extended lower = power(wide(s.Sp) + wide(-1.0f), wide(kOneThird), at);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -60,8 +61,13 @@ void drawEntryCursor(const Screen& s) {
 EM_JS(void, pageDraw, (const void* cells, int rows, int bells), {
   Module.korvanePage.draw(HEAPU8.subarray(cells, cells + rows * 80 * 4), rows, bells);
 });
-EM_JS(void, pageSetUp, (const void* glyphs, const void* palette), {
-  Module.korvanePage.setUp(HEAPU32.slice(glyphs >> 2, (glyphs >> 2) + 256), HEAPU8.slice(palette, palette + 48));
+// The glyphs as their UTF-8 forms, each after its length in bytes.
+EM_JS(void, pageSetUp, (const void* glyphs, int glyphBytes, const void* palette), {
+  const bytes = HEAPU8.slice(glyphs, glyphs + glyphBytes);
+  const decoder = new TextDecoder();
+  const table = [];
+  for (let at = 0; at < bytes.length; at += 1 + bytes[at]) table.push(decoder.decode(bytes.subarray(at + 1, at + 1 + bytes[at])));
+  Module.korvanePage.setUp(table, HEAPU8.slice(palette, palette + 48));
 });
 EM_JS(int, pageTakeKey, (), { return Module.korvanePage.takeKey(); });
 EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.korvanePage.keyArrived(); });
@@ -113,16 +119,20 @@ void finish(void* context, Screen& screen) {
 
 // The page draws code page 437 by the platform's table and in its palette.
 void setUpPage() {
-  std::array<std::uint32_t, 256> glyphs{};
+  std::string glyphs;
   std::array<std::uint8_t, 48> palette{};
-  for (int code = 0; code < 256; ++code) glyphs[static_cast<std::size_t>(code)] = cp437Glyph(static_cast<std::uint8_t>(code));
+  for (int code = 0; code < 256; ++code) {
+    const std::string_view utf8 = cp437Utf8(static_cast<std::uint8_t>(code));
+    glyphs += static_cast<char>(utf8.size());
+    glyphs += utf8;
+  }
   for (int n = 0; n < 16; ++n) {
     const Rgb rgb = paletteRgb(n);
     palette[static_cast<std::size_t>(3 * n)] = rgb.r;
     palette[static_cast<std::size_t>(3 * n + 1)] = rgb.g;
     palette[static_cast<std::size_t>(3 * n + 2)] = rgb.b;
   }
-  pageSetUp(glyphs.data(), palette.data());
+  pageSetUp(glyphs.data(), static_cast<int>(glyphs.size()), palette.data());
 }
 
 }  // namespace
