@@ -1,5 +1,8 @@
 #include "model/design.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "base/failure_sites.h"
 #include "model/checked.h"
 #include "model/power.h"
@@ -32,11 +35,14 @@ static_assert(wide(k10_41) == 10.409999847412109375L);
 static_assert(wide(kOneThird) == 0.3333333432674407958984375L);
 static_assert(wide(kTwoThirds) == 0.666666686534881591796875L);
 
+// Step 2's formula, the wing loading W/S.
+long double wingLoading(float CLmax, float Vs1) { return ((wide(CLmax) * wide(Vs1)) * wide(Vs1)) / 391.0L; }
+
 // Steps 1-10: the wing.
 void computeWing(const InputParameters& in, OutputParameters& out) {
   using site::design;
   out.Vstep = storeFloat(10.0L, design(1));
-  out.WS = storeFloat(((wide(in.CLmax) * wide(in.Vs1)) * wide(in.Vs1)) / 391.0L, design(2));
+  out.WS = storeFloat(wingLoading(in.CLmax, in.Vs1), design(2));
   {
     const FailureSite at = design(3);
     out.Vso = storeFloat(checkedSqrt(checkedDiv(wide(out.WS) * 391.0L, wide(in.CLmaxf), at), at), at);
@@ -110,6 +116,24 @@ void computePropeller(const InputParameters& in, OutputParameters& out) {
 }
 
 }  // namespace
+
+std::optional<float> clmaxForWingArea(float S, float Vs1, float W) {
+  const long double guess = 391.0L * wide(W) / (wide(S) * wide(Vs1) * wide(Vs1));
+  if (!(guess > 0.0L && guess <= FLT_MAX)) return std::nullopt;
+  // The area steps 2 and 4 store for a CLmax, without their failure checks: a CLmax
+  // whose wing loading is not a positive float gives no area.
+  auto areaOf = [&](float clmax) -> std::optional<float> {
+    const long double ws = wingLoading(clmax, Vs1);
+    if (!(ws > 0.0L && ws <= FLT_MAX)) return std::nullopt;
+    return static_cast<float>(wide(W) / wide(static_cast<float>(ws)));
+  };
+  float clmax = static_cast<float>(guess);
+  float candidate = clmax;
+  for (int i = 0; i < 4; ++i) candidate = std::nextafter(candidate, 0.0f);
+  for (int i = 0; i < 9; ++i, candidate = std::nextafter(candidate, HUGE_VALF))
+    if (candidate > 0.0f && areaOf(candidate) == S) return candidate;
+  return clmax;
+}
 
 void computeDesign(const InputParameters& in, OutputParameters& out) {
   computeWing(in, out);

@@ -58,9 +58,10 @@ struct Vary {
 std::vector<Vary> parseVaries(const Options& o, const Setup& s, const StudyEnvironment& env);
 
 // Every combination, the first --vary outermost: `each(design, i, j)` with the indices
-// of the values of the first and the second --vary.
+// of the values of the first and the second --vary; with `estimate` each has its
+// performance estimate.
 template <class Each>
-void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, Each&& each) {
+void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, bool estimate, Each&& each) {
   const std::size_t outer = varies[0].model.size();
   const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
   DesignDraft draft = s.draft;
@@ -68,7 +69,7 @@ void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, 
     draft.input.*varies[0].quantity->input = varies[0].model[i];
     for (std::size_t j = 0; j < inner; ++j) {
       if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
-      each(evaluateDesign(finishDesign(draft), table), i, j);
+      each(evaluateDesign(finishDesign(draft), table, estimate ? &s.draft.estimate : nullptr), i, j);
     }
   }
 }

@@ -42,6 +42,10 @@ bool needsTable(const std::vector<const Quantity*>& columns) {
   return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->figure != nullptr; });
 }
 
+bool needsEstimate(const std::vector<const Quantity*>& columns) {
+  return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->estimate != nullptr; });
+}
+
 int emit(const Options& o, const std::string& text, CommandIo& io) {
   if (o.out.empty()) {
     io.out += text;
@@ -77,7 +81,8 @@ Setup setUp(const Options& o) {
 
 std::string acceptedColumns() {
   std::string list;
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
     for (const Quantity& q : group) list += (list.empty() ? "" : ", ") + std::string(q.symbol);
   return list;
 }
@@ -103,7 +108,7 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
 int runDesign(const Options& o, CommandIo& io) {
   const OutputFormat format = formatOf(o);
   const Setup s = setUp(o);
-  const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table);
+  const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
   if (r.failure) return designFails(o, *r.failure, io);
   return emit(o, formatDesign(r, s.units, format), io);
 }
@@ -118,7 +123,7 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   // the text it writes at the end.
   std::string text = studyHeader(columns, s.draft.glider, s.units, format);
   std::size_t rows = 0;
-  forEachDesign(s, varies, needsTable(columns), [&](const DesignResult& r, std::size_t, std::size_t) {
+  forEachDesign(s, varies, needsTable(columns), needsEstimate(columns), [&](const DesignResult& r, std::size_t, std::size_t) {
     appendStudyRow(text, columns, r, rows++, s.units, format);
   });
   text += studyFooter(rows, format);

@@ -21,11 +21,16 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-std::vector<const TableColumn*> consistentColumns(bool glider) {
+// The consistent curves, and beside them the estimate's when it was computed.
+std::vector<const TableColumn*> consistentColumns(bool glider, bool estimate) {
   std::vector<const TableColumn*> list;
   for (const char* symbol : glider ? std::vector<const char*>{"Sinkc", "LDc"}
                                    : std::vector<const char*>{"RCc", "Sinkc", "Eta"})
     list.push_back(findTableColumn(symbol));
+  if (estimate)
+    for (const char* symbol : glider ? std::vector<const char*>{"estimate.Sink", "estimate.LD"}
+                                     : std::vector<const char*>{"estimate.RC", "estimate.Eta"})
+      list.push_back(findTableColumn(symbol));
   return list;
 }
 
@@ -79,7 +84,7 @@ std::vector<TableRow> chartedRows(const DesignResult& r, bool toZeroClimb) {
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
   const bool glider = r.input.glider == 1.0f;
   const bool consistent = columns.empty();
-  const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider) : columns;
+  const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider, r.estimate.has_value()) : columns;
   Chart chart;
   if (consistent) {
     chart.title = glider ? "Glider speed polar, consistent units" : "Powered design: consistent climb and sink rates";
@@ -93,8 +98,10 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
     s.name = withUnit(c->legend, c->dimension, u);
     s.rightAxis = c->dimension == Dimension::None && chosen.size() > 1;
     for (const TableRow& row : chartedRows(r, consistent && !glider)) {
-      s.x.push_back(shown(row.V, Dimension::Speed, u));
       const std::optional<float> value = cellValue(*c, row, r);
+      // The estimate has no point below its stall speed.
+      if (c->estimate && !value) continue;
+      s.x.push_back(shown(row.V, Dimension::Speed, u));
       s.y.push_back(value ? shown(*value, c->dimension, u) : 0.0);
     }
     chart.series.push_back(std::move(s));

@@ -68,7 +68,7 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
   const Setup s = setUp(o);
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o);
-    const DesignResult r = evaluateDesign(finishDesign(s.draft), true);
+    const DesignResult r = evaluateDesign(finishDesign(s.draft), true, &s.draft.estimate);
     if (r.failure) {
       status = designFails(o, *r.failure, io);
       return std::nullopt;
@@ -90,7 +90,7 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
   std::vector<std::optional<float>> values;
-  forEachDesign(s, varies, column.figure != nullptr, [&](const DesignResult& r, std::size_t i, std::size_t j) {
+  forEachDesign(s, varies, column.figure != nullptr, column.estimate != nullptr, [&](const DesignResult& r, std::size_t i, std::size_t j) {
     values.push_back(quantityValue(column, r));
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);

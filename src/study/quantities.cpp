@@ -146,6 +146,15 @@ constexpr TableColumn kTableColumns[] = {
     {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
      kPowered, &R::RCc, true},
     {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc, true},
+    // The performance estimate's curves (textbook methods, not the calculator's).
+    {"estimate.Sink", "Sink rate, estimate", "the estimate's sink rate (textbook methods)", D::RateFpm, kGlider,
+     &R::eSink, false, true},
+    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::None, kGlider,
+     &R::eLD, false, true},
+    {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
+     D::RateFpm, kPowered, &R::eRC, false, true},
+    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::None, kPowered,
+     &R::eEta, false, true},
 };
 
 }  // namespace
@@ -177,7 +186,8 @@ std::span<const Quantity> outputQuantities() { return kOutputs; }
 std::span<const Quantity> figureQuantities() { return kFigures; }
 
 const Quantity* findQuantity(std::string_view symbol) {
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
     for (const Quantity& q : group)
       if (q.symbol == symbol) return &q;
   return nullptr;

@@ -3,6 +3,7 @@
 // model's) and SI, which happens only here, at the edges.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "base/parameters.h"
+#include "model/estimate.h"
 
 namespace korvane {
 
@@ -40,7 +42,8 @@ struct TableFigures {
 
 enum class Shown : std::uint8_t { All, Powered, Glider };
 
-// A quantity of a design: a parameter, a derived quantity or a figure of the table.
+// A quantity of a design: a parameter, a derived quantity, a figure of the table or a
+// figure of the performance estimate.
 struct Quantity {
   std::string_view symbol;
   std::string_view description;
@@ -49,6 +52,7 @@ struct Quantity {
   float InputParameters::*input = nullptr;
   float OutputParameters::*output = nullptr;
   std::optional<float> TableFigures::*figure = nullptr;
+  EstimateFigure EstimateFigures::*estimate = nullptr;
 };
 
 // The parameters, in the order of the dialogue's prompts.
@@ -57,16 +61,25 @@ std::span<const Quantity> inputQuantities();
 std::span<const Quantity> outputQuantities();
 // The figures of the table.
 std::span<const Quantity> figureQuantities();
-// Any of the three, by symbol; nothing for an unknown one.
+// The figures of the performance estimate ("estimate.LDmax", ...): their own table,
+// in estimate_quantities.cpp.
+std::span<const Quantity> estimateQuantities();
+// The name of an estimate figure inside the JSON's "estimate" object ("LDmax").
+std::string_view estimateMember(const Quantity& q);
+// Why an estimate figure has no value, as a person reads it.
+std::string_view noValueReason(NoValue why);
+// Any of the four, by symbol; nothing for an unknown one.
 const Quantity* findQuantity(std::string_view symbol);
 
 // Whether a design of the kind shows it (a quantity, or a table column by its `shown`).
 bool shownFor(Shown shown, bool glider);
 bool shownFor(const Quantity& q, bool glider);
 
-// One row of the table: the calculator's columns and the consistent ones.
+// One row of the table: the calculator's columns, the consistent ones, and the
+// estimate's curves at the row's airspeed (NaN where the estimate has no value).
 struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
+  float eSink = NAN, eLD = NAN, eRC = NAN, eEta = NAN;
 };
 
 struct TableColumn {
@@ -77,6 +90,7 @@ struct TableColumn {
   Shown shown;
   float TableRow::*field;
   bool consistent = false;  // a column of the consistent table
+  bool estimate = false;    // a curve of the performance estimate
 };
 
 std::span<const TableColumn> tableColumns();

@@ -14,7 +14,7 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   const std::size_t eq = arg.find('=');
   const std::string name = arg.substr(0, eq);
   const Quantity* q = findQuantity(name);
-  if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + acceptedInputNames());
+  if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableInputNames());
   if (q == nullptr || q->input == nullptr)
     usage(where + ": " + name + ": not a parameter that can vary; accepted: " + acceptedInputNames().substr(0, acceptedInputNames().rfind(',')));
   if (s.draft.glider && q->shown == Shown::Powered)
