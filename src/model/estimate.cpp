@@ -5,6 +5,7 @@
 #include <numbers>
 
 namespace korvane {
+long gClimb, gPolar;
 
 namespace {
 
@@ -48,12 +49,14 @@ double equivalentSkinFriction(Construction c) {
 // Flat-plate skin friction (Raymer ch. 12): laminar 1.328 / sqrt(Re), turbulent
 // 0.455 / (log10 Re)^2.58; with laminar flow to `transition` the turbulent plate less
 // its first part plus that part laminar (Prandtl's mixed boundary layer).
-double turbulentFriction(double re) { return 0.455 / std::pow(std::log10(re), 2.58); }
-double laminarFriction(double re) { return 1.328 / std::sqrt(re); }
-double mixedFriction(double re, double transition) {
-  re = std::max(re, 1e4);
-  const double reT = std::max(re * transition, 1e3);
-  return turbulentFriction(re) - transition * (turbulentFriction(reT) - laminarFriction(reT));
+double turbulentFriction(double log10Re) { return 0.455 / std::exp(2.58 * std::log(log10Re)); }
+// log10 of the transition Reynolds number is log10 Re + log10(transition), the latter
+// kept in the model.
+double mixedFriction(double re, double transition, double log10Transition) {
+  re = std::max(re, 1e4 / transition);
+  const double lg = std::log10(re);
+  const double reT = re * transition;
+  return turbulentFriction(lg) - transition * (turbulentFriction(lg + log10Transition) - 1.328 / std::sqrt(reT));
 }
 
 // Hoerner's fit of the planform's span efficiency against taper, 1 / (1 + f(taper) AR),
@@ -85,8 +88,9 @@ double sailplaneShare(bool glider, double aspectRatio) {
 }
 
 double dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air, bool engineOff) {
+  ++gPolar;
   const double re = air.density * speed * m.chord / air.viscosity;
-  const double profile = m.sectionFactor * mixedFriction(re, m.transition) + m.restDrag;
+  const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition) + m.restDrag;
   const double beyond = std::max(cl - m.bucketTop, 0.0);
   const double induced = cl * cl / (kPi * m.spanEfficiency * m.aspectRatio);
   return profile * (1.0 + kViscousLift * beyond * beyond) + induced + (engineOff ? m.stoppedPropDrag : 0.0);
@@ -103,6 +107,7 @@ double powerRequired(const EstimateModel& m, double speed, const Atmosphere& air
 }
 
 double climbRate(const EstimateModel& m, double speed, const Atmosphere& air) {
+  ++gClimb;
   return (propellerAt(m.propeller, speed, air).thrustPower - powerRequired(m, speed, air, false)) / m.weight;
 }
 
@@ -131,17 +136,34 @@ Optimum maximize(F f, double a, double b, int iterations) {
   const double fa = f(a), fb = f(b);
   if (fa > std::max(f1, f2) && fa >= fb) return {a, fa};
   if (fb > std::max(f1, f2)) return {b, fb};
-  return f1 > f2 ? Optimum{x1, f1} : Optimum{x2, f2};
+  // Inside: the top of the parabola through the two inner points and the end beside
+  // the better one, when it lies between them (the last golden steps' bracket).
+  Optimum best = f1 > f2 ? Optimum{x1, f1} : Optimum{x2, f2};
+  const double xa = f1 > f2 ? a : x1, fa3 = f1 > f2 ? fa : f1;
+  const double xb = f1 > f2 ? x2 : b, fb3 = f1 > f2 ? f2 : fb;
+  const double p = (best.x - xa) * (best.y - fb3), q = (best.x - xb) * (best.y - fa3);
+  const double denominator = 2.0 * (p - q);
+  if (denominator != 0.0) {
+    const double x = best.x - ((best.x - xa) * p - (best.x - xb) * q) / denominator;
+    if (x > xa && x < xb) {
+      const double y = f(x);
+      if (y > best.y) best = {x, y};
+    }
+  }
+  return best;
 }
 
 // A root of f between a and b, f(a) and f(b) of opposite signs (the Illinois form of
-// the false position).
+// the false position), to within `tolerance` of x.
 template <class F>
 double findRoot(F f, double a, double b, double fa, double fb, double tolerance) {
   int side = 0;
-  for (int i = 0; i < 40 && std::fabs(b - a) > tolerance; ++i) {
-    const double c = (a * fb - b * fa) / (fb - fa);
+  double c = a;
+  for (int i = 0; i < 40; ++i) {
+    const double previous = c;
+    c = (a * fb - b * fa) / (fb - fa);
     const double fc = f(c);
+    if (fc == 0 || (i > 0 && std::fabs(c - previous) < tolerance)) return c;
     if ((fc > 0) == (fb > 0)) {
       b = c, fb = fc;
       if (side == -1) fa /= 2;
@@ -151,9 +173,8 @@ double findRoot(F f, double a, double b, double fa, double fb, double tolerance)
       if (side == 1) fb /= 2;
       side = 1;
     }
-    if (fc == 0) return c;
   }
-  return (a * fb - b * fa) / (fb - fa);
+  return c;
 }
 
 EstimateFigure known(double value) { return {value, NoValue::None}; }
@@ -162,8 +183,8 @@ EstimateFigure none(NoValue why) { return {0, why}; }
 void glideFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
   const Optimum best = maximize(
-      [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 18);
-  const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 18);
+      [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 10);
+  const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 10);
   out.LDmax = known(best.y);
   out.V_LDmax = known(best.x / kMph);
   out.sink_min = known(-sink.y / kFoot);
@@ -188,51 +209,67 @@ void pitchForSeaLevelTopSpeed(EstimateModel& m) {
 
 constexpr double kCeilingClimb = 100.0 * kFoot / 60.0;  // m/s
 
-// The best climb at altitude h, searched near the equivalent airspeed of the best climb
-// at ALT, or (`quick`) taken at that equivalent airspeed, where the climb curve is flat.
-double bestClimbAt(const EstimateModel& m, double h, double vyEquivalent, bool quick) {
+
+// The best climb at altitude h and the equivalent airspeed it is flown at, from three
+// climb rates around `vyEquivalent`: at 0.9, 1 and 1.1 times it, the top of the
+// parabola through them (the climb curve is flat and nearly a parabola there).
+Optimum bestClimbAt(const EstimateModel& m, double h, double vyEquivalent) {
   const Atmosphere air = *standardAtmosphere(h);
-  const double vs = stallSpeed(m, air);
-  const double v = std::max(vyEquivalent / std::sqrt(air.sigma), vs);
-  if (quick) return climbRate(m, v, air);
-  return maximize([&](double x) { return climbRate(m, x, air); }, std::max(0.75 * v, vs), 1.3 * v, 12).y;
+  const double root = std::sqrt(air.sigma);
+  const double v = std::max(vyEquivalent / root, 1.1 * stallSpeed(m, air));
+  const double lo = climbRate(m, 0.9 * v, air), mid = climbRate(m, v, air), hi = climbRate(m, 1.1 * v, air);
+  const double curvature = lo - 2.0 * mid + hi;
+  const double offset = curvature < 0 ? std::clamp(0.5 * (lo - hi) / curvature, -1.0, 1.0) : 0.0;
+  const double top = curvature < 0 ? mid + 0.5 * (hi - lo) * offset + 0.5 * curvature * offset * offset : mid;
+  return {v * (1.0 + 0.1 * offset) * root, std::max({lo, mid, hi, top})};
 }
 
-EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent) {
+// The altitude where the best climb falls to 100 ft/min: the secant method from ALT,
+// whose best climb is known, over the altitudes of the standard atmosphere (the best
+// climb falls nearly in a straight line with altitude).
+EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bestClimb) {
   const double lowest = std::min(0.0, m.altitude);
-  auto f = [&](double h) { return bestClimbAt(m, h, vyEquivalent, true) - kCeilingClimb; };
-  double a = lowest, fa = f(a);
-  if (fa < 0) return none(NoValue::NoCeiling);
-  double b = a, fb = fa;
-  while (fb >= 0) {
-    a = b, fa = fb;
-    if (b >= kAtmosphereHighest) return none(NoValue::Atmosphere);
-    b = std::min(b + 6000.0, kAtmosphereHighest);
-    fb = f(b);
+  double v = vyEquivalent;
+  auto g = [&](double h) {
+    const Optimum o = bestClimbAt(m, h, v);
+    v = o.x;
+    return o.y - kCeilingClimb;
+  };
+  double h0 = m.altitude, g0 = bestClimb - kCeilingClimb;
+  double h1 = h0 + 3000.0;
+  if (g0 < 0) {
+    h1 = lowest;
+    if (h1 == h0) return none(NoValue::NoCeiling);
   }
-  double h = findRoot(f, a, b, fa, fb, 5.0);
-  // One step of the secant with the searched best climb, from the quick one's root.
-  const double g0 = bestClimbAt(m, h, vyEquivalent, false) - kCeilingClimb;
-  const double slope = (fb - fa) / (b - a);
-  if (slope < 0) h = std::clamp(h - g0 / slope, kAtmosphereLowest, kAtmosphereHighest);
-  return known(h / kFoot);
+  h1 = std::min(h1, kAtmosphereHighest);
+  double g1 = g(h1);
+  if (g0 < 0 && g1 < 0) return none(NoValue::NoCeiling);
+  for (int i = 0; i < 12 && std::fabs(h1 - h0) > 3.0; ++i) {
+    if (g1 == g0) break;
+    double next = h1 - g1 * (h1 - h0) / (g1 - g0);
+    next = std::clamp(next, lowest, kAtmosphereHighest);
+    h0 = h1, g0 = g1;
+    h1 = next, g1 = g(h1);
+    if (h1 == kAtmosphereHighest && g1 > 0) return none(NoValue::Atmosphere);
+  }
+  return known(h1 / kFoot);
 }
 
 void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
-  const Optimum climb = maximize([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 18);
+  const Optimum climb = maximize([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 8);
   out.RC_max = known(climb.y / kFoot * 60.0);
   out.V_y = known(climb.x / kMph);
   if (climb.y <= 0) {
     out.V_max = none(NoValue::NoLevelFlight);
   } else {
     auto f = [&](double v) { return climbRate(m, v, m.air); };
-    double hi = 10.0 * vs, fhi = f(hi);
-    for (int i = 0; i < 4 && fhi > 0; ++i) hi *= 2, fhi = f(hi);
-    out.V_max = fhi > 0 ? none(NoValue::NoLevelFlight)
-                        : known(findRoot(f, climb.x, hi, climb.y, fhi, 0.01) / kMph);
+    // A light aircraft's top speed lies at about twice the speed of its best climb.
+    double lo = climb.x, flo = climb.y, hi = 2.2 * climb.x, fhi = f(hi);
+    for (int i = 0; i < 6 && fhi > 0; ++i) lo = hi, flo = fhi, hi *= 1.6, fhi = f(hi);
+    out.V_max = fhi > 0 ? none(NoValue::NoLevelFlight) : known(findRoot(f, lo, hi, flo, fhi, 0.02) / kMph);
   }
-  out.ceiling = ceilingOf(m, climb.x * std::sqrt(m.air.sigma));
+  out.ceiling = ceilingOf(m, climb.x * std::sqrt(m.air.sigma), climb.y);
 }
 
 }  // namespace
@@ -271,6 +308,7 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   const double tc = kThickness;
   m.sectionFactor = 2.0 * (1.0 + 0.2 * tc) * (1.0 + 0.6 / thickest * tc + 100.0 * tc * tc * tc * tc);
   m.transition = transitionOf(construction);
+  m.log10Transition = std::log10(m.transition);
   const double restWetted = 2.0 - 0.9 * share;
   // Fixed gear as a drag area (FT2): a sailplane's half-buried wheel 0.1; an aeroplane's
   // wheels, legs and fairings 1.1 at 1500 lb, growing with the wheels' frontal area as

@@ -87,6 +87,7 @@ struct EstimateModel {
   double stallEquivalent = 0;    // Vs1 as an equivalent airspeed, m/s
   double sectionFactor = 0;      // wing wetted area over S x the wing's form factor
   double transition = 0;         // laminar run of the wing, a fraction of the chord
+  double log10Transition = 0;
   double restDrag = 0;           // zero-lift drag coefficient of all but the wing
   double stoppedPropDrag = 0;    // drag coefficient of the stopped propeller
   double bucketTop = 0;          // lift coefficient where the lift-dependent profile drag begins

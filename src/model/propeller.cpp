@@ -5,6 +5,7 @@
 #include <numbers>
 
 namespace korvane {
+long gElem, gNewton;
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Element {
   double efficiency = 0;
   double tanPhi = 0;
   double torque = 0;  // sin phi x W^2 / (n D)^2
+  double inflow = 0;  // v, m/s
 };
 
 // The blade element at 0.75 R with the momentum-theory inflow v: the thrust power
@@ -43,8 +45,10 @@ struct Element {
 // eta_profile = tan(phi) / tan(phi + gamma), tan(gamma) = cd / cl, tan(phi) =
 // (V + v) / (0.75 pi n D); the actuator disc gives P eta_profile = 2 rho A (V + v)^2 v.
 // Newton's method on that cubic in v from above (where it converges monotonically),
-// eta_profile taken at the latest v.
-Element bladeElement(double power, double speed, double rho, double diameter, double n, double cl) {
+// eta_profile taken at the latest v: from the smaller of the two upper bounds
+// (P / k)^(1/3) and P / (k V^2), or from `start` when that is given (a v close by).
+Element bladeElement(double power, double speed, double rho, double diameter, double n, double cl,
+                     double start = 0.0) {
   const double area = std::numbers::pi * diameter * diameter / 4.0;
   const double tipSpeed = 0.75 * std::numbers::pi * n * diameter;
   const double eps = sectionDragOverLift(cl);
@@ -53,13 +57,16 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
     const double t = (speed + v) / tipSpeed;
     return t * (1.0 - eps * t) / (t + eps);
   };
-  double v = std::cbrt(power / k) + 1e-9;
+  ++gElem;
+  double v = start > 0.0 ? start : std::cbrt(power / k) + 1e-9;
+  if (start <= 0.0 && speed > 0.0) v = std::min(v, power / (k * speed * speed) + 1e-9);
   for (int i = 0; i < 8; ++i) {
+    ++gNewton;
     const double u = speed + v;
     const double g = k * u * u * v - power * std::max(profile(v), 0.0);
     const double dg = k * (u * u + 2.0 * u * v);
     const double next = std::max(v - g / dg, 0.0);
-    if (std::fabs(next - v) < 1e-4 * (1.0 + v)) {
+    if (std::fabs(next - v) < 1e-3 * (1.0 + v)) {
       v = next;
       break;
     }
@@ -67,6 +74,7 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   }
   Element e;
   const double u = speed + v;
+  e.inflow = v;
   e.tanPhi = u / tipSpeed;
   e.efficiency = u > 0.0 ? std::max(profile(v), 0.0) * speed / u : 0.0;
   const double w2 = (tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
@@ -93,7 +101,7 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
   double ratio = 1.0;
   double rise = 0.0;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 3; ++i) {
     const double advance = speed / (ratio * p.ratedSpeed * p.diameter);
     rise = kPowerRise * (1.0 - std::min(advance / p.designAdvance, 1.0));
     ratio = 1.0 / std::sqrt(1.0 + rise);
@@ -104,8 +112,8 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   // proportion to the power coefficient.
   double cl = kDesignLift;
   Element e;
-  for (int i = 0; i < 3; ++i) {
-    e = bladeElement(power, speed, air.density, p.diameter, n, cl);
+  for (int i = 0; i < 2; ++i) {
+    e = bladeElement(power, speed, air.density, p.diameter, n, cl, e.inflow);
     cl = kDesignLift * (1.0 + rise) * p.designTorque / e.torque;
   }
   return {power * e.efficiency, e.efficiency, ratio, power};
