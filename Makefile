@@ -16,7 +16,7 @@ ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all configure build run test deps deps-checks sanitize fuzz static-checks bench install clean
+.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean
 
 all: build
 
@@ -67,6 +67,12 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The performance estimate against the published figures of real aircraft
+# (data/validation/aircraft.json): the table the README shows.
+validate: configure
+	cmake --build $(BUILD) -j $(JOBS) --target validate_estimate
+	$(BUILD)/validate_estimate
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (CI
 # builds it with clang++ through CMAKE_FLAGS, hence the check packages).

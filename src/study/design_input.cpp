@@ -235,8 +235,8 @@ InputParameters finishDesign(const DesignDraft& draft) {
   if (draft.S) {
     const std::optional<float> clmax = clmaxForWingArea(*draft.S, in.Vs1, in.W);
     if (!clmax)
-      fail(draft.whereS, "S", "CLmax = 391 W / (S Vs1^2) leaves the float range for Vs1 = " + std::to_string(in.Vs1) +
-                                  ", W = " + std::to_string(in.W) + "; accepted: S, Vs1 and W that give a CLmax");
+      fail(draft.whereS, "S", "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with this Vs1 and W; "
+                              "accepted: S, Vs1 and W that give a CLmax");
     in.CLmax = *clmax;
   }
   return in;

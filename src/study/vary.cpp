@@ -16,7 +16,10 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   const Quantity* q = findQuantity(name);
   if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableInputNames());
   if (q == nullptr || q->input == nullptr)
-    usage(where + ": " + name + ": not a parameter that can vary; accepted: " + acceptedInputNames().substr(0, acceptedInputNames().rfind(',')));
+    usage(where + ": " + name + ": not a parameter that can vary; accepted: " + variableInputNames());
+  if (q->input == &InputParameters::CLmax && s.draft.S)
+    usage(where + ": CLmax follows from S, Vs1 and W when S is given (" + s.draft.whereS +
+          "); accepted: another parameter, or no S");
   if (s.draft.glider && q->shown == Shown::Powered)
     usage(where + ": " + name + ": a glider takes the glider values of BHP, Dp and RPM; accepted: --kind powered, or another parameter");
   const std::string unit(unitName(q->dimension, s.units));
