@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "study/chart.h"
+#include "chart/chart.h"
 #include "fuzz_check.h"
 
 namespace {

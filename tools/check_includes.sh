@@ -17,7 +17,8 @@ declare -A allowed=(
   [model]="base"
   [report]="console base"
   [driver]="report model console base"
-  [study]="model base"
+  [chart]=""
+  [study]="chart model base"
   [app]="driver study console platform base"
 )
 

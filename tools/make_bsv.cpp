@@ -11,9 +11,9 @@
 // then foreground (1F: white on blue); lines starting with # are comments. Then come
 // 25 lines of exactly 80 codes, one per cell. See data/README.md.
 //
-// Anything else (a wrong number of lines or glyphs, a glyph outside code page 437, a
-// code without a colour) stops the tool with a message naming the line and column, and
-// no output file is left behind.
+// Anything else (a wrong number of lines or glyphs, a glyph outside code page 437, an
+// accented letter standing alone outside a word, a code without a colour) stops the
+// tool with a message naming the line and column, and no output file is left behind.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -74,6 +74,32 @@ std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& at) {
   return cp;
 }
 
+// The accented Latin letters of code page 437 (Ç to Å, É to Ü, á to Ñ).
+bool isAccentedLetter(std::uint8_t code) { return (code >= 0x80 && code <= 0x9A) || (code >= 0xA0 && code <= 0xA5); }
+
+bool isLetter(std::uint8_t code) {
+  return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || isAccentedLetter(code);
+}
+
+// An accented letter belongs in a word. Standing alone it is a picture glyph that came
+// into the source through the wrong code page: byte 0xFA read as Latin-1 is ú, where
+// code page 437's 0xFA is the dot ·. Code page 437 has ú too (0xA3), so only its place
+// shows the mistake.
+void checkLoneLetters(const std::string& file, int row, const std::vector<std::uint8_t>& codes,
+                      const std::vector<char32_t>& glyphs) {
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    if (!isAccentedLetter(codes[k])) continue;
+    const bool inWord = (k > 0 && isLetter(codes[k - 1])) || (k + 1 < codes.size() && isLetter(codes[k + 1]));
+    if (inWord) continue;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X ", static_cast<unsigned>(glyphs[k]));
+    const std::string text = std::string("glyph ") + hex + std::string(korvane::cp437Utf8(codes[k])) +
+                             " stands alone, outside a word: a picture glyph there is its code page 437 form"
+                             " (a dot is U+00B7 \u00b7 or U+2219 \u2219)";
+    fail(file, row, static_cast<int>(k) + 1, text);
+  }
+}
+
 // The character codes of the text layer, row by row.
 std::vector<std::uint8_t> readTextLayer(const std::string& file) {
   const std::vector<std::string> lines = readLines(file);
@@ -82,6 +108,8 @@ std::vector<std::uint8_t> readTextLayer(const std::string& file) {
   std::vector<std::uint8_t> out;
   for (int row = 0; row < kRows; ++row) {
     const std::string& line = lines[static_cast<std::size_t>(row)];
+    std::vector<std::uint8_t> codes;
+    std::vector<char32_t> glyphs;
     int column = 0;
     for (std::size_t at = 0; at < line.size();) {
       ++column;
@@ -93,10 +121,13 @@ std::vector<std::uint8_t> readTextLayer(const std::string& file) {
         std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*cp));
         fail(file, row + 1, column, std::string("glyph ") + hex + " is not in code page 437");
       }
-      out.push_back(*code);
+      codes.push_back(*code);
+      glyphs.push_back(*cp);
     }
     if (column != kColumns)
       fail(file, row + 1, 0, "has " + std::to_string(column) + " glyphs, not 80");
+    checkLoneLetters(file, row + 1, codes, glyphs);
+    out.insert(out.end(), codes.begin(), codes.end());
   }
   return out;
 }

@@ -70,6 +70,9 @@ void setScreenMode(Console& console, int mode);
 void clearScreen(Console& console);
 void setTextColor(Console& console, int colour);
 void moveCursor(Console& console, int row, int column);
+// A terminal smaller than the screen keeps `row` in view in place of the cursor's row,
+// until it is called again with 0. The screen and the cursor do not change.
+void keepRowInView(Console& console, int row);
 int cursorRow(const Console& console);
 void toggleKeyLabels(Console& console);
 void ringBell(Console& console);

@@ -79,6 +79,8 @@ void moveCursor(Console& c, int row, int column) {
   c.screen.cursorCol = column;
 }
 
+void keepRowInView(Console& c, int row) { c.screen.rowInView = std::clamp(row, 0, c.screen.rows); }
+
 int cursorRow(const Console& c) {
   const Screen& s = c.screen;
   if (!wrapIsWaiting(s)) return s.cursorRow;

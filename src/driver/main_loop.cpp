@@ -16,9 +16,28 @@ namespace {
 constexpr const char* kTitlePicture = "korvaneb.bsv";
 constexpr const char* kClosingPicture = "korvanee.bsv";
 
-// Polls until a key comes; the key is used up, so the first answer starts empty.
+bool isLetter(std::uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// The row of the picture that asks for a key: the lowest row holding a letter, since a
+// picture's words stand below its art. 0 when no row holds one.
+int keyPromptRow(const Screen& s) {
+  for (int row = s.rows; row >= 1; --row)
+    for (int col = 1; col <= kColumns; ++col)
+      if (isLetter(cellAt(s, row, col).ch)) return row;
+  return 0;
+}
+
+// Polls until a key comes; the key is used up, so the first answer starts empty. A
+// terminal too small for the whole picture shows the rows that hold its key prompt.
 void waitForTitleKey(Console& c) {
-  while (pollKey(c).empty()) waitForKeys(c);
+  keepRowInView(c, keyPromptRow(c.screen));
+  try {
+    while (pollKey(c).empty()) waitForKeys(c);
+  } catch (...) {
+    keepRowInView(c, 0);  // the break's report is written at the cursor
+    throw;
+  }
+  keepRowInView(c, 0);
 }
 
 bool askAnotherCalculation(Console& c) {

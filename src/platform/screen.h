@@ -49,6 +49,10 @@ struct Screen {
   EntryCursor entryCursor = EntryCursor::Hidden;
   std::uint8_t entryCursorColour = 7;  // the text colour the entry cursor is drawn in
   int bellsPending = 0;       // rung since the last presentation
+  // The row that a view of a smaller terminal keeps in sight in place of the cursor's
+  // (0: the cursor's): a wait whose prompt stands where the cursor is not, such as the
+  // title picture's key prompt. Presentation only, as the view is.
+  int rowInView = 0;
 
   // Rows that have left the screen (scrolled off the top, cleared, switched away), in
   // the order they left, when `keepDepartedRows` is set: recorded by

@@ -97,6 +97,7 @@ void keepShownScreen(StandardHost& h, const Screen& s) {
   h.shownScreen.entryCursor = s.entryCursor;
   h.shownScreen.entryCursorColour = s.entryCursorColour;
   h.shownScreen.bellsPending = 0;
+  h.shownScreen.rowInView = s.rowInView;
   h.screenShown = true;
 }
 
@@ -107,17 +108,18 @@ void drawFrame(StandardHost& h, const Screen& s) {
   send(h);
 }
 
-// A resize or a continue after a stop: the screen is drawn again in full.
+// A resize or a continue after a stop: the screen is drawn again in full, for the
+// window's size as it is now. A continue reads the size too: a window resized while
+// the program was stopped sent its SIGWINCH to the shell that held the terminal, so
+// the size found at the stop may be gone (and with it the view, or the notice).
 void handleSignals(StandardHost& h) {
   const SignalEvents e = takeSignalEvents();
   h.pendingBreaks += e.breaks;
   if (!h.outputIsTerminal || (!e.resized && !e.continued)) return;
   if (e.continued) forgetTerminalContents(h.renderer);
-  if (e.resized) {
-    int rows = 0, columns = 0;
-    terminalSize(rows, columns);
-    resizeRenderer(h.renderer, rows, columns);
-  }
+  int rows = 0, columns = 0;
+  terminalSize(rows, columns);
+  resizeRenderer(h.renderer, rows, columns);
   if (h.screenShown && !h.finished) drawFrame(h, h.shownScreen);
 }
 

@@ -97,7 +97,7 @@ View followCursor(const View& previous, const Screen& s, int terminalRows, int t
   v.rows = std::max(1, std::min(s.rows, terminalRows - (v.marked ? 1 : 0)));
   v.columns = std::max(1, std::min(kColumns, terminalColumns));
   // While a wrap waits the cursor stands on column 80, as the entry cursor does.
-  const int row = std::clamp(s.cursorRow, 1, s.rows);
+  const int row = std::clamp(s.rowInView > 0 ? s.rowInView : s.cursorRow, 1, s.rows);
   const int col = wrapIsWaiting(s) ? kColumns : std::max(1, s.cursorCol);
   v.top = followRows(previous.top, row, v.rows, s.rows);
   v.left = followColumns(previous.left, col, v.columns, kColumns);

@@ -38,8 +38,9 @@ struct View {
 // when the cursor leaves it: vertically so that the cursor row becomes its last row
 // (the rows above the cursor are what was just written, also after a clear, which puts
 // the cursor at the top), horizontally so that the cursor column comes to its middle,
-// in both directions no further than the screen's edge. With `withMark` a terminal
-// smaller than the screen gives its bottom row to the mark.
+// in both directions no further than the screen's edge. A screen's `rowInView`, while
+// set, stands for the cursor's row. With `withMark` a terminal smaller than the screen
+// gives its bottom row to the mark.
 View followCursor(const View& previous, const Screen& screen, int terminalRows, int terminalColumns,
                   bool withMark);
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "study/chart.h"
+#include "chart/chart.h"
 #include "study/evaluate.h"
 #include "study/quantities.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "study/command_line.h"
-#include "study/chart.h"
+#include "chart/chart.h"
 #include "study/out_file.h"
 #include "study/plot.h"
 

@@ -394,6 +394,10 @@ TEST_F(ScreenImage, ThePictureToolRefusesBrokenSources) {
       {box + text.substr(1), colours, ""},  // still 80 glyphs: fine
       {"x" + text, colours, "p.txt:1: has 81 glyphs, not 80"},
       {"\u2708" + text.substr(1), colours, "p.txt:1:1: glyph U+2708 is not in code page 437"},
+      // An accented letter in a word is a letter; alone it is a dot read through Latin-1.
+      {"caf\u00e9 \u00c7a" + text.substr(7), colours, ""},
+      {"  \u00fa" + text.substr(3), colours, "p.txt:1:3: glyph U+00FA \u00fa stands alone, outside a word"},
+      {blankRow + "\n" + blankRow.substr(1) + "\u00f9\n" + text.substr(162), colours, "p.txt:2:80: glyph U+00F9"},
       {text, colours.substr(0, colours.size() - 81), "has 24 rows of colour codes, not 25"},
       {text, colours + "Z" + codeRow.substr(1) + "\n", "has 26 rows of colour codes, not 25"},
       {text, colours.substr(0, colours.size() - 2) + "Q\n", "p.colours:27:80: code 'Q' has no colour"},

@@ -16,6 +16,8 @@ out=$("$korvane" --help); status=$?
 check "--help exits 0" test "$status" = 0
 check "--help says what it is and where the pictures are" \
   bash -c '[[ "$1" == *"light aircraft"* && "$1" == *"share/korvane"* ]]' _ "$out"
+check "--help gives the sizes the dialogue takes: the whole screen, the smallest view" \
+  bash -c '[[ "$1" == *"80x30 cells or more"* && "$1" == *"40x10"* && "$1" != *"at least 80x30"* ]]' _ "$out"
 check "-h is --help" bash -c '[[ "$("$0" -h)" == "$1" ]]' "$korvane" "$out"
 version=$("$korvane" --version); status=$?
 check "--version exits 0 and names the program" bash -c '[[ $0 == 0 && "$1" == "korvane "* ]]' "$status" "$version"

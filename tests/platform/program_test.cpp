@@ -44,18 +44,20 @@ std::string firstColumns(const VirtualTerminal& t, int row, std::size_t columns)
   return t.rowText(row).substr(0, columns);
 }
 
-// The terminal shows rows 1 to `rows` of a screen-image file's text screen: each cell's
-// glyph (in UTF-8, or its ASCII stand-in) and colours (24-bit), a blank's background only.
-void expectPicture(const VirtualTerminal& t, const std::string& name, int rows, Charset charset = Charset::Utf8) {
+// The terminal's rows 1 to `rows` show a screen-image file's text screen from its row
+// `top`: each cell's glyph (in UTF-8, or its ASCII stand-in) and colours (24-bit), a
+// blank's background only.
+void expectPicture(const VirtualTerminal& t, const std::string& name, int rows, Charset charset = Charset::Utf8,
+                   int top = 1) {
   std::ifstream file(std::string(KORVANE_BUILD_DIR) + "/" + name, std::ios::binary);
   const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_GE(image.size(), 7u + 4000u) << name;
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      const std::size_t at = 7 + static_cast<std::size_t>(((row - 1) * 80 + (col - 1)) * 2);
+      const std::size_t at = 7 + static_cast<std::size_t>(((row + top - 2) * 80 + (col - 1)) * 2);
       const auto ch = static_cast<std::uint8_t>(image[at]);
       const auto attr = static_cast<std::uint8_t>(image[at + 1]);
-      SCOPED_TRACE(::testing::Message() << name << " row " << row << " column " << col);
+      SCOPED_TRACE(::testing::Message() << name << " row " << row + top - 1 << " column " << col);
       const VTermScreenCell cell = t.cell(row, col);
       const Rgb bg = paletteRgb((attr >> 4) & 7), fg = paletteRgb(attr & 15);
       ASSERT_EQ(t.glyph(row, col), charset == Charset::Ascii ? char32_t(cp437AsciiStandIn(ch)) : cp437Glyph(ch));
@@ -320,10 +322,12 @@ struct ProgramOn80x24 : ProgramOnPty {
 
 TEST_F(ProgramOn80x24, TheDialogueIsShownThroughAViewThatFollowsTheCursorAndEnlargingShowsAll) {
   pty.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {"COLORTERM=truecolor"});
-  const std::string titleMark = " \u2193 rows 24-25 hidden: make the window 80x25 to see the whole screen";
+  // The title wait shows the rows down to the picture's key prompt on its row 24.
+  const std::string titleMark = " \u2191 row 1, \u2193 row 25 hidden: make the window 80x25 to see the whole screen";
   ASSERT_TRUE(pty.waitForRow(24, titleMark)) << pty.term.rowText(24);
   ASSERT_TRUE(pty.waitForKeyWait());  // the whole frame is drawn
-  expectPicture(pty.term, "korvaneb.bsv", 23);
+  expectPicture(pty.term, "korvaneb.bsv", 23, Charset::Utf8, 2);
+  EXPECT_NE(pty.term.rowText(23).find("Press any key to begin"), std::string::npos);
   EXPECT_TRUE(rowIsReversed(pty.term, 24));
   toFirstQuestion();
   pty.send("p");

@@ -52,6 +52,7 @@ PtySession::~PtySession() {
   }
   close(master);
   close(slave);
+  if (foregroundRequest >= 0) close(foregroundRequest);
 }
 
 void PtySession::startFunction(const std::function<int()>& child, const std::vector<std::string>& env) {
@@ -68,10 +69,22 @@ void PtySession::startFunction(const std::function<int()>& child, const std::vec
 
 namespace {
 
-// The job's shell: waits for the job to end and ends the same way.
-[[noreturn]] void endLikeJob(pid_t job) {
+// The job's shell: waits for the job to end and ends the same way. While the job is
+// stopped the terminal is the shell's; a byte on `requests` is its `fg`.
+[[noreturn]] void runJobShell(pid_t job, int requests) {
+  // Taking the terminal from a background group, as the shell is then, sends SIGTTOU.
+  signal(SIGTTOU, SIG_IGN);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t r = waitpid(job, &status, WUNTRACED);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || !WIFSTOPPED(status)) break;
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    char request = 0;
+    while (read(requests, &request, 1) < 0 && errno == EINTR) {
+    }
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
   }
   if (WIFSIGNALED(status)) {
     signal(WTERMSIG(status), SIG_DFL);
@@ -83,16 +96,18 @@ namespace {
 }  // namespace
 
 void PtySession::startJob(const std::function<int()>& child) {
-  int report[2];
-  if (pipe(report) != 0) std::abort();
+  int report[2], requests[2];
+  if (pipe(report) != 0 || pipe(requests) != 0) std::abort();
   waited = fork();
   if (waited == 0) {
     close(master);
     close(report[0]);
+    close(requests[1]);
     login_tty(slave);
     setEnvironment({"TERM=xterm-256color", "COLORTERM", "LANG=C.UTF-8", "LC_ALL", "LC_CTYPE", "NO_COLOR"});
     const pid_t job = fork();
     if (job == 0) {
+      close(requests[0]);
       setpgid(0, 0);
       sigset_t ttou, old;
       sigemptyset(&ttou);
@@ -106,11 +121,17 @@ void PtySession::startJob(const std::function<int()>& child) {
     setpgid(job, job);
     [[maybe_unused]] const ssize_t n = write(report[1], &job, sizeof job);
     close(report[1]);
-    endLikeJob(job);
+    runJobShell(job, requests[0]);
   }
   close(report[1]);
+  close(requests[0]);
+  foregroundRequest = requests[1];
   if (read(report[0], &pid, sizeof pid) != sizeof pid) pid = -1;
   close(report[0]);
+}
+
+void PtySession::continueInForeground() {
+  [[maybe_unused]] const ssize_t n = write(foregroundRequest, "f", 1);
 }
 
 void PtySession::startProgram(const std::string& path, const std::string& directory,
@@ -196,7 +217,9 @@ bool PtySession::waitForStop(std::chrono::milliseconds timeout) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto paren = all.rfind(')');
-    if (paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'T') return true;
+    const bool stopped = paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'T';
+    // A job's shell has taken the terminal back too.
+    if (stopped && (foregroundRequest < 0 || tcgetpgrp(master) != pid)) return true;
   }
   return false;
 }

@@ -21,6 +21,7 @@ struct PtySession {
   int slave = -1;  // kept open, so the terminal's settings can be read after the end
   pid_t pid = -1;     // the program's process, to send signals to
   pid_t waited = -1;  // the process whose end is the program's end (the job's shell, for a job)
+  int foregroundRequest = -1;  // a byte here asks the job's shell to continue a stopped job
   VirtualTerminal term;
   termios before{};  // the terminal's settings before the program started
   bool exited = false;
@@ -39,8 +40,12 @@ struct PtySession {
   void startFunction(const std::function<int()>& child, const std::vector<std::string>& env = {});
   // Runs `child` as a shell runs a job: in a process group of its own in the terminal's
   // foreground, below a session leader. (The kernel does not stop a process by SIGTSTP
-  // when its group has no parent in the session.)
+  // when its group has no parent in the session.) When the job stops, the shell takes
+  // the terminal into its own foreground, as a shell does to read the next command: a
+  // resize then signals the shell, not the job.
   void startJob(const std::function<int()>& child);
+  // The shell's `fg`: gives the terminal back to the stopped job and continues it.
+  void continueInForeground();
 
   void send(std::string_view bytes);
   void resize(int rows, int columns);
@@ -50,7 +55,8 @@ struct PtySession {
   bool waitForRow(int row, std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits for the program to end and reads all it wrote.
   bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // Waits until the program has stopped (SIGTSTP); works for a job only.
+  // Waits until the program has stopped (SIGTSTP) and its shell holds the terminal;
+  // works for a job only.
   bool waitForStop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until the program blocks in poll on its standard input with no time limit: it
   // waits for a key, and only input or a signal wakes it. Everything it wrote before is

@@ -476,6 +476,23 @@ TEST(RendererView, TwentyFourRowsShowTheCursorRowsWithTheMarkAndAllWhenEnlarged)
   expectShows(t, s, ColourDepth::Standard16);
 }
 
+// A row kept in view (the title wait's key prompt) stands for the cursor's row, which
+// takes over again once it is let go.
+TEST(RendererView, ARowKeptInViewIsShownInPlaceOfTheCursorRow) {
+  VirtualTerminal t(24, 80);
+  Renderer r;
+  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Screen s = numberedScreen(0);
+  s.rowInView = 24;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view, (View{2, 1, 23, 80, true}));
+  expectShowsThrough(t, s, r.view);
+  EXPECT_EQ(markOf(t, 24), " \u2191 row 1, \u2193 row 25 hidden: make the window 80x25 to see the whole screen");
+  s.rowInView = 0;
+  t.feed(frame(r, s));
+  EXPECT_EQ(r.view.top, 1);
+}
+
 TEST(RendererView, FewerColumnsShowTheCursorColumnInTheMiddleWithTheMark) {
   VirtualTerminal t(30, 60);
   Renderer r;

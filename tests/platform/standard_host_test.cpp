@@ -24,6 +24,12 @@ void put(Screen& s, int row, int col, std::string_view text, std::uint8_t attr) 
   }
 }
 
+bool screenHolds(const VirtualTerminal& t, std::string_view text) {
+  for (int row = 1; row <= t.rows; ++row)
+    if (t.rowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 std::string describe(const Key& k) {
   switch (k.kind) {
     case KeyKind::Char: return "C" + std::to_string(k.code);
@@ -139,10 +145,53 @@ TEST_F(HostOnPty, AStopRestoresTheTerminalAndAContinueTakesItBackAndRedraws) {
   EXPECT_TRUE(test::sameSettings(pty.settings(), pty.before));
   EXPECT_TRUE(pty.term.cursorVisible);
   pty.term.feed("\x1b[2J");  // the shell's output while stopped
-  kill(pty.pid, SIGCONT);
+  pty.continueInForeground();
   EXPECT_TRUE(pty.waitForRow(1, "ready interactive"));
   EXPECT_FALSE(test::sameSettings(pty.settings(), pty.before));
   expectKeys("\x03", "C3");  // raw again: Ctrl+C is a character
+}
+
+bool showsNotice(const VirtualTerminal& t) { return t.rowText(1).rfind("Korvane needs a", 0) == 0; }
+bool showsView(const VirtualTerminal& t) { return t.rowText(t.rows).find("hidden") != std::string::npos; }
+bool showsWhole(const VirtualTerminal& t) { return t.rowText(1) == "ready interactive" && !screenHolds(t, "hidden"); }
+
+// A window resized while the program is stopped signals the shell that holds the
+// terminal, not the program: the continue finds the new size and draws for it. Keys
+// that waited behind a notice go on once the screen can be seen.
+TEST(HostOnPtyStopped, AContinueDrawsForTheSizeTheWindowHasNow) {
+  struct Case {
+    int rows, columns;        // at the stop
+    int rowsNow, columnsNow;  // at the continue
+    bool (*shows)(const VirtualTerminal&);  // after the continue
+  };
+  const Case cases[] = {
+      {30, 80, 24, 80, showsView},   {30, 80, 8, 30, showsNotice},  {24, 80, 30, 80, showsWhole},
+      {8, 30, 30, 80, showsWhole},   {8, 30, 24, 60, showsView},    {24, 80, 24, 80, showsView},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.columns << " to " << c.rowsNow << "x" << c.columnsNow);
+    PtySession pty{30, 80};
+    pty.startJob(showKeys);
+    ASSERT_TRUE(pty.waitForRow(1, "ready interactive"));
+    pty.resize(c.rows, c.columns);
+    const bool noticeBefore = c.rows < 10 || c.columns < 40;
+    if (noticeBefore) {
+      ASSERT_TRUE(pty.waitFor(showsNotice));
+      pty.send("a");  // waits behind the notice
+    }
+    ASSERT_TRUE(pty.waitForKeyWait());
+    kill(pty.pid, SIGTSTP);
+    ASSERT_TRUE(pty.waitForStop());
+    pty.resize(c.rowsNow, c.columnsNow);
+    pty.term.feed("\x1b[m\x1b[2J\x1b[Hshell$ fg");  // the shell's output while stopped
+    pty.continueInForeground();
+    EXPECT_TRUE(pty.waitFor(c.shows)) << pty.term.rowText(1) << " / " << pty.term.rowText(c.rowsNow);
+    EXPECT_FALSE(screenHolds(pty.term, "shell$"));
+    if (c.shows == showsNotice) continue;
+    EXPECT_EQ(pty.term.rowText(1), "ready interactive");
+    pty.send("b");
+    EXPECT_TRUE(pty.waitForRow(2, noticeBefore ? "C97 C98" : "C98")) << pty.term.rowText(2);
+  }
 }
 
 TEST_F(HostOnPty, AResizeRedrawsAndASmallTerminalShowsTheScreenThroughAView) {

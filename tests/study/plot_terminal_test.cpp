@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "study_support.h"
-#include "svg_support.h"
+#include "chart/svg_support.h"
 
 namespace korvane {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "study/chart.h"
-#include "study/chart_scale.h"
+#include "chart/chart.h"
+#include "chart/chart_scale.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "study/chart.h"
+#include "chart/chart.h"
 
 #include <gtest/gtest.h>
 
@@ -328,7 +328,7 @@ Chart smallChart() {
 
 TEST(BrailleChart, SmallChartMatchesItsFixture) {
   const std::string expected =
-      readFile(fs::path(KORVANE_SOURCE_DIR) / "tests/study/fixtures/braille_small.txt");
+      readFile(fs::path(KORVANE_SOURCE_DIR) / "tests/chart/fixtures/braille_small.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(brailleChart(smallChart(), 44, 14, false), expected);
 }

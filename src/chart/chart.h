@@ -1,9 +1,8 @@
-// study: charts of a design or of a study, drawn from plain data.
+// chart: charts drawn from plain data; nothing here knows of designs.
 //
-// A Chart is what the plot command shows: curves (each a list of points), the axes'
-// labels, and marked points. The same record is drawn as an image file through PLplot
-// or as braille cells in the terminal, so both show the same chart. Calls: PLplot
-// (image files) and the C++ standard library.
+// A Chart is curves (each a list of points), the axes' labels, and marked points. The
+// same record is drawn as an image file through PLplot or as braille cells in the
+// terminal, so both show the same chart.
 #pragma once
 
 #include <string>

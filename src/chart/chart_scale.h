@@ -1,11 +1,11 @@
-// study: what both chart renderers share, so an image and a terminal chart of the same
+// chart: what both chart renderers share, so an image and a terminal chart of the same
 // Chart show the same axis ranges, the same tick values and the same texts.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "study/chart.h"
+#include "chart/chart.h"
 
 namespace korvane {
 
