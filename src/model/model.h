@@ -4,7 +4,8 @@
 // the power operation used by their formulas, and the computation of the sink and
 // climb sweep and its two figures of merit (the driver prints the table). Every
 // formula is evaluated in long double and rounded once to float when stored
-// (checked.h). May call: base only (the parameter records, raiseFailure and the
+// (checked.h). Beside them, apart from that arithmetic, the performance estimate
+// (estimate.h, with atmosphere.h and propeller.h): textbook methods in double precision. May call: base only (the parameter records, raiseFailure and the
 // sites of base/failure_sites.h).
 #pragma once
 
