@@ -183,8 +183,8 @@ EstimateFigure none(NoValue why) { return {0, why}; }
 void glideFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
   const Optimum best = maximize(
-      [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 10);
-  const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 10);
+      [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 8);
+  const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 8);
   out.LDmax = known(best.y);
   out.V_LDmax = known(best.x / kMph);
   out.sink_min = known(-sink.y / kFoot);
@@ -199,11 +199,13 @@ void pitchForSeaLevelTopSpeed(EstimateModel& m) {
   auto excess = [&](double v) {
     return constantSpeedAt(m.propeller, m.propeller.ratedPower, v, sea).thrustPower - powerRequired(m, v, sea, false);
   };
-  double lo = 1.3 * vs, hi = 10.0 * vs;
+  // A light aircraft's top speed lies at two to four times its stall speed.
+  double lo = 1.3 * vs, hi = 3.5 * vs;
   double flo = excess(lo), fhi = excess(hi);
+  for (int i = 0; i < 6 && flo > 0 && fhi > 0; ++i) lo = hi, flo = fhi, hi *= 1.6, fhi = excess(hi);
   // Without level flight at sea level the pitch is set for twice the stall speed.
   double design = 2.0 * vs;
-  if (flo > 0 && fhi < 0) design = findRoot(excess, lo, hi, flo, fhi, 0.01);
+  if (flo > 0 && fhi < 0) design = findRoot(excess, lo, hi, flo, fhi, 0.02);
   pitchPropeller(m.propeller, design, sea);
 }
 
@@ -236,28 +238,22 @@ EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bes
     return o.y - kCeilingClimb;
   };
   double h0 = m.altitude, g0 = bestClimb - kCeilingClimb;
-  double h1 = h0 + 3000.0;
-  if (g0 < 0) {
-    h1 = lowest;
-    if (h1 == h0) return none(NoValue::NoCeiling);
-  }
-  h1 = std::min(h1, kAtmosphereHighest);
+  double h1 = g0 < 0 ? lowest : std::min(h0 + 3000.0, kAtmosphereHighest);
+  if (h1 == h0) return none(NoValue::NoCeiling);
   double g1 = g(h1);
   if (g0 < 0 && g1 < 0) return none(NoValue::NoCeiling);
-  for (int i = 0; i < 12 && std::fabs(h1 - h0) > 3.0; ++i) {
-    if (g1 == g0) break;
-    double next = h1 - g1 * (h1 - h0) / (g1 - g0);
-    next = std::clamp(next, lowest, kAtmosphereHighest);
+  for (int i = 0; i < 12 && std::fabs(h1 - h0) > 3.0 && g1 != g0; ++i) {
+    const double next = std::clamp(h1 - g1 * (h1 - h0) / (g1 - g0), lowest, kAtmosphereHighest);
     h0 = h1, g0 = g1;
     h1 = next, g1 = g(h1);
-    if (h1 == kAtmosphereHighest && g1 > 0) return none(NoValue::Atmosphere);
   }
+  if (h1 >= kAtmosphereHighest && g1 > 0) return none(NoValue::Atmosphere);
   return known(h1 / kFoot);
 }
 
 void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
-  const Optimum climb = maximize([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 8);
+  const Optimum climb = maximize([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 7);
   out.RC_max = known(climb.y / kFoot * 60.0);
   out.V_y = known(climb.x / kMph);
   if (climb.y <= 0) {

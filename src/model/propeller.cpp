@@ -58,8 +58,12 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
     return t * (1.0 - eps * t) / (t + eps);
   };
   ++gElem;
-  double v = start > 0.0 ? start : std::cbrt(power / k) + 1e-9;
-  if (start <= 0.0 && speed > 0.0) v = std::min(v, power / (k * speed * speed) + 1e-9);
+  double v = start;
+  if (!(v > 0.0)) {
+    // The smaller bound; the cube root only when the other is the larger.
+    const double moving = speed > 0.0 ? power / (k * speed * speed) : HUGE_VAL;
+    v = (moving < HUGE_VAL && moving * moving * moving < power / k ? moving : std::cbrt(power / k)) + 1e-9;
+  }
   for (int i = 0; i < 8; ++i) {
     ++gNewton;
     const double u = speed + v;
@@ -101,7 +105,7 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
   double ratio = 1.0;
   double rise = 0.0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     const double advance = speed / (ratio * p.ratedSpeed * p.diameter);
     rise = kPowerRise * (1.0 - std::min(advance / p.designAdvance, 1.0));
     ratio = 1.0 / std::sqrt(1.0 + rise);
