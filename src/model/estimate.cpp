@@ -334,7 +334,17 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   return m;
 }
 
-EstimateFigures computeEstimate(const EstimateModel& m) {
+namespace {
+
+// A figure that came out infinite or not a number (from entered figures far beyond an
+// aircraft's) has no value.
+void markOutOfRange(EstimateFigures& out) {
+  for (EstimateFigure* f : {&out.LDmax, &out.V_LDmax, &out.sink_min, &out.V_sink_min, &out.RC_max, &out.V_y,
+                            &out.V_max, &out.ceiling})
+    if (f->known() && !std::isfinite(f->value)) *f = none(NoValue::OutOfRange);
+}
+
+EstimateFigures figuresOf(const EstimateModel& m) {
   EstimateFigures out;
   if (m.airframeFault != NoValue::None) {
     for (EstimateFigure* f : {&out.LDmax, &out.V_LDmax, &out.sink_min, &out.V_sink_min, &out.RC_max, &out.V_y,
@@ -348,6 +358,14 @@ EstimateFigures computeEstimate(const EstimateModel& m) {
     return out;
   }
   poweredFigures(m, out);
+  return out;
+}
+
+}  // namespace
+
+EstimateFigures computeEstimate(const EstimateModel& m) {
+  EstimateFigures out = figuresOf(m);
+  markOutOfRange(out);
   return out;
 }
 

@@ -56,6 +56,7 @@ enum class NoValue : std::uint8_t {
   Atmosphere,     // ALT outside the standard atmosphere (-5 km to 32 km)
   NoLevelFlight,  // the power available never meets the power required at ALT
   NoCeiling,      // the best climb is below 100 ft/min already at sea level (or ALT)
+  OutOfRange,     // the figures entered lead the estimate beyond the range of numbers
 };
 
 struct EstimateFigure {

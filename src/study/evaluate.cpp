@@ -124,7 +124,9 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
 
 std::string_view quantityReason(const Quantity& q, const DesignResult& r) {
   if (q.estimate == nullptr || !r.estimate) return {};
-  return noValueReason(((*r.estimate).*q.estimate).reason);
+  const EstimateFigure& f = (*r.estimate).*q.estimate;
+  if (f.known() && !quantityValue(q, r)) return noValueReason(NoValue::OutOfRange);  // beyond a float
+  return noValueReason(f.reason);
 }
 
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r) {
