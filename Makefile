@@ -5,8 +5,9 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
 # The study commands: design files, the command line, JSON.
 DEB_PACKAGES += libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
-# The charts' image files: PLplot and its cairo devices (svgcairo, pngcairo, pdfcairo).
-DEB_PACKAGES += libplplot-dev plplot-driver-cairo
+# The charts' image files: PLplot and its cairo devices (pngcairo, pdfcairo), and the
+# font the charts are laid out in and name (DejaVu Sans; fontconfig finds it).
+DEB_PACKAGES += libplplot-dev plplot-driver-cairo fonts-dejavu-core fontconfig
 # The renderer the terminal benchmark compares Korvane's bytes with (bench only).
 DEB_PACKAGES += libncurses-dev
 

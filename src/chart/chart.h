@@ -5,6 +5,7 @@
 // terminal, so both show the same chart.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,28 @@ struct Chart {
   std::string y2Label;  // the right-hand axis; empty when no series uses it
   std::vector<ChartSeries> series;
   std::vector<ChartMark> marks;
+  // What the curves are, for the compact legend of a chart with more curves than a
+  // legend lists one by one (kListedCurves): "W from 1000 to 1800 LB, step 100". The
+  // compact legend shows it beside an ordered colour scale from the first curve to the
+  // last; when it is empty, the first and the last curve's names stand in.
+  std::string seriesSummary;
+  // Lines shown under the chart, each one a fact the curves leave out (designs that
+  // failed and why).
+  std::vector<std::string> notes;
 };
 
+// Up to this many curves the legend names each one and each has its own colour of a
+// colour-blind-safe set; past it the colours run in order from the first curve to the
+// last, and the legend is the colour scale with seriesSummary.
+constexpr size_t kListedCurves = 9;
+
 enum class ImageFormat { Svg, Png, Pdf };
+
+// The image sizes a chart is drawn at, in pixels (points for a PDF); every element fits
+// inside the image, clear of the others, at each of them.
+constexpr int kSmallestImageWidth = 320;
+constexpr int kSmallestImageHeight = 240;
+constexpr int kLargestImageSide = 10000;
 
 // Writes `chart` as an image of `width` x `height` pixels (points for a PDF) to the file
 // at `path`. Returns an empty text on success, else a one-line reason.

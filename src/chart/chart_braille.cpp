@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,7 @@ std::vector<Cell> legendSample(size_t curve, bool colour, int sgrColour) {
 }
 
 // The legend laid out in rows of at most `columns` cells, entries three cells apart.
-std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
+std::vector<Row> listedLegendRows(const Chart& chart, int columns, bool colour) {
   std::vector<Row> rows;
   int next = columns;  // the column of the next entry; the first one starts a row
   for (size_t i = 0; i < chart.series.size(); ++i) {
@@ -163,6 +164,89 @@ std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
     }
     put(row, next + kSampleCells + 1, chart.series[i].name, 0, columns);
     next += entryWidth;
+  }
+  return rows;
+}
+
+// Past kListedCurves the legend is what the curves are (seriesSummary) and the first
+// and the last curve, each with its sample.
+std::vector<Row> compactLegendRows(const Chart& chart, int columns, bool colour) {
+  std::vector<Row> rows;
+  if (!chart.seriesSummary.empty()) {
+    rows.push_back(blankRow(columns));
+    put(rows.back(), 0, chart.seriesSummary, 0, columns);
+  }
+  Row row = blankRow(columns);
+  int next = 0;
+  const size_t last = chart.series.size() - 1;
+  for (const size_t i : {size_t{0}, last}) {
+    if (i == last) {
+      put(row, next, "\xe2\x80\xa6 ", 0, columns);  // "… "
+      next += 2;
+    }
+    const std::vector<Cell> sample = legendSample(i, colour, kSgrColours[i % std::size(kSgrColours)]);
+    for (int c = 0; c < kSampleCells && next + c < columns; ++c) {
+      at(row, next + c) = at(sample, c);
+    }
+    put(row, next + kSampleCells + 1, chart.series[i].name, 0, columns);
+    next += kSampleCells + 1 + width(chart.series[i].name) + 1;
+  }
+  rows.push_back(row);
+  return rows;
+}
+
+std::vector<Row> legendRows(const Chart& chart, int columns, bool colour) {
+  return chart.series.size() > kListedCurves ? compactLegendRows(chart, columns, colour)
+                                             : listedLegendRows(chart, columns, colour);
+}
+
+// A text in rows of at most `columns` cells, broken at spaces, and a word longer than
+// a row between its characters.
+std::vector<Row> noteRows(const std::string& text, int columns) {
+  const auto rowWidth = static_cast<size_t>(columns);
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> line;
+  std::vector<std::string> word;
+  const auto endLine = [&] {
+    if (!line.empty()) {
+      lines.push_back(line);
+      line.clear();
+    }
+  };
+  const auto addWord = [&] {
+    if (word.empty()) {
+      return;
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > rowWidth) {
+      endLine();
+    }
+    if (!line.empty()) {
+      line.push_back(" ");
+    }
+    for (const std::string& c : word) {
+      if (line.size() == rowWidth) {
+        endLine();
+      }
+      line.push_back(c);
+    }
+    word.clear();
+  };
+  for (const std::string& c : characters(text)) {
+    if (c == " ") {
+      addWord();
+    } else {
+      word.push_back(c);
+    }
+  }
+  addWord();
+  endLine();
+  std::vector<Row> rows;
+  for (const std::vector<std::string>& cells : lines) {
+    Row row = blankRow(columns);
+    for (size_t k = 0; k < cells.size(); ++k) {
+      at(row, static_cast<int>(k)).text = cells[k];
+    }
+    rows.push_back(row);
   }
   return rows;
 }
@@ -252,23 +336,50 @@ void drawCurve(Canvas& canvas, const ChartSeries& series, const Scales& scales,
   }
 }
 
-// A mark's glyph on its point, and its label beside it: on the right where it fits,
-// else on the left.
-void drawMark(Canvas& canvas, const ChartMark& mark, const Scales& scales) {
+// Whether the cells from..from+count-1 of a row hold neither dots nor text.
+bool freeCells(const Canvas& canvas, int row, int from, int count) {
+  if (row < 0 || row >= canvas.rows || from < 0 || from + count > canvas.cols) {
+    return false;
+  }
+  for (int c = from; c < from + count; ++c) {
+    const Cell& cell = at(at(canvas.cells, row), c);
+    if (cell.dots != 0 || !cell.text.empty()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A mark's glyph on its point, and its label beside it where the cells are free: on
+// its row to the right or the left, else the row above or below. False when the label
+// found no room (it is then written under the chart).
+bool drawMark(Canvas& canvas, const ChartMark& mark, const Scales& scales, bool labelled) {
   if (!drawable(mark.x, mark.y)) {
-    return;
+    return true;
   }
   const DotPoint dot = dotOf(canvas, mark.x, mark.y, scales.x, mark.rightAxis ? scales.y2 : scales.y);
   const int col = dot.x / 2;
-  Row& cells = at(canvas.cells, dot.y / 4);
-  put(cells, col, kMarkGlyph, 0, canvas.cols);
-  // The label and the blank that parts it from the glyph.
-  const int labelWidth = width(mark.label) + 1;
-  if (col + 1 + labelWidth <= canvas.cols) {
-    put(cells, col + 1, " " + mark.label, 0, canvas.cols);
-  } else {
-    put(cells, col - labelWidth, mark.label + " ", 0, canvas.cols);
+  const int row = dot.y / 4;
+  put(at(canvas.cells, row), col, kMarkGlyph, 0, canvas.cols);
+  if (!labelled) {
+    return true;
   }
+  const int labelWidth = width(mark.label);
+  const std::pair<int, int> places[] = {{row, col + 2},     {row, col - 1 - labelWidth},
+                                        {row - 1, col + 1}, {row - 1, col - labelWidth},
+                                        {row + 1, col + 1}, {row + 1, col - labelWidth}};
+  for (const auto& [r, start] : places) {
+    if (start < 0 || start + labelWidth > canvas.cols) {
+      continue;
+    }
+    // With a free cell either side, so that the label stands apart from what is near.
+    const int from = std::max(start - 1, 0);
+    if (freeCells(canvas, r, from, std::min(start + labelWidth + 1, canvas.cols) - from)) {
+      put(at(canvas.cells, r), start, mark.label, 0, canvas.cols);
+      return true;
+    }
+  }
+  return false;
 }
 
 // The cell row of a value of a vertical scale on the canvas.
@@ -371,20 +482,35 @@ std::string tooSmall(int columns) {
 
 }  // namespace
 
-std::string brailleChart(const Chart& chart, int columns, int rows, bool colour) {
-  // No terminal is larger; the bound keeps a wrong size from taking gigabytes.
-  columns = std::min(columns, kLargestSide);
-  rows = std::min(rows, kLargestSide);
-  if (columns < kSmallestColumns || rows < kSmallestRows) {
-    return tooSmall(columns);
-  }
+namespace {
+
+// The chart's lines with the labels of the marks in `keyed` written under it; the
+// marks whose labels found no room in the plot are added to `unplaced`. Nothing when
+// the plot has no room.
+std::optional<std::vector<Row>> chartRows(const Chart& chart, int columns, int rows, bool colour,
+                                          const std::vector<bool>& keyed, std::vector<size_t>& unplaced) {
   const std::vector<Row> legend = legendRows(chart, columns, colour);
-  // The legend gives way to the plot: at most a third of the rows.
-  const int legendShown = std::min(static_cast<int>(legend.size()), rows / 3);
+  std::vector<Row> noteLines;
+  for (const std::string& n : chart.notes) {
+    for (Row& r : noteRows(n, columns)) {
+      noteLines.push_back(std::move(r));
+    }
+  }
+  for (size_t i = 0; i < chart.marks.size(); ++i) {
+    if (keyed[i]) {
+      for (Row& r : noteRows(std::string(kMarkGlyph) + " " + chart.marks[i].label, columns)) {
+        noteLines.push_back(std::move(r));
+      }
+    }
+  }
+  // The notes, then the legend, give way to the plot: together at most a third of the rows.
+  const int footerRows = rows / 3;
+  const int notesShown = std::min(static_cast<int>(noteLines.size()), footerRows);
+  const int legendShown = std::min(static_cast<int>(legend.size()), footerRows - notesShown);
   Scales scales;
   scales.right = usesRightAxis(chart);
   Canvas canvas;
-  canvas.rows = rows - kFixedRows - legendShown;
+  canvas.rows = rows - kFixedRows - legendShown - notesShown;
   // A number on every third row or so, as on a sheet of graph paper.
   scales.y = niceScale(yRange(chart, false), std::max(2, canvas.rows / 3));
   scales.y2 = niceScale(yRange(chart, true), std::max(2, canvas.rows / 3));
@@ -392,7 +518,7 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
   const int rightWidth = scales.right ? scaleWidth(scales.y2) : 0;
   canvas.cols = columns - leftWidth - 1 - (scales.right ? 1 + rightWidth : 0);
   if (canvas.cols < kSmallestPlot) {
-    return tooSmall(columns);
+    return std::nullopt;
   }
   canvas.cells.assign(static_cast<size_t>(canvas.rows), Row(static_cast<size_t>(canvas.cols)));
   // Room for a number of the x scale about every ten cells.
@@ -402,8 +528,10 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
     const std::string pattern = colour ? "1" : kPatterns[i % std::size(kPatterns)];
     drawCurve(canvas, chart.series[i], scales, pattern, kSgrColours[i % std::size(kSgrColours)]);
   }
-  for (const ChartMark& mark : chart.marks) {
-    drawMark(canvas, mark, scales);
+  for (size_t i = 0; i < chart.marks.size(); ++i) {
+    if (!drawMark(canvas, chart.marks[i], scales, !keyed[i])) {
+      unplaced.push_back(i);
+    }
   }
 
   std::vector<Row> lines;
@@ -417,9 +545,36 @@ std::string brailleChart(const Chart& chart, int columns, int rows, bool colour)
   }
   lines.push_back(textRow(chart.xLabel, centred(chart.xLabel, leftWidth + 1, canvas.cols), columns));
   lines.insert(lines.end(), legend.begin(), legend.begin() + legendShown);
+  lines.insert(lines.end(), noteLines.begin(), noteLines.begin() + notesShown);
+  return lines;
+}
 
+}  // namespace
+
+std::string brailleChart(const Chart& chart, int columns, int rows, bool colour) {
+  // No terminal is larger; the bound keeps a wrong size from taking gigabytes.
+  columns = std::min(columns, kLargestSide);
+  rows = std::min(rows, kLargestSide);
+  if (columns < kSmallestColumns || rows < kSmallestRows) {
+    return tooSmall(columns);
+  }
+  // A mark's label that finds no room beside its mark is written under the chart, and
+  // the chart is drawn again with the row that takes.
+  std::vector<bool> keyed(chart.marks.size(), false);
+  std::vector<size_t> unplaced;
+  std::optional<std::vector<Row>> lines = chartRows(chart, columns, rows, colour, keyed, unplaced);
+  if (lines && !unplaced.empty()) {
+    for (const size_t i : unplaced) {
+      keyed[i] = true;
+    }
+    unplaced.clear();
+    lines = chartRows(chart, columns, rows, colour, keyed, unplaced);
+  }
+  if (!lines) {
+    return tooSmall(columns);
+  }
   std::string out;
-  for (const Row& row : lines) {
+  for (const Row& row : *lines) {
     out += rowText(row, colour);
   }
   return out;

@@ -1,4 +1,5 @@
-// The image files of a chart, drawn by PLplot's cairo devices.
+// The PNG and PDF images of a chart, drawn by PLplot's cairo devices from the laid-out
+// Scene, and the SVG image, written from the same Scene.
 //
 // PLplot keeps its state in globals and ends the process (exit) on an error unless its
 // exit handler never returns. So: one chart at a time (a mutex); each chart has a
@@ -10,108 +11,59 @@
 // full disk is an error text and never a half-written image.
 #include <plplot.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "chart/chart.h"
-#include "chart/chart_scale.h"
+#include "chart/chart_layout.h"
+#include "chart/chart_svg.h"
 
 namespace korvane {
 
 namespace {
 
-// The colour map: 0 the background, 1 the axes and texts, 2 the grid, then the curves.
-struct Rgb {
-  PLINT r, g, b;
-};
-constexpr Rgb kColours[] = {
-    {255, 255, 255}, {0, 0, 0},     {215, 215, 215}, {0, 90, 181}, {220, 50, 32},
-    {0, 140, 60},    {230, 130, 0}, {120, 60, 170},  {0, 150, 160},
-};
-constexpr PLINT kInk = 1;
-constexpr PLINT kGrid = 2;
-constexpr PLINT kFirstCurve = 3;
-constexpr PLINT kCurveColours = static_cast<PLINT>(std::size(kColours)) - kFirstCurve;
-
-PLINT curveColour(size_t index) {
-  return kFirstCurve + static_cast<PLINT>(index % static_cast<size_t>(kCurveColours));
-}
-
 constexpr const char* kDevices[] = {"svgcairo", "pngcairo", "pdfcairo"};
-constexpr int kSmallest = 64;
-constexpr int kLargest = 10000;
-constexpr double kCurveWidth = 2.0;
-// U+25CF, a filled circle, drawn as text so that it is a glyph and not a polyline.
-constexpr const char* kMarkSymbol = "\xe2\x97\x8f";
-// A curve's point that has no neighbour to join: the mark's circle, smaller.
-constexpr PLFLT kPointScale = 0.6;
+// The colour of the shape being drawn is set into this entry of the colour map.
+constexpr PLINT kPen = 1;
+// The cairo devices draw a character height of h millimetres with an em of h / 0.75
+// millimetres (they take the height in points and draw it in pixels).
+constexpr PLFLT kEmPerHeight = 0.75;
+// A dot is drawn as a polygon of this many sides.
+constexpr int kDotSides = 24;
 
-// One unbroken stretch of a curve: a curve is broken where a point is not finite.
-struct Run {
-  std::vector<PLFLT> x;
-  std::vector<PLFLT> y;
-  PLINT colour = kFirstCurve;
-  bool rightAxis = false;
-};
-
-struct Mark {
-  PLFLT x = 0;
-  PLFLT y = 0;
-  std::string label;
-  bool rightAxis = false;
-  bool labelLeft = false;  // near the right edge the label goes on the left
-};
-
-struct Legend {
-  std::vector<std::string> texts;
-  std::vector<const char*> textPointers;
-  std::vector<PLINT> options, textColours, lineColours, lineStyles;
-  std::vector<PLFLT> lineWidths;
-  PLINT columns = 1;
-  PLINT rows = 0;
-};
-
-// The legend stands in rows above the plot, under the title, where it hides no curve:
-// an entry about every 200 pixels across, at most four.
-constexpr int kLegendEntryWidth = 200;
-constexpr PLINT kLegendColumns = 4;
-constexpr PLFLT kLegendRowHeight = 1.8;  // in character heights
-
-// The steps the tick labels are written with; PLplot hands this to tickLabel.
-struct TickSteps {
-  PLFLT x = 1;
-  PLFLT y = 1;
+// One shape of the scene in PLplot's terms: world coordinates are the image's pixels
+// with y upwards.
+struct Shape {
+  enum class Kind { Fill, Line, Text } kind = Kind::Line;
+  std::vector<PLFLT> x, y;
+  Rgb colour;
+  PLFLT width = 1;
+  std::string text;  // '#' doubled: it starts PLplot's text escapes
+  PLFLT dx = 1, dy = 0, just = 0;
+  PLFLT size = 12;  // the em in pixels
 };
 
 struct Plan {
-  const char* device = "svgcairo";
+  const char* device = "pngcairo";
   PLINT width = 0;
   PLINT height = 0;
   FILE* out = nullptr;
-  std::string title, xLabel, yLabel, y2Label;
-  AxisScale x, y, y2;
-  bool rightAxis = false;
-  std::vector<Run> runs;
-  std::vector<Mark> marks;
-  Legend legend;
-  TickSteps leftSteps, rightSteps;
+  std::vector<Shape> shapes;
 };
 
 // Longer texts are cut (at a character's start): PLplot copies a text it refuses into
 // its message buffer, which must hold it.
 constexpr size_t kLongestText = 400;
 
-// A text as PLplot is given it: printable, valid UTF-8 (PLplot refuses any other) and
-// not too long; '#' starts PLplot's text escapes, so a literal one is written twice.
 std::string escaped(const std::string& text) {
-  std::string clean = printable(text);
+  std::string clean = text;
   if (clean.size() > kLongestText) {
     size_t cut = kLongestText;
     while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) {
@@ -129,81 +81,66 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-std::vector<Run> curveRuns(const ChartSeries& series, PLINT colour) {
-  std::vector<Run> runs;
-  Run run;
-  run.colour = colour;
-  run.rightAxis = series.rightAxis;
-  const size_t n = std::min(series.x.size(), series.y.size());
-  for (size_t i = 0; i <= n; ++i) {
-    if (i < n && drawable(series.x[i], series.y[i])) {
-      run.x.push_back(series.x[i]);
-      run.y.push_back(series.y[i]);
-    } else if (!run.x.empty()) {
-      runs.push_back(run);
-      run.x.clear();
-      run.y.clear();
-    }
+Shape fill(const std::vector<ScenePoint>& points, Rgb colour, double height) {
+  Shape s;
+  s.kind = Shape::Kind::Fill;
+  s.colour = colour;
+  for (const ScenePoint& p : points) {
+    s.x.push_back(p.x);
+    s.y.push_back(height - p.y);
   }
-  return runs;
+  return s;
 }
 
-Legend legendOf(const Chart& chart, int width) {
-  Legend legend;
-  for (size_t i = 0; i < chart.series.size(); ++i) {
-    legend.texts.push_back(escaped(chart.series[i].name));
-    legend.options.push_back(PL_LEGEND_LINE);
-    legend.textColours.push_back(kInk);
-    legend.lineColours.push_back(curveColour(i));
-    legend.lineStyles.push_back(1);
-    legend.lineWidths.push_back(kCurveWidth);
-  }
-  for (const std::string& text : legend.texts) {
-    legend.textPointers.push_back(text.c_str());
-  }
-  const auto count = static_cast<PLINT>(legend.texts.size());
-  legend.columns = std::clamp(std::min(count, width / kLegendEntryWidth), 1, kLegendColumns);
-  legend.rows = count == 0 ? 0 : (count + legend.columns - 1) / legend.columns;
-  return legend;
-}
-
-Plan planOf(const Chart& chart, ImageFormat format, int width, int height) {
+Plan planOf(const Scene& scene, ImageFormat format) {
   Plan plan;
   plan.device = kDevices[static_cast<size_t>(format)];
-  plan.width = width;
-  plan.height = height;
-  plan.title = escaped(chart.title);
-  plan.xLabel = escaped(chart.xLabel);
-  plan.yLabel = escaped(chart.yLabel);
-  plan.y2Label = escaped(chart.y2Label);
-  plan.rightAxis = usesRightAxis(chart);
-  // About one tick every 100 pixels, as many as a reader takes in.
-  plan.x = niceScale(xRange(chart), std::clamp(width / 100, 3, 10));
-  plan.y = niceScale(yRange(chart, false), std::clamp(height / 80, 3, 10));
-  plan.y2 = niceScale(yRange(chart, true), std::clamp(height / 80, 3, 10));
-  plan.leftSteps = {plan.x.step, plan.y.step};
-  plan.rightSteps = {plan.x.step, plan.y2.step};
-  for (size_t i = 0; i < chart.series.size(); ++i) {
-    for (Run& run : curveRuns(chart.series[i], curveColour(i))) {
-      plan.runs.push_back(std::move(run));
-    }
+  plan.width = scene.width;
+  plan.height = scene.height;
+  const double h = scene.height;
+  for (const SceneRect& r : scene.rects) {
+    const Box& b = r.box;
+    plan.shapes.push_back(fill({{b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}}, r.fill, h));
   }
-  for (const ChartMark& m : chart.marks) {
-    if (drawable(m.x, m.y)) {
-      const bool nearRight = (m.x - plan.x.lo) / (plan.x.hi - plan.x.lo) > 0.7;
-      plan.marks.push_back({m.x, m.y, escaped(m.label), m.rightAxis, nearRight});
+  for (const SceneLine& l : scene.lines) {
+    Shape s;
+    s.colour = l.colour;
+    s.width = l.width;
+    for (const ScenePoint& p : l.points) {
+      s.x.push_back(p.x);
+      s.y.push_back(h - p.y);
     }
+    plan.shapes.push_back(std::move(s));
   }
-  plan.legend = legendOf(chart, width);
+  for (const SceneDot& d : scene.dots) {
+    std::vector<ScenePoint> ring;
+    for (int k = 0; k < kDotSides; ++k) {
+      const double a = 2 * std::numbers::pi * k / kDotSides;
+      ring.push_back({d.x + d.radius * std::cos(a), d.y + d.radius * std::sin(a)});
+    }
+    plan.shapes.push_back(fill(ring, d.colour, h));
+  }
+  for (const SceneText& t : scene.texts) {
+    // PLplot places a text by the point half a capital's height above its baseline.
+    constexpr double kHalfCapital = 0.36;
+    Shape s;
+    s.kind = Shape::Kind::Text;
+    s.colour = t.colour;
+    s.text = escaped(t.text);
+    s.size = t.size;
+    s.just = t.anchor == Anchor::Start ? 0 : t.anchor == Anchor::Middle ? 0.5 : 1;
+    if (t.vertical) {
+      s.dx = 0;
+      s.dy = 1;
+      s.x.push_back(t.x - kHalfCapital * t.size);
+      s.y.push_back(h - t.y);
+    } else {
+      s.x.push_back(t.x);
+      s.y.push_back(h - (t.y - kHalfCapital * t.size));
+    }
+    plan.shapes.push_back(std::move(s));
+  }
   return plan;
-}
-
-// The tick labels, written as the terminal chart writes them.
-extern "C" void tickLabel(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer data) {
-  const auto* steps = static_cast<const TickSteps*>(data);
-  const double step = axis == PL_X_AXIS ? steps->x : steps->y;
-  const std::string text = tickText(value, step);
-  std::snprintf(label, static_cast<size_t>(length), "%s", text.c_str());
 }
 
 // Where PLplot puts the message of a refused call (its own text and one of ours, cut
@@ -213,69 +150,23 @@ char gErrorText[4 * kLongestText];
 
 // ---- The drawing: from here to drawChart, nothing that needs destroying is held. ----
 
-void drawMarks(const Plan& plan) {
-  for (const Mark& m : plan.marks) {
-    const AxisScale& ys = m.rightAxis ? plan.y2 : plan.y;
-    plwind(plan.x.lo, plan.x.hi, ys.lo, ys.hi);
-    PLFLT x = m.x;
-    PLFLT y = m.y;
-    plcol0(kInk);
-    plstring(1, &x, &y, kMarkSymbol);
-    const PLFLT dx = (plan.x.hi - plan.x.lo) * 0.015 * (m.labelLeft ? -1 : 1);
-    const PLFLT dy = (ys.hi - ys.lo) * 0.025;
-    plptex(x + dx, y + dy, 1, 0, m.labelLeft ? 1.0 : 0.0, m.label.c_str());
+void drawShape(const Shape& s, PLFLT millimetresPerPixel) {
+  plscol0(kPen, s.colour.r, s.colour.g, s.colour.b);
+  plcol0(kPen);
+  const auto n = static_cast<PLINT>(s.x.size());
+  switch (s.kind) {
+    case Shape::Kind::Fill:
+      plfill(n, s.x.data(), s.y.data());
+      break;
+    case Shape::Kind::Line:
+      plwidth(s.width);
+      plline(n, s.x.data(), s.y.data());
+      break;
+    case Shape::Kind::Text:
+      plschr(s.size * millimetresPerPixel * kEmPerHeight, 1.0);
+      plptex(s.x[0], s.y[0], s.dx, s.dy, s.just, s.text.c_str());
+      break;
   }
-}
-
-void drawLegend(const Plan& plan) {
-  const Legend& l = plan.legend;
-  if (l.texts.empty()) {
-    return;
-  }
-  PLFLT legendWidth = 0;
-  PLFLT legendHeight = 0;
-  plwidth(1);
-  pllegend(&legendWidth, &legendHeight, PL_LEGEND_ROW_MAJOR,
-           PL_POSITION_TOP | PL_POSITION_OUTSIDE | PL_POSITION_VIEWPORT, 0, 0.01, 0.06, 0, kInk,
-           1, l.rows, l.columns, static_cast<PLINT>(l.texts.size()), l.options.data(), 1.0, 0.9,
-           kLegendRowHeight, 0.0, l.textColours.data(), l.textPointers.data(),
-           nullptr, nullptr, nullptr, nullptr, l.lineColours.data(), l.lineStyles.data(),
-           l.lineWidths.data(), nullptr, nullptr, nullptr, nullptr);
-}
-
-// The standard viewport, with room on the right for a right-hand axis (as much as the
-// left-hand one has) and above for the legend's rows.
-void placeViewport(const Plan& plan) {
-  plvsta();
-  PLFLT xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-  plgvpd(&xmin, &xmax, &ymin, &ymax);
-  PLFLT charDefault = 0, charHeight = 0;
-  plgchr(&charDefault, &charHeight);
-  PLFLT pageXmin = 0, pageXmax = 0, pageYmin = 0, pageYmax = 0;
-  plgspa(&pageXmin, &pageXmax, &pageYmin, &pageYmax);
-  const PLFLT legendHeight =
-      static_cast<PLFLT>(plan.legend.rows) * kLegendRowHeight * charHeight / (pageYmax - pageYmin);
-  plvpor(xmin, plan.rightAxis ? 1 - xmin : xmax, ymin, ymax - legendHeight);
-}
-
-void drawAxes(const Plan& plan) {
-  placeViewport(plan);
-  plwind(plan.x.lo, plan.x.hi, plan.y.lo, plan.y.hi);
-  plcol0(kGrid);
-  plbox("g", plan.x.step, 0, "g", plan.y.step, 0);
-  plcol0(kInk);
-  plslabelfunc(tickLabel, const_cast<TickSteps*>(&plan.leftSteps));
-  plbox("bcnost", plan.x.step, 0, plan.rightAxis ? "bnostv" : "bcnostv", plan.y.step, 0);
-  pllab(plan.xLabel.c_str(), plan.yLabel.c_str(), "");
-  plmtex("t", 2.0 + static_cast<PLFLT>(plan.legend.rows) * kLegendRowHeight, 0.5, 0.5,
-         plan.title.c_str());
-  if (plan.rightAxis) {
-    plwind(plan.x.lo, plan.x.hi, plan.y2.lo, plan.y2.hi);
-    plslabelfunc(tickLabel, const_cast<TickSteps*>(&plan.rightSteps));
-    plbox("", 0, 0, "cmostv", plan.y2.step, 0);
-    plmtex("r", 5.0, 0.5, 0.5, plan.y2Label.c_str());
-  }
-  plslabelfunc(nullptr, nullptr);
 }
 
 void drawChart(const Plan& plan) {
@@ -286,30 +177,17 @@ void drawChart(const Plan& plan) {
   plsdev(plan.device);
   plsfile(plan.out);
   plspage(0, 0, plan.width, plan.height, 0, 0);
-  for (size_t i = 0; i < std::size(kColours); ++i) {
-    plscol0(static_cast<PLINT>(i), kColours[i].r, kColours[i].g, kColours[i].b);
-  }
+  plscol0(0, 255, 255, 255);
   plinit();
   pladv(0);
-  drawAxes(plan);
-  plwidth(kCurveWidth);
-  for (const Run& run : plan.runs) {
-    const AxisScale& ys = run.rightAxis ? plan.y2 : plan.y;
-    plwind(plan.x.lo, plan.x.hi, ys.lo, ys.hi);
-    plcol0(run.colour);
-    if (run.x.size() == 1) {
-      // A point alone makes no line: it is shown as a dot of the curve's colour.
-      plschr(0, kPointScale);
-      plstring(1, run.x.data(), run.y.data(), kMarkSymbol);
-      plschr(0, 1);
-    } else {
-      plline(static_cast<PLINT>(run.x.size()), run.x.data(), run.y.data());
-    }
+  plvpor(0, 1, 0, 1);
+  plwind(0, plan.width, 0, plan.height);
+  PLFLT xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  plgspa(&xmin, &xmax, &ymin, &ymax);
+  const PLFLT millimetresPerPixel = (xmax - xmin) / plan.width;
+  for (const Shape& s : plan.shapes) {
+    drawShape(s, millimetresPerPixel);
   }
-  plwidth(1);
-  drawMarks(plan);
-  plwind(plan.x.lo, plan.x.hi, plan.y.lo, plan.y.hi);
-  drawLegend(plan);
   plend1();
 }
 
@@ -395,13 +273,19 @@ std::mutex gPlplotLock;
 
 std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,
                             int width, int height) {
-  if (width < kSmallest || height < kSmallest || width > kLargest || height > kLargest) {
-    return "an image is " + std::to_string(kSmallest) + " to " + std::to_string(kLargest) +
-           " pixels wide and high, not " + std::to_string(width) + "x" + std::to_string(height);
+  if (width < kSmallestImageWidth || height < kSmallestImageHeight || width > kLargestImageSide ||
+      height > kLargestImageSide) {
+    return "an image is " + std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) +
+           " to " + std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide) +
+           " pixels, not " + std::to_string(width) + "x" + std::to_string(height);
   }
-  Plan plan = planOf(chart, format, width, height);
+  const Scene scene = layOutChart(chart, width, height);
+  if (format == ImageFormat::Svg) {
+    return writeFile(path, svgOf(scene));
+  }
+  Plan plan = planOf(scene, format);
   Sink sink;
-  std::string reason;
+  bool failed = false;
   {
     const std::lock_guard<std::mutex> lock(gPlplotLock);
     plan.out = fopencookie(&sink, "w", {nullptr, sinkWrite, nullptr, sinkClose});
@@ -416,16 +300,13 @@ std::string writeChartImage(const Chart& chart, ImageFormat format, const std::s
     if (!sink.closed) {
       std::fclose(plan.out);
     }
-    if (!drawn || gReason[0] != '\0') {
-      reason = "PLplot could not draw the chart: ";
-      reason += gReason[0] != '\0' ? gReason : "unknown error";
-    }
+    failed = !drawn || gReason[0] != '\0' || sink.bytes.empty();
   }
-  if (!reason.empty()) {
-    return reason;
-  }
-  if (sink.bytes.empty()) {
-    return "PLplot could not draw the chart: no output";
+  // The drawing library's own message names its functions, not the chart: the reason
+  // says what could not be made.
+  if (failed) {
+    return std::string("cannot draw the ") + (format == ImageFormat::Png ? "PNG" : "PDF") + " image of " +
+           std::to_string(width) + "x" + std::to_string(height) + " pixels";
   }
   return writeFile(path, sink.bytes);
 }

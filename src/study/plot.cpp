@@ -15,12 +15,6 @@ double shown(float model, Dimension d, UnitSystem u) {
   return v ? static_cast<double>(*v) : 0.0;
 }
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 // The consistent curves, and beside them the estimate's when it was computed.
 std::vector<const TableColumn*> consistentColumns(bool glider, bool estimate) {
   std::vector<const TableColumn*> list;
@@ -34,81 +28,145 @@ std::vector<const TableColumn*> consistentColumns(bool glider, bool estimate) {
   return list;
 }
 
-// The axis label of the curves on one side: their names, and their unit when they share one.
-std::string axisLabel(const Chart& chart, bool right) {
+// The label of one axis: the names of its curves, then their one unit.
+std::string axisLabel(const std::vector<const TableColumn*>& columns, const std::string& key, UnitSystem u) {
   std::string label;
-  for (const ChartSeries& s : chart.series)
-    if (s.rightAxis == right) label += (label.empty() ? "" : ", ") + s.name;
-  return label;
+  Dimension d = Dimension::None;
+  for (const TableColumn* c : columns) {
+    if (axisKey(*c, u) != key) continue;
+    label += (label.empty() ? "" : ", ") + std::string(c->legend);
+    d = c->dimension;
+  }
+  return withUnit(label, d, u);
 }
 
-void addMarks(Chart& chart, const DesignResult& r, UnitSystem u) {
+std::string speedText(float model, UnitSystem u) {
+  return markedValue(shown(model, Dimension::Speed, u)) + " " + std::string(unitName(Dimension::Speed, u));
+}
+
+std::string rateText(float model, UnitSystem u) {
+  return markedValue(shown(model, Dimension::RateFpm, u)) + " " + std::string(unitName(Dimension::RateFpm, u));
+}
+
+// The marks, each on the axis of the curve it belongs to.
+void addMarks(Chart& chart, const DesignResult& r, UnitSystem u, bool sinkRight, bool climbRight) {
   const TableFigures& f = r.figures;
-  const Dimension fpm = Dimension::RateFpm;
-  const std::string unit(unitName(fpm, u));
-  const std::string speedUnit(unitName(Dimension::Speed, u));
+  const auto x = [&](float v) { return shown(v, Dimension::Speed, u); };
+  const auto rate = [&](float v) { return shown(v, Dimension::RateFpm, u); };
   if (r.input.glider == 1.0f) {
     if (f.LDcmax && f.VatLDcmax)
-      chart.marks.push_back({"Best glide: L/D " + fixed(*f.LDcmax, 1) + " at " +
-                                 fixed(shown(*f.VatLDcmax, Dimension::Speed, u), 1) + " " + speedUnit,
-                             shown(*f.VatLDcmax, Dimension::Speed, u), *f.LDcmax, true});
+      chart.marks.push_back({"Best glide: L/D " + markedValue(*f.LDcmax) + " at " + speedText(*f.VatLDcmax, u),
+                             x(*f.VatLDcmax), *f.LDcmax, !sinkRight});
     if (f.Sinkcmin && f.VatSinkcmin)
-      chart.marks.push_back({"Minimum sink: " + fixed(shown(*f.Sinkcmin, fpm, u), 2) + " " + unit + " at " +
-                                 fixed(shown(*f.VatSinkcmin, Dimension::Speed, u), 1) + " " + speedUnit,
-                             shown(*f.VatSinkcmin, Dimension::Speed, u), shown(*f.Sinkcmin, fpm, u), false});
-  } else if (f.VatRCc0) {
-    chart.marks.push_back({"Climb runs out at " + fixed(shown(*f.VatRCc0, Dimension::Speed, u), 1) + " " + speedUnit,
-                           shown(*f.VatRCc0, Dimension::Speed, u), 0.0, false});
+      chart.marks.push_back({"Minimum sink: " + rateText(*f.Sinkcmin, u) + " at " + speedText(*f.VatSinkcmin, u),
+                             x(*f.VatSinkcmin), rate(*f.Sinkcmin), sinkRight});
+    return;
   }
+  if (f.RCcmax && f.VatRCcmax)
+    chart.marks.push_back({"Best climb: " + rateText(*f.RCcmax, u) + " at " + speedText(*f.VatRCcmax, u),
+                           x(*f.VatRCcmax), rate(*f.RCcmax), climbRight});
+  if (f.VatRCc0)
+    chart.marks.push_back({"Climb runs out at " + speedText(*f.VatRCc0, u), x(*f.VatRCc0), 0.0, climbRight});
 }
 
-// The rows a chart draws: one a airspeed (the table's first row comes again after it,
-// when the stepping returns to the stall speed). The consistent climb of a powered
-// design runs out long before the calculator's table ends (which subtracts a sink in
-// ft/s); past a quarter beyond that airspeed its curves would only squeeze the
-// climbing part flat.
-std::vector<TableRow> chartedRows(const DesignResult& r, bool toZeroClimb) {
-  const double last = toZeroClimb && r.figures.VatRCc0 ? 1.25 * static_cast<double>(*r.figures.VatRCc0) : HUGE_VAL;
-  std::vector<TableRow> rows;
-  for (const TableRow& row : r.rows) {
-    if (!rows.empty() && row.V == rows.back().V) continue;
-    const bool beyond = row.V > last;
-    if (beyond && !rows.empty() && !(rows.back().RCc > 0.0f)) break;
-    rows.push_back(row);
-  }
-  return rows;
+std::string symbols(const std::vector<const TableColumn*>& columns) {
+  std::string list;
+  for (const TableColumn* c : columns) list += (list.empty() ? "" : ", ") + std::string(c->symbol);
+  return list;
+}
+
+// A varied parameter's values in order, each once.
+std::vector<float> distinct(const std::vector<float>& values) {
+  std::vector<float> out;
+  for (const float v : values)
+    if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+  return out;
+}
+
+std::string unitSuffix(const Quantity& q, UnitSystem u) {
+  const std::string_view unit = unitName(q.dimension, u);
+  return unit.empty() ? "" : " " + std::string(unit);
+}
+
+// "W from 1000 to 1800 LB, step 100": the second parameter's range, for the compact legend.
+std::string seriesSummary(const StudyAxis& second, UnitSystem u) {
+  const std::vector<float> values = distinct(second.values);
+  if (values.empty()) return "";
+  const std::string symbol(second.quantity->symbol);
+  if (values.size() == 1) return symbol + " = " + floatText(values[0]) + unitSuffix(*second.quantity, u);
+  char step[32];
+  std::snprintf(step, sizeof step, "%.6g", static_cast<double>(values[1]) - static_cast<double>(values[0]));
+  return symbol + " from " + floatText(values.front()) + " to " + floatText(values.back()) +
+         unitSuffix(*second.quantity, u) + ", step " + step;
 }
 
 }  // namespace
+
+std::string markedValue(double value) {
+  if (!std::isfinite(value) || value == 0) return value == 0 ? "0" : "?";
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::max(0, kMarkDigits - 1 - magnitude), value);
+  return text;
+}
+
+std::string axisKey(const TableColumn& c, UnitSystem u) {
+  const std::string_view unit = unitName(c.dimension, u);
+  return unit.empty() ? "=" + std::string(c.symbol) : std::string(unit);
+}
+
+std::vector<TableRow> usefulRows(const DesignResult& r) {
+  const bool consistent = !r.consistentFailure;
+  const bool glider = r.input.glider == 1.0f;
+  float least = HUGE_VALF;
+  if (consistent && glider)
+    for (const TableRow& row : r.rows) least = std::min(least, row.Sinkc);
+  double last = consistent && !glider && r.figures.VatRCc0 ? 1.25 * static_cast<double>(*r.figures.VatRCc0)
+                                                            : HUGE_VAL;
+  // The estimate's climb runs out at its top speed: its curve is drawn that far too.
+  if (last < HUGE_VAL && r.estimate && r.estimate->V_max.known())
+    last = std::max(last, 1.25 * r.estimate->V_max.value);
+  std::vector<TableRow> rows;
+  for (const TableRow& row : r.rows) {
+    if (!rows.empty() && row.V == rows.back().V) continue;
+    if (row.V > last && !rows.empty() && !(rows.back().RCc > 0.0f) && !(rows.back().eRC > 0.0f)) break;
+    rows.push_back(row);
+    if (consistent && glider && least > 0.0f && std::isfinite(least) && row.Sinkc >= kSinkMultiple * least) break;
+  }
+  return rows;
+}
 
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
   const bool glider = r.input.glider == 1.0f;
   const bool consistent = columns.empty();
   const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider, r.estimate.has_value()) : columns;
   Chart chart;
-  if (consistent) {
-    chart.title = glider ? "Glider speed polar, consistent units" : "Powered design: consistent climb and sink rates";
-  } else {
-    chart.title = "Sink and climb table: ";
-    for (const TableColumn* c : chosen) chart.title += std::string(c->symbol) + (c == chosen.back() ? "" : ", ");
-  }
+  chart.title = consistent ? glider ? "Glider speed polar, consistent units" : "Powered design: consistent climb and sink rates"
+                           : "Sink and climb table: " + symbols(chosen);
   chart.xLabel = withUnit("Airspeed", Dimension::Speed, u);
+  std::vector<std::string> keys;
+  for (const TableColumn* c : chosen)
+    if (std::find(keys.begin(), keys.end(), axisKey(*c, u)) == keys.end()) keys.push_back(axisKey(*c, u));
+  const std::vector<TableRow> rows = usefulRows(r);
   for (const TableColumn* c : chosen) {
     ChartSeries s;
     s.name = withUnit(c->legend, c->dimension, u);
-    s.rightAxis = c->dimension == Dimension::None && chosen.size() > 1;
-    for (const TableRow& row : chartedRows(r, consistent && !glider)) {
-      const std::optional<float> value = cellValue(*c, row, r);
-      // The estimate has no point below its stall speed.
-      if (c->estimate && !value) continue;
+    s.rightAxis = axisKey(*c, u) != keys.front();
+    for (const TableRow& row : rows) {
       s.x.push_back(shown(row.V, Dimension::Speed, u));
-      s.y.push_back(value ? shown(*value, c->dimension, u) : 0.0);
+      // A gap where there is no value (the estimate below its stall speed).
+      const std::optional<float> value = cellValue(*c, row, r);
+      s.y.push_back(value ? shown(*value, c->dimension, u) : NAN);
     }
     chart.series.push_back(std::move(s));
   }
-  chart.yLabel = axisLabel(chart, false);
-  chart.y2Label = axisLabel(chart, true);
-  if (consistent) addMarks(chart, r, u);
+  chart.yLabel = axisLabel(chosen, keys.front(), u);
+  if (keys.size() > 1) chart.y2Label = axisLabel(chosen, keys[1], u);
+  if (consistent) {
+    const bool sinkRight = axisKey(*findTableColumn("Sinkc"), u) != keys.front();
+    const bool climbRight = axisKey(*findTableColumn("RCc"), u) != keys.front();
+    addMarks(chart, r, u, sinkRight, climbRight);
+  }
   return chart;
 }
 
@@ -117,26 +175,48 @@ Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity
   Chart chart;
   chart.title = std::string(column.symbol) + " (" + std::string(column.description) + ") against " +
                 std::string(first.quantity->symbol);
-  if (second) chart.title += ", one curve for each " + std::string(second->quantity->symbol);
+  if (second) {
+    chart.title += ", one curve for each " + std::string(second->quantity->symbol);
+    chart.seriesSummary = seriesSummary(*second, u);
+  }
   chart.xLabel = withUnit(std::string(first.quantity->symbol) + ": " + std::string(first.quantity->description),
                           first.quantity->dimension, u);
   chart.yLabel = withUnit(std::string(column.symbol) + ": " + std::string(column.description), column.dimension, u);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string name =
-        second ? std::string(second->quantity->symbol) + " = " + floatText(second->values[i]) +
-                     (unitName(second->quantity->dimension, u).empty()
-                          ? ""
-                          : " " + std::string(unitName(second->quantity->dimension, u)))
-               : std::string(column.symbol);
+    const std::string name = second ? std::string(second->quantity->symbol) + " = " + floatText(second->values[i]) +
+                                          unitSuffix(*second->quantity, u)
+                                    : std::string(column.symbol);
     auto series = std::find_if(chart.series.begin(), chart.series.end(),
                                [&](const ChartSeries& s) { return s.name == name; });
     if (series == chart.series.end()) series = chart.series.insert(series, {name, {}, {}, false});
     const std::optional<float> y = values[i] ? toUnits(*values[i], column.dimension, u) : std::nullopt;
-    if (!y) continue;
+    // A design without a value breaks its curve there.
     series->x.push_back(first.values[i]);
-    series->y.push_back(*y);
+    series->y.push_back(y ? static_cast<double>(*y) : NAN);
   }
   return chart;
+}
+
+void countFailure(StudyFailures& f, const std::optional<Failure>& failure) {
+  ++f.designs;
+  if (!failure) return;
+  ++f.failed;
+  const std::string reason = describeFailure(*failure);
+  auto it = std::find_if(f.reasons.begin(), f.reasons.end(), [&](const auto& p) { return p.first == reason; });
+  if (it == f.reasons.end())
+    f.reasons.emplace_back(reason, 1);
+  else
+    ++it->second;
+}
+
+std::string failuresNote(const StudyFailures& f) {
+  std::string note = std::to_string(f.failed) + " of " + std::to_string(f.designs) +
+                     (f.designs == 1 ? " design fails" : " designs fail") + " and " +
+                     (f.failed == 1 ? "is" : "are") + " left out: ";
+  for (std::size_t i = 0; i < f.reasons.size(); ++i)
+    note += (i == 0 ? "" : "; ") + f.reasons[i].first +
+            (f.reasons.size() > 1 ? " (" + std::to_string(f.reasons[i].second) + ")" : "");
+  return note;
 }
 
 }  // namespace korvane

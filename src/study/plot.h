@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "chart/chart.h"
@@ -11,13 +12,25 @@
 namespace korvane {
 
 // The chart of one design's table. Without columns: the consistent curves (a powered
-// design's climb and sink rates in ft/min and its propeller efficiency; a glider's
-// speed polar with its best glide and minimum sink marked); a powered design's curves
-// end a quarter beyond the airspeed where the climb runs out. With columns: those table
-// columns, over the whole table. A point an airspeed: the table's repeated first row
-// is drawn once. A column without a unit (Eta, Re, LDc) goes on the
-// right-hand axis.
+// design's climb and sink rates in ft/min and its propeller efficiency, with its best
+// climb and where the climb runs out marked; a glider's speed polar with its best glide
+// and minimum sink marked). With columns: those table columns. Either way over the
+// useful airspeeds (usefulRows). A point an airspeed: the table's repeated first row
+// is drawn once. Each unit has an axis of its own, the first the left-hand one.
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units);
+
+// The axis a table column is drawn against: its unit, or for a column without a unit
+// (each on a scale of its own) its symbol. A chart has two axes.
+std::string axisKey(const TableColumn& c, UnitSystem units);
+constexpr size_t kChartAxes = 2;
+
+// A design's table rows a chart draws, each airspeed once. A glider's polar ends at
+// the first row whose consistent sink rate is kSinkMultiple times its least (beyond,
+// the sink only grows and squeezes the minimum flat); a powered design's curves end at
+// the first row a quarter beyond the airspeed where the consistent climb runs out that
+// no longer climbs. Without the consistent table: every row.
+constexpr float kSinkMultiple = 5;
+std::vector<TableRow> usefulRows(const DesignResult& r);
 
 // A study's chart: `column` against the first varied parameter, one curve per value of
 // the second (or one curve). `values` holds the column's value of each design (in the
@@ -29,5 +42,20 @@ struct StudyAxis {
 };
 Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity& column, const StudyAxis& first,
                  const std::optional<StudyAxis>& second, UnitSystem units);
+
+// The designs of a study chart that failed: how many of how many, and why (each
+// reason once, with its count).
+struct StudyFailures {
+  size_t failed = 0;
+  size_t designs = 0;
+  std::vector<std::pair<std::string, size_t>> reasons;  // in the order first met
+};
+void countFailure(StudyFailures& f, const std::optional<Failure>& failure);
+// "3 of 81 designs fail and are left out: <reason> (2); <reason> (1)".
+std::string failuresNote(const StudyFailures& f);
+
+// A value as marked on a chart: kMarkDigits significant digits, whatever its size.
+constexpr int kMarkDigits = 4;
+std::string markedValue(double value);
 
 }  // namespace korvane

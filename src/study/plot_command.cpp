@@ -37,8 +37,13 @@ ImageTarget imageTarget(const Options& o) {
   const std::size_t x = o.size.find('x');
   const std::optional<double> w = parseNumber(o.size.substr(0, x));
   const std::optional<double> h = x == std::string::npos ? std::nullopt : parseNumber(o.size.substr(x + 1));
-  const auto fits = [](std::optional<double> v) { return v && *v >= 16 && *v <= 10000 && *v == std::floor(*v); };
-  if (!fits(w) || !fits(h)) usage("--size " + o.size + ": accepted: WIDTHxHEIGHT, whole numbers from 16 to 10000");
+  const auto fits = [](std::optional<double> v, int smallest) {
+    return v && *v >= smallest && *v <= kLargestImageSide && *v == std::floor(*v);
+  };
+  if (!fits(w, kSmallestImageWidth) || !fits(h, kSmallestImageHeight))
+    usage("--size " + o.size + ": accepted: WIDTHxHEIGHT in pixels, whole numbers from " +
+          std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) + " to " +
+          std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide));
   t.width = static_cast<int>(*w);
   t.height = static_cast<int>(*h);
   return t;
@@ -57,6 +62,23 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o) {
   return list;
 }
 
+// A chart has an axis a unit, and two axes: more units than that are refused.
+void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns, UnitSystem u) {
+  std::vector<std::string> keys;
+  std::string units;
+  for (const TableColumn* c : columns) {
+    const std::string key = axisKey(*c, u);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    const std::string_view unit = unitName(c->dimension, u);
+    units += (units.empty() ? "" : ", ") +
+             (unit.empty() ? std::string(c->symbol) + " without a unit" : std::string(unit) + " (" + std::string(c->symbol) + ")");
+  }
+  if (keys.size() > kChartAxes)
+    usage({"--columns ", o.columns, ": a chart has two axes, one unit each, and these columns have ",
+           std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
+}
+
 const Quantity& plotStudyColumn(const Options& o) {
   const std::string name = o.columns.empty() ? "LDmax" : o.columns;
   const Quantity* q = findQuantity(name);
@@ -68,6 +90,7 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
   const Setup s = setUp(o);
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o);
+    checkAxes(o, columns, s.units);
     const DesignResult r = evaluateDesign(finishDesign(s.draft), true, &s.draft.estimate);
     if (r.failure) {
       status = designFails(o, *r.failure, io);
@@ -90,12 +113,27 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
   std::vector<std::optional<float>> values;
-  forEachDesign(s, varies, column.figure != nullptr, column.estimate != nullptr, [&](const DesignResult& r, std::size_t i, std::size_t j) {
+  StudyFailures failures;
+  forEachDesign(s, varies, column.figure != nullptr, column.estimate != nullptr,
+                [&](const DesignResult& r, std::size_t i, std::size_t j) {
     values.push_back(quantityValue(column, r));
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);
+    countFailure(failures, r.failure);
   });
-  return studyChart(values, column, first, second, s.units);
+  if (failures.failed == failures.designs) {
+    io.err += "korvane plot: every design fails, there is nothing to draw: " + failures.reasons.front().first +
+              (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "") +
+              "\n";
+    status = kExitFailure;
+    return std::nullopt;
+  }
+  Chart chart = studyChart(values, column, first, second, s.units);
+  if (failures.failed > 0) {
+    chart.notes.push_back(failuresNote(failures));
+    io.err += "korvane plot: " + failuresNote(failures) + "\n";
+  }
+  return chart;
 }
 
 }  // namespace

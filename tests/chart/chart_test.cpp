@@ -1,4 +1,5 @@
 #include "chart/chart.h"
+#include "chart/chart_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "svg_support.h"
@@ -78,7 +82,7 @@ Chart threeCurves() {
   chart.series.push_back(line("Sink", 23, 40, 200, 0, 600));
   chart.series.push_back(line("Eta", 31, 40, 200, 0, 1, true));
   chart.marks.push_back({"best glide", 80, 750, false});
-  chart.marks.push_back({"top", 200, 1, true});
+  chart.marks.push_back({"top", 150, 0.5, true});
   return chart;
 }
 
@@ -101,7 +105,7 @@ TEST(ChartImage, SvgHasOnePathPerCurveWithItsPoints) {
   const std::string svg = readFile(path);
   std::string why;
   EXPECT_TRUE(wellFormed(svg, why)) << why;
-  EXPECT_NE(svg.find("width=\"800pt\" height=\"600pt\""), std::string::npos);
+  EXPECT_NE(svg.find("width=\"800\" height=\"600\""), std::string::npos) << "the size is in pixels";
 
   const std::vector<Polyline> drawn = curves(svg);
   ASSERT_EQ(drawn.size(), 3u);
@@ -189,7 +193,7 @@ PngHeader readPng(const std::string& png) {
 
 TEST(ChartImage, PngHasTheRequestedSize) {
   Scratch scratch;
-  const std::array<std::pair<int, int>, 3> kSizes{{{800, 600}, {1234, 321}, {64, 64}}};
+  const std::array<std::pair<int, int>, 3> kSizes{{{800, 600}, {1234, 321}, {320, 240}}};
   for (const auto& [width, height] : kSizes) {
     const std::string path = scratch.file("chart.png");
     ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Png, path, width, height), "");
@@ -214,15 +218,11 @@ TEST(ChartImage, PdfIsAPdfOfTheRequestedPage) {
 // (of every kind, and after a failed one) come out as if each were the first.
 TEST(ChartImage, ChartsOneAfterAnotherAreAlike) {
   Scratch scratch;
-  ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Svg, scratch.file("1.svg"), 800, 600), "");
-  ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Png, scratch.file("2.png"), 300, 200), "");
-  ASSERT_NE(writeChartImage(threeCurves(), ImageFormat::Svg, scratch.file("no/3.svg"), 800, 600), "");
-  ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Svg, scratch.file("4.svg"), 800, 600), "");
-  // Alike but for the number cairo gives each of its drawing surfaces.
-  const std::regex kSurface("id=\"surface[0-9]+\"");
-  EXPECT_EQ(std::regex_replace(readFile(scratch.file("1.svg")), kSurface, ""),
-            std::regex_replace(readFile(scratch.file("4.svg")), kSurface, ""));
-  EXPECT_EQ(readPng(readFile(scratch.file("2.png"))).width, 300u);
+  ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Png, scratch.file("1.png"), 800, 600), "");
+  ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Pdf, scratch.file("2.pdf"), 400, 300), "");
+  ASSERT_NE(writeChartImage(threeCurves(), ImageFormat::Png, scratch.file("no/3.png"), 800, 600), "");
+  ASSERT_EQ(writeChartImage(threeCurves(), ImageFormat::Png, scratch.file("4.png"), 800, 600), "");
+  EXPECT_EQ(readFile(scratch.file("1.png")), readFile(scratch.file("4.png")));
 }
 
 TEST(ChartImage, AFailureIsAReasonAndLeavesNoFile) {
@@ -270,6 +270,154 @@ TEST(ChartImage, AnEmptyChartIsStillAChart) {
   EXPECT_EQ(writeChartImage(Chart{}, ImageFormat::Svg, path, 400, 300), "");
   std::string why;
   EXPECT_TRUE(wellFormed(readFile(path), why)) << why;
+}
+
+// ---- The layout: every element inside the image and clear of the others ----
+
+// A chart of `count` rising curves, named c0, c1, ...
+Chart manyCurves(size_t count) {
+  Chart chart;
+  chart.title = "Many curves";
+  chart.xLabel = "B: wing span (FT)";
+  chart.yLabel = "RCcmax: largest consistent climb rate (ft/min)";
+  chart.seriesSummary = "c from 0 to " + std::to_string(count - 1) + ", step 1";
+  for (size_t i = 0; i < count; ++i) {
+    chart.series.push_back(line("c" + std::to_string(i), 9, 40, 56, 300 + 5.0 * static_cast<double>(i), 700 + 3.0 * static_cast<double>(i)));
+  }
+  return chart;
+}
+
+// Long texts everywhere, notes, and marks on and beside the curves.
+Chart crowdedChart() {
+  Chart chart = threeCurves();
+  chart.title = "A title long enough to need more than one line at the smaller sizes of the image";
+  chart.yLabel = "Rate of climb, sink rate and a long description of both (ft/min)";
+  chart.y2Label = "Propeller efficiency, without a unit";
+  chart.xLabel = "Airspeed, the true airspeed at the altitude of the calculations (MPH)";
+  chart.notes.push_back("3 of 81 designs fail and are left out: Overflow computing C (chord)");
+  chart.marks.push_back({"Best climb: 1000 ft/min at 40.00 MPH", 40, 1000, false});
+  chart.marks.push_back({"Where both meet: 500.0 ft/min", 120, 500, false});
+  return chart;
+}
+
+constexpr std::pair<int, int> kImageSizes[] = {{320, 240}, {800, 600}, {1600, 400}, {3000, 2000}};
+
+SceneText sceneTextOf(const test::SvgText& t) {
+  const Anchor anchor = t.anchor == "middle" ? Anchor::Middle : t.anchor == "end" ? Anchor::End : Anchor::Start;
+  return {t.text, t.x, t.y, t.size, anchor, !t.transform.empty(), {}};
+}
+
+bool segmentCrosses(std::pair<double, double> a, std::pair<double, double> b, const Box& box) {
+  // Sampled finely enough for boxes of a few pixels.
+  const int steps = 200;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = static_cast<double>(k) / steps;
+    const double x = a.first + (b.first - a.first) * t;
+    const double y = a.second + (b.second - a.second) * t;
+    if (x > box.left && x < box.right && y > box.top && y < box.bottom) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(ChartLayout, EveryTextIsInsideTheImageAndClearOfTextsCurvesAndFrame) {
+  Scratch scratch;
+  const std::vector<std::pair<std::string, Chart>> charts = {
+      {"three curves", threeCurves()}, {"81 curves", manyCurves(81)}, {"crowded", crowdedChart()}};
+  for (const auto& [name, chart] : charts) {
+    for (const auto& [width, height] : kImageSizes) {
+      const std::string where = name + " at " + std::to_string(width) + "x" + std::to_string(height);
+      const std::string path = scratch.file("layout.svg");
+      ASSERT_EQ(writeChartImage(chart, ImageFormat::Svg, path, width, height), "") << where;
+      const std::string svg = readFile(path);
+      std::vector<Box> boxes;
+      for (const test::SvgText& t : test::texts(svg)) {
+        boxes.push_back(textBox(sceneTextOf(t)));
+        const Box& b = boxes.back();
+        EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height)
+            << where << ": \"" << t.text << "\" leaves the image";
+      }
+      const std::vector<test::SvgText> words = test::texts(svg);
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t k = i + 1; k < boxes.size(); ++k) {
+          const bool apart = boxes[i].right <= boxes[k].left || boxes[k].right <= boxes[i].left ||
+                             boxes[i].bottom <= boxes[k].top || boxes[k].bottom <= boxes[i].top;
+          EXPECT_TRUE(apart) << where << ": \"" << words[i].text << "\" overlaps \"" << words[k].text << "\"";
+        }
+      }
+      // The curves and the frame (the one closed outline in ink) cross no text.
+      for (const test::Polyline& p : test::polylines(svg)) {
+        const bool frame = !p.curve && p.points.size() == 5 && p.stroke == "#000000";
+        if (!p.curve && !frame) {
+          continue;
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+          for (size_t k = 1; k < p.points.size(); ++k) {
+            EXPECT_FALSE(segmentCrosses(p.points[k - 1], p.points[k], boxes[i]))
+                << where << ": " << (frame ? "the frame" : "a curve") << " crosses \"" << words[i].text << "\"";
+          }
+        }
+      }
+      // Every mark's label is shown, beside its mark or under the plot.
+      for (const ChartMark& m : chart.marks) {
+        EXPECT_NE(svg.find(m.label), std::string::npos) << where << ": " << m.label;
+      }
+    }
+  }
+}
+
+// Past kListedCurves the curves take an ordered scale and the legend is compact; 81
+// curves draw at every size, in every format, without a word from the plotting library.
+TEST(ChartLayout, ManyCurvesHaveAnOrderedScaleAndACompactLegend) {
+  Scratch scratch;
+  const Chart many = manyCurves(81);
+  for (const auto& [width, height] : kImageSizes) {
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(writeChartImage(many, ImageFormat::Png, scratch.file("many.png"), width, height), "");
+    ASSERT_EQ(writeChartImage(many, ImageFormat::Svg, scratch.file("many.svg"), width, height), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string svg = readFile(scratch.file("many.svg"));
+    EXPECT_EQ(curves(svg).size(), 81u);
+    std::set<std::string> words;
+    for (const test::SvgText& t : test::texts(svg)) words.insert(t.text);
+    EXPECT_TRUE(words.count("c0") && words.count("c80")) << "the first and the last curve are named";
+    EXPECT_FALSE(words.count("c40")) << "no curve between is";
+    EXPECT_TRUE(words.count(many.seriesSummary));
+  }
+  // Listed curves: each its own colour; ordered ones: darkest first, lighter each curve.
+  std::set<std::tuple<int, int, int>> listed;
+  for (size_t i = 0; i < kListedCurves; ++i) {
+    const Rgb c = curveColour(i, kListedCurves);
+    listed.insert({c.r, c.g, c.b});
+  }
+  EXPECT_EQ(listed.size(), kListedCurves);
+  const auto lightness = [](Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
+  for (size_t i = 1; i < 81; ++i) {
+    EXPECT_GE(lightness(curveColour(i, 81)), lightness(curveColour(i - 1, 81))) << i;
+  }
+}
+
+// The words of an SVG are texts a reader can search and select, in the font the layout
+// measured, which the machine has.
+TEST(ChartImage, SvgWordsAreTextInAFontOfTheMachine) {
+  Scratch scratch;
+  const std::string path = scratch.file("words.svg");
+  ASSERT_EQ(writeChartImage(crowdedChart(), ImageFormat::Svg, path, 800, 600), "");
+  const std::vector<test::SvgText> words = test::texts(readFile(path));
+  ASSERT_FALSE(words.empty());
+  bool titled = false;
+  for (const test::SvgText& t : words) {
+    EXPECT_EQ(t.fontFamily.rfind(kFontFamily, 0), 0u) << t.fontFamily;
+    titled = titled || t.text.find("A title long enough") != std::string::npos;
+  }
+  EXPECT_TRUE(titled);
+  FILE* list = popen(("fc-list \"" + std::string(kFontFamily) + "\" family").c_str(), "r");
+  ASSERT_NE(list, nullptr);
+  char family[256] = {};
+  const bool found = std::fgets(family, sizeof family, list) != nullptr;
+  pclose(list);
+  EXPECT_TRUE(found) << kFontFamily << " is not installed";
 }
 
 // Ranges at the edges of a double: PLplot's tick arithmetic never ends on some of them
@@ -322,15 +470,41 @@ Chart smallChart() {
   chart.series.push_back(line("up", 11, 0, 10, 0, 100));
   chart.series.push_back(line("down", 3, 0, 10, 100, 0));
   chart.series.push_back(line("half", 2, 0, 10, 0.5, 0.75, true));
-  chart.marks.push_back({"cross", 5, 50, false});
+  chart.marks.push_back({"cross", 5, 50, false});  // on the curves: its label goes under the chart
+  chart.marks.push_back({"low", 3, 5, false});
   return chart;
 }
 
 TEST(BrailleChart, SmallChartMatchesItsFixture) {
-  const std::string expected =
-      readFile(fs::path(KORVANE_SOURCE_DIR) / "tests/chart/fixtures/braille_small.txt");
+  const fs::path fixture = fs::path(KORVANE_SOURCE_DIR) / "tests/chart/fixtures/braille_small.txt";
+  if (std::getenv("KORVANE_UPDATE_FIXTURES") != nullptr) std::ofstream(fixture) << brailleChart(smallChart(), 44, 14, false);
+  const std::string expected = readFile(fixture);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(brailleChart(smallChart(), 44, 14, false), expected);
+}
+
+// The terminal chart of many curves has the compact legend, and its notes break at
+// spaces within the columns, the rows still those given.
+TEST(BrailleChart, ManyCurvesAndNotesKeepToTheCells) {
+  Chart chart = manyCurves(81);
+  chart.notes.push_back("3 of 81 designs fail and are left out: Overflow computing C (chord)");
+  for (const auto& [columns, rows] : std::array<std::pair<int, int>, 3>{{{40, 12}, {80, 24}, {132, 43}}}) {
+    const std::string text = brailleChart(chart, columns, rows, true);
+    const std::vector<std::string> lines = linesOf(text);
+    EXPECT_EQ(lines.size(), static_cast<size_t>(rows));
+    for (const std::string& l : lines) {
+      EXPECT_LE(cellsOf(l).size(), static_cast<size_t>(columns)) << l;
+    }
+    const std::string plain = std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+    EXPECT_NE(plain.find(chart.seriesSummary), std::string::npos) << plain;
+    EXPECT_NE(plain.find("c0"), std::string::npos);
+    EXPECT_NE(plain.find("c80"), std::string::npos);
+    EXPECT_EQ(plain.find("c40"), std::string::npos);
+    std::istringstream words(chart.notes[0]);
+    for (std::string word; words >> word;) {
+      EXPECT_NE(plain.find(word), std::string::npos) << "a note breaks at spaces: " << word << " in\n" << plain;
+    }
+  }
 }
 
 // Without UTF-8 the same chart keeps its layout cell for cell, in ASCII only.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 
 #include "study/output.h"
 #include "study/plot.h"
@@ -386,16 +388,31 @@ TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRowToPastTheZeroClimb) 
   EXPECT_LT(rows, r.rows.size());
   EXPECT_EQ(c.series[0].y.back(), r.rows[last].RCc);
   EXPECT_LT(c.series[0].y.back(), 0.0);
-  // The calculator's columns on request: the whole table (its first row drawn once).
-  EXPECT_EQ(designChart(r, {findTableColumn("RC")}, UnitSystem::Us).series[0].x.size(), r.rows.size() - 1);
+  // The calculator's columns on request: over the same useful airspeeds (its climb rate
+  // runs out only at several hundred MPH).
+  EXPECT_EQ(designChart(r, {findTableColumn("RC")}, UnitSystem::Us).series[0].x, c.series[0].x);
   EXPECT_EQ(c.series[0].name, "Rate of climb (ft/min)");
   EXPECT_EQ(c.series[1].name, "Sink rate (ft/min)");
   EXPECT_TRUE(c.series[2].rightAxis);
   EXPECT_EQ(c.y2Label, "Propeller efficiency");
   EXPECT_EQ(c.xLabel, "Airspeed (MPH)");
   EXPECT_NE(c.title.find("consistent"), std::string::npos);
-  ASSERT_EQ(c.marks.size(), 1u);
-  EXPECT_EQ(c.marks[0].y, 0.0);
+  // The best climb and where the climb runs out, in one precision.
+  ASSERT_EQ(c.marks.size(), 2u);
+  EXPECT_TRUE(c.marks[0].label.starts_with("Best climb: ")) << c.marks[0].label;
+  EXPECT_GE(c.marks[0].y, *std::max_element(c.series[0].y.begin(), c.series[0].y.end()));
+  EXPECT_EQ(c.marks[0].x, *r.figures.VatRCcmax);
+  EXPECT_EQ(c.marks[1].y, 0.0);
+  EXPECT_EQ(c.marks[1].x, *r.figures.VatRCc0);
+  const std::regex kValue(R"re([0-9]+(\.[0-9]+)?)re");
+  for (const ChartMark& m : c.marks) {
+    for (std::sregex_iterator it(m.label.begin(), m.label.end(), kValue), end; it != end; ++it) {
+      std::string digits = it->str();
+      digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+      digits.erase(0, digits.find_first_not_of('0'));
+      EXPECT_EQ(digits.size(), static_cast<std::size_t>(kMarkDigits)) << m.label;
+    }
+  }
 }
 
 TEST(PlotData, AGlidersChartIsItsPolarWithBestGlideAndMinimumSinkMarked) {
@@ -419,6 +436,25 @@ TEST(PlotData, AGlidersChartIsItsPolarWithBestGlideAndMinimumSinkMarked) {
   const Chart calc = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
   EXPECT_EQ(calc.series[1].name, "Sink rate (calculator's) (ft/s)");
   EXPECT_TRUE(calc.marks.empty());
+}
+
+TEST(PlotData, EachUnitHasItsAxisAndItsLabel) {
+  InputParameters in = defaultParameters;
+  in.glider = 0.0f;
+  const DesignResult r = evaluateDesign(in, true);
+  const Chart c = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
+  EXPECT_FALSE(c.series[0].rightAxis);
+  EXPECT_TRUE(c.series[1].rightAxis);
+  EXPECT_EQ(c.yLabel, "Rate of climb (calculator's) (ft/min)");
+  EXPECT_EQ(c.y2Label, "Sink rate (calculator's) (ft/s)");
+  // In SI both rates are m/s: one axis.
+  const Chart si = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Si);
+  EXPECT_FALSE(si.series[1].rightAxis);
+  EXPECT_EQ(si.y2Label, "");
+  const Chart eta = designChart(r, {findTableColumn("Eta"), findTableColumn("Re")}, UnitSystem::Us);
+  EXPECT_TRUE(eta.series[1].rightAxis);
+  EXPECT_EQ(eta.yLabel, "Propeller efficiency");
+  EXPECT_EQ(eta.y2Label, "Reynolds number");
 }
 
 TEST(PlotData, AStudyIsOneCurvePerValueOfTheSecondParameter) {

@@ -4,11 +4,14 @@
 // the picture anew after a deliberate change of the chart).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "study/plot.h"
 #include "study_support.h"
 #include "chart/svg_support.h"
 
@@ -47,12 +50,22 @@ struct PlotFile {
 TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   PlotFile f;
   const std::string target = (f.dir / "glider.svg").string();
-  // A glider's polar runs over the whole table.
   const test::CommandRun run = test::runCommand({"plot", "--out", target});
   ASSERT_EQ(run.status, 0) << run.io.err;
-  // The table's rows, its first row (which comes twice) drawn once.
-  const std::size_t rows =
-      test::jsonOf(test::runCommand({"design", "--table", "--format", "json"}))["table"]["rows"].size() - 1;
+  // A glider's polar ends at the first row whose sink rate is kSinkMultiple times the
+  // least; each airspeed once (the first row comes twice in the table).
+  const auto table = test::jsonOf(test::runCommand({"design", "--table", "--format", "json"}))["table"];
+  std::size_t sinkc = 0;
+  while (table["columns"][sinkc]["name"] != "Sinkc") ++sinkc;
+  double least = HUGE_VAL;
+  for (const auto& row : table["rows"]) least = std::min(least, row[sinkc].get<double>());
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < table["rows"].size(); ++i) {
+    if (i > 0 && table["rows"][i][0] == table["rows"][i - 1][0]) continue;
+    ++rows;
+    if (table["rows"][i][sinkc].get<double>() >= kSinkMultiple * least) break;
+  }
+  EXPECT_LT(rows, table["rows"].size() - 1) << "the polar ends before the calculator's table";
   const std::string svg = f.read("glider.svg");
   std::string why;
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
@@ -86,6 +99,80 @@ TEST(PlotImage, APngOfAStudyHasTheSizeAskedFor) {
   };
   EXPECT_EQ(be32(16), 640);  // the IHDR chunk's width and height
   EXPECT_EQ(be32(20), 360);
+}
+
+// 81 curves from two --vary: drawn, with the compact legend, the size in pixels.
+TEST(PlotImage, EightyOneCurvesFromTwoVaries) {
+  PlotFile f;
+  const std::string target = (f.dir / "many.svg").string();
+  const std::vector<std::string> study = {"plot", "--kind", "powered", "--vary", "B=30:50:0.25", "--vary",
+                                          "W=1000:1800:10", "--columns", "RCcmax"};
+  std::vector<std::string> args = study;
+  args.insert(args.end(), {"--out", target});
+  const test::CommandRun run = test::runCommand(args);
+  ASSERT_EQ(run.status, 0) << run.io.err;
+  EXPECT_EQ(run.io.err, "");
+  const std::string svg = f.read("many.svg");
+  EXPECT_NE(svg.find("width=\"800\" height=\"600\""), std::string::npos);
+  EXPECT_EQ(test::curves(svg).size(), 81u);
+  EXPECT_NE(svg.find(">W from 1000 to 1800 LB, step 10<"), std::string::npos);
+  // The terminal chart's legend is as compact.
+  StudyEnvironment env;
+  env.terminalColumns = 80;
+  env.terminalRows = 24;
+  args = study;
+  args.push_back("--terminal");
+  const test::CommandRun terminal = test::runCommand(args, env);
+  ASSERT_EQ(terminal.status, 0) << terminal.io.err;
+  EXPECT_NE(terminal.io.out.find("W from 1000 to 1800 LB, step 10"), std::string::npos) << terminal.io.out;
+  EXPECT_NE(terminal.io.out.find("W = 1000 LB"), std::string::npos);
+  EXPECT_NE(terminal.io.out.find("W = 1800 LB"), std::string::npos);
+  EXPECT_EQ(terminal.io.out.find("W = 1400 LB"), std::string::npos);
+}
+
+// Each unit on an axis of its own: Eta's curve fills its axis beside Re's.
+TEST(PlotImage, ColumnsWithoutAUnitEachHaveTheirOwnAxis) {
+  PlotFile f;
+  const std::string target = (f.dir / "units.svg").string();
+  const test::CommandRun run = test::runCommand({"plot", "--kind", "powered", "--columns", "Eta,Re", "--out", target});
+  ASSERT_EQ(run.status, 0) << run.io.err;
+  const std::string svg = f.read("units.svg");
+  double plotHeight = 0;
+  for (const test::Polyline& p : test::polylines(svg))
+    if (!p.curve && p.points.size() == 5) plotHeight = std::fabs(p.points[2].second - p.points[1].second);
+  ASSERT_GT(plotHeight, 0);
+  const std::vector<test::Polyline> drawn = test::curves(svg);
+  ASSERT_EQ(drawn.size(), 2u);
+  for (const test::Polyline& p : drawn) {
+    const auto [lo, hi] = std::minmax_element(p.points.begin(), p.points.end(),
+                                              [](auto a, auto b) { return a.second < b.second; });
+    EXPECT_GT(hi->second - lo->second, 0.5 * plotHeight) << "a curve drawn flat on another's axis";
+  }
+}
+
+TEST(PlotCommand, MoreUnitsThanAxesAreRefused) {
+  const test::CommandRun run = test::runCommand({"plot", "--kind", "powered", "--columns", "RC,Sink,Eta", "--terminal"});
+  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_NE(run.io.err.find("two axes"), std::string::npos) << run.io.err;
+  EXPECT_NE(run.io.err.find("ft/s (Sink)"), std::string::npos) << run.io.err;
+  EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1);
+  EXPECT_EQ(test::runCommand({"plot", "--terminal", "--size", "100x100", "--out", "x.svg"}).status, kExitUsage);
+}
+
+// Designs that fail are said, in the chart and in one line; when all fail, status 1.
+TEST(PlotCommand, FailedDesignsAreSaid) {
+  PlotFile f;
+  const std::string target = (f.dir / "some.svg").string();
+  const test::CommandRun some = test::runCommand({"plot", "--vary", "B=0:60:5", "--out", target});
+  ASSERT_EQ(some.status, 0) << some.io.err;
+  EXPECT_EQ(some.io.err, "korvane plot: 1 of 13 designs fail and is left out: Overflow computing C (chord)\n");
+  EXPECT_NE(f.read("some.svg").find(">1 of 13 designs fail"), std::string::npos);
+  const std::string none = (f.dir / "none.svg").string();
+  const test::CommandRun all = test::runCommand({"plot", "--vary", "B=0:0:1", "--out", none});
+  EXPECT_EQ(all.status, kExitFailure);
+  EXPECT_NE(all.io.err.find("every design fails"), std::string::npos) << all.io.err;
+  EXPECT_NE(all.io.err.find("Overflow computing C (chord)"), std::string::npos) << all.io.err;
+  EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 }  // namespace
