@@ -20,11 +20,13 @@ else
 fi
 
 # The longest input worth trying: a line for entry conversion, a field and a pattern
-# for formatting, a whole dialogue for the scripted run.
+# for formatting, a whole dialogue for the scripted run, and for the study commands a
+# design file up to the size they read (1 MiB, after the set-up byte).
 max_len() {
   case $1 in
     number_input) echo 300 ;;
     number_format) echo 80 ;;
+    study) echo $((1024 * 1024 + 1)) ;;
     *) echo 8192 ;;
   esac
 }

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # The allowed arrows, one folder a line: the folder, then the folders it may include.
 declare -A allowed=(
   [base]=""
-  [platform]=""
+  [platform]="base"
   [console]="platform base"
   [model]="base"
   [report]="console base"

@@ -56,6 +56,12 @@ constexpr int kSmallestImageWidth = 320;
 constexpr int kSmallestImageHeight = 240;
 constexpr int kLargestImageSide = 10000;
 
+// Draws `chart` as an image of `width` x `height` pixels (points for a PDF) into
+// `bytes`, for a writer of its own. Returns an empty text on success, else a one-line
+// reason.
+std::string drawChartImage(const Chart& chart, ImageFormat format, int width, int height,
+                           std::string& bytes);
+
 // Writes `chart` as an image of `width` x `height` pixels (points for a PDF) to the file
 // at `path`. Returns an empty text on success, else a one-line reason.
 std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/chart.h"
@@ -271,8 +272,8 @@ std::mutex gPlplotLock;
 
 }  // namespace
 
-std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,
-                            int width, int height) {
+std::string drawChartImage(const Chart& chart, ImageFormat format, int width, int height,
+                           std::string& bytes) {
   if (width < kSmallestImageWidth || height < kSmallestImageHeight || width > kLargestImageSide ||
       height > kLargestImageSide) {
     return "an image is " + std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) +
@@ -281,7 +282,8 @@ std::string writeChartImage(const Chart& chart, ImageFormat format, const std::s
   }
   const Scene scene = layOutChart(chart, width, height);
   if (format == ImageFormat::Svg) {
-    return writeFile(path, svgOf(scene));
+    bytes = svgOf(scene);
+    return "";
   }
   Plan plan = planOf(scene, format);
   Sink sink;
@@ -308,7 +310,15 @@ std::string writeChartImage(const Chart& chart, ImageFormat format, const std::s
     return std::string("cannot draw the ") + (format == ImageFormat::Png ? "PNG" : "PDF") + " image of " +
            std::to_string(width) + "x" + std::to_string(height) + " pixels";
   }
-  return writeFile(path, sink.bytes);
+  bytes = std::move(sink.bytes);
+  return "";
+}
+
+std::string writeChartImage(const Chart& chart, ImageFormat format, const std::string& path,
+                            int width, int height) {
+  std::string bytes;
+  const std::string reason = drawChartImage(chart, format, width, height, bytes);
+  return reason.empty() ? writeFile(path, bytes) : reason;
 }
 
 }  // namespace korvane

@@ -12,24 +12,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/signals.h"
+
 namespace korvane {
 
 namespace {
 
-// The signals whose default action does not end the process (it ignores them, stops or
-// continues it), and SIGKILL, which cannot be caught. Every other signal from 1 to
-// SIGRTMAX ends it (terminate or core): the terminal is put back first, then the signal
-// is raised again with its default action so the process ends by it. SIGINT is the
-// Ctrl+Break key, and SIGTSTP and SIGCONT have their own handlers.
-constexpr int kSignalsThatDoNotEnd[] = {SIGCHLD, SIGCONT, SIGURG,  SIGWINCH, SIGSTOP,
-                                        SIGTSTP, SIGTTIN, SIGTTOU, SIGKILL,  SIGINT};
+// Every signal whose default action ends the process (base's table) puts the terminal
+// back first, then is raised again with its default action so the process ends by it.
+// SIGINT is the Ctrl+Break key, and SIGTSTP and SIGCONT have their own handlers.
 constexpr int kAnnouncedSignals[] = {SIGINT, SIGWINCH, SIGCONT};
 
-bool endsTheProcess(int sig) {
-  for (int s : kSignalsThatDoNotEnd)
-    if (s == sig) return false;
-  return true;
-}
+bool endsTheProcess(int sig) { return sig != SIGINT && signalEndsTheProcess(sig); }
 
 struct RestoreBuffer {
   char bytes[64];

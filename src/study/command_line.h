@@ -21,7 +21,7 @@ struct Options {
   std::string file;
   std::vector<std::string> sets;
   std::vector<std::string> varies;
-  std::string kind, units, format, out, columns, size = "800x600";
+  std::string kind, units, format, out, columns, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
 };
@@ -32,12 +32,15 @@ struct Options {
 
 // A message of the option library or of a file on one line.
 std::string oneLine(std::string text);
+// A message as it can be shown: control bytes escaped (\n, \t, \xNN).
+std::string printable(std::string_view text);
 
 // NAME,NAME,... with the blanks around each name taken off.
 std::vector<std::string> splitList(const std::string& text);
 
 // Every column a study can have, for the messages.
 std::string acceptedColumns();
+std::vector<std::string_view> columnSymbols();
 
 // The design the file, --set and --kind give, and the units in force.
 struct Setup {
@@ -74,6 +77,13 @@ void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, 
   }
 }
 
+// Writes a command's result to the file --out names, or to the output. Returns the
+// status: 0, or 1 when the file cannot be written.
+int writeResult(const Options& o, std::string_view text, CommandIo& io);
+// An output that cannot be written (`reason`, the errno `error`): its message, and the
+// status.
+int cannotWrite(const Options& o, const std::string& reason, int error, CommandIo& io);
+
 // A design that fails: its message, and the status.
 int designFails(const Options& o, const Failure& f, CommandIo& io);
 
@@ -81,6 +91,9 @@ int designFails(const Options& o, const Failure& f, CommandIo& io);
 int runDesign(const Options& o, CommandIo& io);
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env);
+
+// What --size accepts, for the help and the messages.
+std::string sizeAccepted();
 
 // The columns of one design's table, for the help and the messages.
 std::string tableColumnNames();

@@ -1,6 +1,7 @@
 // The design and study commands: the design from the file and the command line, the
 // study's columns and its rows, and where a result is written.
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "study/command_line.h"
@@ -15,7 +16,7 @@ OutputFormat formatOf(const Options& o) {
   if (f == "text") return OutputFormat::Text;
   if (f == "json") return OutputFormat::Json;
   if (f == "csv") return OutputFormat::Csv;
-  usage("--format " + o.format + ": not a format; accepted: text, json, csv");
+  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
 }
 
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
@@ -23,7 +24,11 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   if (!o.columns.empty()) {
     for (const std::string& name : splitList(o.columns)) {
       const Quantity* q = findQuantity(name);
-      if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": unknown column; accepted: " + acceptedColumns());
+      if (q == nullptr)
+        usage({"--columns ", cut(o.columns), ": ", cut(name), ": unknown column; ", didYouMean(name, columnSymbols()),
+               "accepted: ", acceptedColumns()});
+      if (std::find(list.begin(), list.end(), q) != list.end())
+        usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
       list.push_back(q);
     }
     return list;
@@ -46,17 +51,6 @@ bool needsEstimate(const std::vector<const Quantity*>& columns) {
   return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->estimate != nullptr; });
 }
 
-int emit(const Options& o, const std::string& text, CommandIo& io) {
-  if (o.out.empty()) {
-    io.out += text;
-    return 0;
-  }
-  const std::string error = writeFileAtomically(o.out, text);
-  if (error.empty()) return 0;
-  io.err += "korvane " + o.command + ": --out " + error + "\n";
-  return kExitUsage;
-}
-
 }  // namespace
 
 Setup setUp(const Options& o) {
@@ -64,19 +58,26 @@ Setup setUp(const Options& o) {
   std::optional<UnitSystem> given;
   if (!o.units.empty()) {
     given = parseUnits(o.units);
-    if (!given) usage("--units " + o.units + ": accepted: us, si");
+    if (!given) usage("--units " + cut(o.units) + ": accepted: us, si");
   }
   DesignFile file;
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
-  for (const Assignment& a : file.assignments) applyAssignment(s.draft, a, file.units.value_or(s.units));
+  applyDesignFile(s.draft, file, s.units);
   for (const std::string& set : o.sets) applyAssignment(s.draft, parseSetArgument(set), s.units);
   if (!o.kind.empty()) {
     const std::optional<bool> glider = parseKind(o.kind);
-    if (!glider) usage("--kind " + o.kind + ": accepted: glider, powered");
+    if (!glider) usage("--kind " + cut(o.kind) + ": accepted: glider, powered (or g, p; in any case)");
     s.draft.glider = *glider;
   }
   return s;
+}
+
+std::vector<std::string_view> columnSymbols() {
+  std::vector<std::string_view> names;
+  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+    for (const Quantity& q : group) names.push_back(q.symbol);
+  return names;
 }
 
 std::string acceptedColumns() {
@@ -100,6 +101,29 @@ std::vector<std::string> splitList(const std::string& text) {
   }
 }
 
+int writeResult(const Options& o, std::string_view text, CommandIo& io) {
+  if (o.out.empty()) {
+    io.out += text;
+    return 0;
+  }
+  OutFile file;
+  std::string error = openOutFile(o.out, file);
+  if (error.empty()) error = writeOutFile(file, text);
+  if (error.empty()) error = commitOutFile(file);
+  if (error.empty()) return 0;
+  return cannotWrite(o, error, file.error, io);
+}
+
+int cannotWrite(const Options& o, const std::string& reason, int error, CommandIo& io) {
+  // A reader that has gone ends the program as a closed standard output does.
+  if (error == EPIPE) {
+    io.closedPipe = true;
+  } else {
+    io.err += "korvane " + o.command + ": cannot write the output: " + oneLine(reason) + "\n";
+  }
+  return kExitFailure;
+}
+
 int designFails(const Options& o, const Failure& f, CommandIo& io) {
   io.err += "korvane " + o.command + ": the design fails: " + describeFailure(f) + "\n";
   return kExitFailure;
@@ -110,7 +134,7 @@ int runDesign(const Options& o, CommandIo& io) {
   const Setup s = setUp(o);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
   if (r.failure) return designFails(o, *r.failure, io);
-  return emit(o, formatDesign(r, s.units, format), io);
+  return writeResult(o, formatDesign(r, s.units, format), io);
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
@@ -127,7 +151,7 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     appendStudyRow(text, columns, r, rows++, s.units, format);
   });
   text += studyFooter(rows, format);
-  return emit(o, text, io);
+  return writeResult(o, text, io);
 }
 
 }  // namespace korvane

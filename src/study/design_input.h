@@ -30,16 +30,20 @@ struct Assignment {
   std::string text;  // a text value (kind, units), or the number as written
   double number = 0;
   bool isNumber = false;
+  std::string kind;  // a value that is neither a number nor a text: "a date", "a boolean"...
 };
 
 struct DesignFile {
   std::string path;
-  std::optional<UnitSystem> units;  // the file's own `units`
-  std::vector<Assignment> assignments;
+  std::optional<UnitSystem> units;     // the file's own `units`
+  std::vector<Assignment> assignments;  // in the order of the file, `units` included
 };
 
 // Design files longer than this are refused unread (a design is a dozen lines).
 constexpr std::size_t kMaxDesignFileBytes = 1 << 20;
+// Design files nested deeper than this (dotted keys, tables, arrays) are refused before
+// they are parsed: a design file is flat.
+constexpr std::size_t kMaxNesting = 8;
 
 DesignFile parseDesignText(std::string_view text, const std::string& path);
 DesignFile readDesignFile(const std::string& path);
@@ -58,6 +62,9 @@ struct DesignDraft {
 };
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
+// Every assignment of the file in its order (its own units, else `units`); the first
+// fault by line is the one reported.
+void applyDesignFile(DesignDraft& draft, const DesignFile& file, UnitSystem units);
 // The parameters as a pass computes them: the kind flag, a glider's propulsion values,
 // and with S given the CLmax that makes the calculator's wing area S. A CLmax that S,
 // Vs1 and W cannot give (beyond the float range) is a UsageError.
@@ -71,7 +78,13 @@ std::optional<double> parseNumber(std::string_view text);
 std::string acceptedInputNames();
 std::string variableInputNames();
 
-// "glider"/"powered" and "us"/"si".
+// An argument as a message quotes it: cut to a readable length.
+std::string cut(std::string_view text);
+// "did you mean NAME? " for the name nearest `given` (case aside, or a letter or two
+// off), or an empty text.
+std::string didYouMean(std::string_view given, const std::vector<std::string_view>& names);
+
+// "glider"/"powered" (or "g"/"p", in any case) and "us"/"si".
 std::optional<bool> parseKind(std::string_view text);
 std::optional<UnitSystem> parseUnits(std::string_view text);
 

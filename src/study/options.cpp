@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "study/command_line.h"
+#include "study/out_file.h"
 
 namespace korvane {
 
@@ -43,7 +44,7 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_option("--set", o.sets, "NAME=VALUE: a parameter (Vs1 CLmax CLmaxf W Wu B E Vmax BHP Dp RPM ALT), kind, "
                  "or an input of the performance estimate (S construction gear prop)")
       ->type_size(1)->allow_extra_args(false);
-  app.add_option("--kind", o.kind, "glider|powered (default: the file's, else glider, as the dialogue)");
+  app.add_option("--kind", o.kind, "glider|powered, or g|p, in any case (default: the file's, else glider, as the dialogue)");
   app.add_option("--units", o.units, "us|si: the units of the values in and out (default us: MPH LB FT in HP)");
   if (c == "study" || c == "plot")
     app.add_option("--vary", o.varies, "NAME=FROM:TO:STEP: a parameter over a range (up to two)")
@@ -57,7 +58,7 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_option("--out", o.out, c == "plot" ? "PATH.svg|.png|.pdf: the image file" : "PATH: write to this file, not stdout");
   if (c == "plot") {
     app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");
-    app.add_option("--size", o.size, "WIDTHxHEIGHT of the image in pixels (default 800x600)");
+    app.add_option("--size", o.size, "the image's " + sizeAccepted());
   }
 }
 
@@ -66,6 +67,49 @@ std::string acceptedOptions(const CLI::App& app) {
   for (const CLI::Option* opt : app.get_options())
     if (!opt->get_positional()) list += ", " + opt->get_name();
   return list;
+}
+
+// An option's name and what it takes, as its help line says.
+std::string optionAccepts(const CLI::Option& opt) {
+  const std::string name = opt.get_positional() ? "FILE" : opt.get_name();
+  return name + " " + opt.get_description();
+}
+
+// The option library's errors in the program's form: what was given, what is accepted.
+std::string parseErrorLine(const CLI::App& app, const std::string& command, const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    const std::vector<std::string> extras = app.remaining();
+    const std::string given = extras.empty() ? what : cut(extras.front());
+    if (given.starts_with("-")) return given + ": not an option of " + command + "; accepted: " + acceptedOptions(app);
+    return given + ": a second design file; accepted: one FILE and the options " + acceptedOptions(app).substr(6);
+  }
+  // Only a flag converts what it is given (every other option takes a text).
+  constexpr std::string_view kNotConverted = "Could not convert: ";
+  if (what.starts_with(kNotConverted)) {
+    const std::string given = what.substr(kNotConverted.size());
+    const std::string flag = given.substr(0, given.find(' '));
+    return cut(given) + ": " + flag + " takes no value; accepted: " + flag + " alone";
+  }
+  const std::string name = what.substr(0, what.find(':'));
+  const CLI::Option* opt = app.get_option_no_throw(name);
+  if (opt != nullptr && what.find("At Most") != std::string::npos)
+    return name + " is given more than once; accepted: one " + optionAccepts(*opt);
+  if (opt != nullptr && what.find("missing") != std::string::npos)
+    return name + " has no value; accepted: " + optionAccepts(*opt);
+  return oneLine(what) + "; accepted: " + acceptedOptions(app);
+}
+
+// An option given with an empty value is refused, not taken as its default.
+void refuseEmptyValues(const CLI::App& app) {
+  for (const CLI::Option* opt : app.get_options()) {
+    if (opt->get_type_size() == 0) continue;  // a flag
+    for (const std::string& value : opt->results())
+      if (value.empty()) {
+        if (opt->get_positional()) usage("FILE '': an empty file name; accepted: a design file's path");
+        usage(opt->get_name() + " '': an empty value; accepted: " + optionAccepts(*opt));
+      }
+  }
 }
 
 int dispatch(const Options& o, CommandIo& io, const StudyEnvironment& env) {
@@ -103,6 +147,26 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += ch;
+    } else if (ch == '\n') {
+      shown += "\\n";
+    } else if (ch == '\t') {
+      shown += "\\t";
+    } else {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    }
+  }
+  return shown;
+}
+
 bool isStudyCommand(std::string_view word) {
   return std::any_of(std::begin(kCommands), std::end(kCommands),
                      [&](const CommandText& c) { return c.name == word; });
@@ -124,13 +188,16 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
     io.out += app.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    io.err += "korvane " + o.command + ": " + oneLine(e.what()) + "; accepted: " + acceptedOptions(app) + "\n";
+    io.err += "korvane " + o.command + ": " + printable(parseErrorLine(app, o.command, e)) + "\n";
     return kExitUsage;
   }
   try {
+    refuseEmptyValues(app);
+    if (!o.out.empty() && !o.file.empty() && sameRegularFile(o.file, o.out))
+      usage({"--out ", cut(o.out), ": the design file ", cut(o.file), " itself; accepted: another file"});
     return dispatch(o, io, env);
   } catch (const UsageError& e) {
-    io.err += "korvane " + o.command + ": " + oneLine(e.message) + "\n";
+    io.err += "korvane " + o.command + ": " + printable(e.message) + "\n";
     return kExitUsage;
   }
 }

@@ -1,45 +1,115 @@
 #include "study/out_file.h"
 
+#include <climits>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <utility>
+
+#include "base/signals.h"
 
 namespace korvane {
 
 namespace {
 
 // The temporary file a signal handler removes; empty when there is none.
-char gTemporary[4096];
+char gTemporary[PATH_MAX];
 
-extern "C" void removeTemporaryAndEnd(int signal) {
+// The actions the output file's handlers replaced, put back when it is done.
+struct sigaction gSaved[NSIG];
+bool gTaken[NSIG];
+
+extern "C" void removeTemporaryAndEnd(int sig) {
   if (gTemporary[0] != '\0') unlink(gTemporary);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  // SA_RESETHAND has put the default action back; the signal, blocked while this
+  // handler runs, ends the process when it returns.
+  raise(sig);
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-struct TemporaryGuard {
-  std::vector<void (*)(int)> previous;
-  explicit TemporaryGuard(const std::string& path) {
-    std::strncpy(gTemporary, path.c_str(), sizeof gTemporary - 1);
-    for (int s : kEndingSignals) previous.push_back(std::signal(s, removeTemporaryAndEnd));
+// SIGPIPE and SIGXFSZ come from a write of the output, which then fails (EPIPE, EFBIG)
+// and is reported; every other signal that ends the process removes the temporary file
+// first. A signal that was ignored stays ignored.
+void takeSignals() {
+  for (int sig = 1; sig <= SIGRTMAX && sig < NSIG; ++sig) {
+    if (!signalEndsTheProcess(sig)) continue;
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sigfillset(&sa.sa_mask);
+    if (sig == SIGPIPE || sig == SIGXFSZ) {
+      sa.sa_handler = SIG_IGN;
+    } else {
+      sa.sa_handler = removeTemporaryAndEnd;
+      sa.sa_flags = SA_RESETHAND;
+    }
+    // Signals that glibc keeps for itself refuse sigaction and are left alone.
+    gTaken[sig] = sigaction(sig, &sa, &gSaved[sig]) == 0;
   }
-  ~TemporaryGuard() {
-    for (std::size_t i = 0; i < previous.size(); ++i) std::signal(kEndingSignals[i], previous[i]);
-    gTemporary[0] = '\0';
-  }
-  TemporaryGuard(const TemporaryGuard&) = delete;
-  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
-};
+}
 
-std::string reason(const std::string& path, const char* what) {
-  return path + ": " + what + ": " + std::strerror(errno);
+void putSignalsBack() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (gTaken[sig]) sigaction(sig, &gSaved[sig], nullptr);
+    gTaken[sig] = false;
+  }
+}
+
+std::string reason(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+std::string failed(OutFile& file, int error) {
+  file.error = error;
+  std::string why = reason(file.path, error);
+  discardOutFile(file);
+  return why;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path's symbolic links lead to; the last link's target when it does not
+// exist yet (the file is then created there). `magic` is set when a link of the way is
+// one of the kernel's (/proc, /dev/fd): what it names is an open file, not a path.
+std::string followLinks(std::string path, bool& magic) {
+  magic = false;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return path;
+    if (path.starts_with("/proc/") || path.starts_with("/dev/fd/")) magic = true;
+    const std::string to(target, static_cast<std::size_t>(n));
+    if (to.starts_with('/')) {
+      path = to;
+    } else {
+      std::string next = folderOf(path);
+      next += '/';
+      next += to;
+      path = std::move(next);
+    }
+  }
+  return path;  // a loop of links: open() reports it
+}
+
+// The temporary file's name beside `target`: the target's name with a suffix, or a
+// name of its own when that would pass the longest file name.
+std::string temporaryName(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  constexpr std::string_view kSuffix = ".tmp-XXXXXX";
+  if (name.size() + kSuffix.size() <= NAME_MAX) return target + std::string(kSuffix);
+  return folder + ".korvane-XXXXXX";
 }
 
 // The permissions a newly created file gets: 0666 less the umask.
@@ -47,6 +117,52 @@ mode_t newFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+int connectSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+// Creates the temporary file with the signals blocked, so that a handler never misses it.
+int createTemporary(OutFile& file, mode_t mode) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  std::string name = temporaryName(file.target);
+  int fd = -1;
+  if (name.size() >= sizeof gTemporary) {
+    errno = ENAMETOOLONG;
+  } else {
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      std::memcpy(gTemporary, name.c_str(), name.size() + 1);
+      file.temporary = name;
+    }
+  }
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (fd >= 0 && fchmod(fd, mode) != 0) {
+    const int chmodError = errno;
+    close(fd);
+    errno = chmodError;
+    return -1;
+  }
+  errno = error;
+  return fd;
 }
 
 }  // namespace
@@ -62,31 +178,62 @@ bool writeFully(int fd, std::string_view text) {
   return true;
 }
 
-std::string writeFileAtomically(const std::string& path,
-                                const std::function<std::string(const std::string& temporary)>& write) {
-  std::string temporary = path + ".tmp-XXXXXX";
-  if (temporary.size() >= sizeof gTemporary) return path + ": the path is too long";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return reason(path, "cannot create the output file");
-  TemporaryGuard guard(temporary);
-  std::string error;
-  if (fchmod(fd, newFileMode()) != 0) error = reason(path, "cannot set the permissions");
-  if (close(fd) != 0 && error.empty()) error = reason(path, "cannot write");
-  if (error.empty()) error = write(temporary);
-  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = reason(path, "cannot rename the output file");
-  if (!error.empty()) unlink(temporary.c_str());
-  return error;
+OutFile::~OutFile() { discardOutFile(*this); }
+
+std::string openOutFile(const std::string& path, OutFile& file) {
+  file.path = path;
+  file.target = path;
+  takeSignals();
+  struct stat st {};
+  const bool exists = stat(path.c_str(), &st) == 0;  // through the links
+  bool magic = false;
+  if (exists && S_ISSOCK(st.st_mode)) {
+    file.fd = connectSocket(path);
+  } else if (exists && !S_ISREG(st.st_mode)) {
+    file.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } else if (file.target = followLinks(path, magic); exists && magic) {
+    // An open file, as /dev/stdout names it: written after what it holds.
+    file.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+  } else if (file.target.ends_with('/')) {
+    errno = EISDIR;
+  } else {
+    file.fd = createTemporary(file, exists ? st.st_mode & 07777 : newFileMode());
+  }
+  if (file.fd < 0) return failed(file, errno);
+  return {};
 }
 
-std::string writeFileAtomically(const std::string& path, const std::string& text) {
-  return writeFileAtomically(path, [&](const std::string& temporary) {
-    const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return reason(path, "cannot write");
-    std::string error = writeFully(fd, text) ? std::string() : reason(path, "cannot write");
-    if (error.empty() && fsync(fd) != 0) error = reason(path, "cannot write");
-    if (close(fd) != 0 && error.empty()) error = reason(path, "cannot write");
-    return error;
-  });
+std::string writeOutFile(OutFile& file, std::string_view text) {
+  if (!writeFully(file.fd, text)) return failed(file, errno);
+  return {};
+}
+
+std::string commitOutFile(OutFile& file) {
+  if (!file.temporary.empty() && fsync(file.fd) != 0) return failed(file, errno);
+  const int fd = file.fd;
+  file.fd = -1;
+  if (close(fd) != 0 && errno != EINTR) return failed(file, errno);
+  if (!file.temporary.empty() && std::rename(file.temporary.c_str(), file.target.c_str()) != 0)
+    return failed(file, errno);
+  file.temporary.clear();
+  discardOutFile(file);
+  return {};
+}
+
+void discardOutFile(OutFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  if (!file.temporary.empty()) unlink(file.temporary.c_str());
+  file.temporary.clear();
+  gTemporary[0] = '\0';
+  putSignalsBack();
+}
+
+bool sameRegularFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && S_ISREG(sa.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace korvane

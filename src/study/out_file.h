@@ -1,11 +1,15 @@
-// study: writing the output: to a descriptor in full, or to a file whole or not at all.
+// study: writing the output: to a descriptor in full, or to the file --out names.
 //
-// The output goes to a temporary file beside the target, which is renamed over the
-// target only once it is complete; an error, or a signal that ends the program
-// meanwhile, removes the temporary file. Calls: POSIX files and signals.
+// --out writes to what its path names. A path that exists and is not a regular file (a
+// FIFO, a character device, a socket) is opened and written in place. Otherwise the
+// output goes to a temporary file beside the file written (for a symbolic link, the
+// file it points to, so the link stays), which is renamed over it only once complete,
+// with the permission bits of the file it replaces; an error, or a signal that ends
+// the program meanwhile, removes the temporary file. While an output file is open,
+// SIGPIPE and SIGXFSZ are write errors, not ends. Calls: POSIX files, sockets and
+// signals.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,13 +19,32 @@ namespace korvane {
 // Returns false, with errno set, when a write fails.
 bool writeFully(int fd, std::string_view text);
 
-// Writes `text` to `path`. Returns an empty text, or a one-line reason.
-std::string writeFileAtomically(const std::string& path, const std::string& text);
+// An output file being written; one at a time in a process.
+struct OutFile {
+  std::string path;       // as given, for the messages
+  std::string target;     // the file written: the path, or the file its links lead to
+  std::string temporary;  // beside the target; empty when the target is written in place
+  int fd = -1;
+  int error = 0;          // the errno of the failure, when there was one
 
-// Calls `write` with the path of a temporary file beside `path` (created empty), for a
-// writer that opens files by name; renames it to `path` when `write` returns an empty
-// text. Returns an empty text, or a one-line reason.
-std::string writeFileAtomically(const std::string& path,
-                                const std::function<std::string(const std::string& temporary)>& write);
+  OutFile() = default;
+  ~OutFile();  // discards what was not committed
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+};
+
+// Opens `path` for writing. Returns an empty text, or the reason ("PATH: why").
+std::string openOutFile(const std::string& path, OutFile& file);
+// Writes `text` to the open file. Returns an empty text, or the reason.
+std::string writeOutFile(OutFile& file, std::string_view text);
+// Completes the file: the temporary file flushed to disk and renamed over the target,
+// or the file written in place closed. Returns an empty text, or the reason (and then
+// the temporary file is gone).
+std::string commitOutFile(OutFile& file);
+// Abandons the file: closed, and its temporary file removed.
+void discardOutFile(OutFile& file);
+
+// Whether the two paths name the same regular file (device and inode).
+bool sameRegularFile(const std::string& a, const std::string& b);
 
 }  // namespace korvane

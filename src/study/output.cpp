@@ -15,14 +15,16 @@ using Json = nlohmann::ordered_json;
 std::string_view kindName(const InputParameters& in) { return in.glider == 1.0f ? "glider" : "powered"; }
 std::string_view unitsName(UnitSystem u) { return u == UnitSystem::Si ? "si" : "us"; }
 
+// A value as it is shown: the shortest text of its number (shownValue).
 std::string valueText(std::optional<float> model, Dimension d, UnitSystem u) {
-  const std::optional<float> v = model ? toUnits(*model, d, u) : std::nullopt;
-  return v ? floatText(*v) : std::string();
+  if (!model) return {};
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, shownValue(*model, d, u));
+  return std::string(digits, written.ptr);
 }
 
 Json jsonValue(std::optional<float> model, Dimension d, UnitSystem u) {
-  const std::optional<float> v = model ? toUnits(*model, d, u) : std::nullopt;
-  return v ? Json(floatAsJsonNumber(*v)) : Json(nullptr);
+  return model ? Json(shownValue(*model, d, u)) : Json(nullptr);
 }
 
 std::string stopReason(SweepStop stop) {

@@ -18,6 +18,12 @@ std::string tableColumnNames() {
   return list;
 }
 
+std::string sizeAccepted() {
+  return "WIDTHxHEIGHT in pixels, whole numbers from " + std::to_string(kSmallestImageWidth) + "x" +
+         std::to_string(kSmallestImageHeight) + " to " + std::to_string(kLargestImageSide) + "x" +
+         std::to_string(kLargestImageSide) + " (default 800x600)";
+}
+
 namespace {
 struct ImageTarget {
   ImageFormat format = ImageFormat::Svg;
@@ -33,7 +39,8 @@ ImageTarget imageTarget(const Options& o) {
   if (ext == ".svg") t.format = ImageFormat::Svg;
   else if (ext == ".png") t.format = ImageFormat::Png;
   else if (ext == ".pdf") t.format = ImageFormat::Pdf;
-  else usage("--out " + o.out + ": not an image file name; " + accepted);
+  else usage("--out " + cut(o.out) + ": not an image file name; " + accepted);
+  if (o.size.empty()) return t;
   const std::size_t x = o.size.find('x');
   const std::optional<double> w = parseNumber(o.size.substr(0, x));
   const std::optional<double> h = x == std::string::npos ? std::nullopt : parseNumber(o.size.substr(x + 1));
@@ -41,9 +48,7 @@ ImageTarget imageTarget(const Options& o) {
     return v && *v >= smallest && *v <= kLargestImageSide && *v == std::floor(*v);
   };
   if (!fits(w, kSmallestImageWidth) || !fits(h, kSmallestImageHeight))
-    usage("--size " + o.size + ": accepted: WIDTHxHEIGHT in pixels, whole numbers from " +
-          std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) + " to " +
-          std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide));
+    usage("--size " + cut(o.size) + ": accepted: " + sizeAccepted());
   t.width = static_cast<int>(*w);
   t.height = static_cast<int>(*h);
   return t;
@@ -55,8 +60,15 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o) {
   const std::string accepted = tableColumnNames();
   for (const std::string& name : splitList(o.columns)) {
     const TableColumn* c = findTableColumn(name);
-    if (c == nullptr || name == "V")
-      usage({"--columns ", o.columns, ": ", name, ": not a column of the table; accepted: ", accepted});
+    if (c == nullptr || name == "V") {
+      std::vector<std::string_view> names;
+      for (const TableColumn& t : tableColumns())
+        if (t.symbol != "V") names.push_back(t.symbol);
+      usage({"--columns ", cut(o.columns), ": ", cut(name), ": not a column of the table; ", didYouMean(name, names),
+             "accepted: ", accepted});
+    }
+    if (std::find(list.begin(), list.end(), c) != list.end())
+      usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
     list.push_back(c);
   }
   return list;
@@ -82,8 +94,9 @@ void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns,
 const Quantity& plotStudyColumn(const Options& o) {
   const std::string name = o.columns.empty() ? "LDmax" : o.columns;
   const Quantity* q = findQuantity(name);
-  if (q == nullptr) usage("--columns " + o.columns + ": " + name + ": not one column; accepted: one of " + acceptedColumns());
-  return *q;
+  if (q != nullptr) return *q;
+  usage({"--columns ", cut(o.columns), ": ", cut(name), ": not one column; ", didYouMean(name, columnSymbols()),
+         "accepted: one of ", acceptedColumns()});
 }
 
 std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvironment& env, int& status) {
@@ -141,6 +154,9 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.out.empty() == !o.terminal)
     usage("plot: accepted: exactly one of --out PATH.svg|.png|.pdf and --terminal");
+  if (o.terminal && !o.size.empty())
+    usage("--size " + cut(o.size) + ": an image's size, and --terminal draws in the terminal at its own size; "
+          "accepted: --size with --out");
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
   int status = 0;
   const std::optional<Chart> chart = buildChart(o, io, env, status);
@@ -150,12 +166,13 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     io.out += env.utf8 ? drawn : asciiChart(drawn);
     return 0;
   }
-  const std::string error = writeFileAtomically(o.out, [&](const std::string& temporary) {
-    return writeChartImage(*chart, target.format, temporary, target.width, target.height);
-  });
-  if (error.empty()) return 0;
-  io.err += "korvane plot: --out " + oneLine(error) + "\n";
-  return kExitUsage;
+  std::string image;
+  const std::string reason = drawChartImage(*chart, target.format, target.width, target.height, image);
+  if (!reason.empty()) {
+    io.err += "korvane plot: " + oneLine(reason) + "\n";
+    return kExitFailure;
+  }
+  return writeResult(o, image, io);
 }
 
 }  // namespace korvane

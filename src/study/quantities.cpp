@@ -1,6 +1,7 @@
 #include "study/quantities.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 #include "base/failure_quantities.h"
@@ -42,11 +43,25 @@ const UnitRow& unitRow(Dimension d) {
   return kUnits[0];
 }
 
+// The float nearest `v`, when that is finite: a value past the largest float by less
+// than half its spacing rounds to it (so 3.4028235e+38, as the largest float is
+// written, reads back).
 std::optional<float> asFloat(double v) {
-  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
-  const float f = static_cast<float>(v);
-  if (!std::isfinite(f)) return std::nullopt;
-  return f;
+  constexpr double kPastLargest = static_cast<double>(FLT_MAX) + 0x1p103;  // FLT_MAX + half its spacing
+  if (!(std::fabs(v) < kPastLargest)) return std::nullopt;
+  return static_cast<float>(v);
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number of the text's shortest form: the float's for a float, the double's here.
+double shortestDouble(double v) {
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, v);
+  double back = 0;
+  std::from_chars(digits, written.ptr, back);
+  return back;
 }
 
 using O = OutputParameters;
@@ -164,21 +179,41 @@ std::string_view unitName(Dimension d, UnitSystem u) {
   return u == UnitSystem::Si ? r.si : r.us;
 }
 
-std::optional<float> toUnits(float model, Dimension d, UnitSystem u) {
-  if (u == UnitSystem::Us) return model;
-  return asFloat(static_cast<double>(model) * unitRow(d).toSi);
+std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
+  const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
+  return asFloat(toSi == 1.0 ? value : value / toSi);
 }
 
-// Of the floats next to the converted value, the one that converts back to the float
-// of the value given, when there is one: a span given as 10 m then reads back as 10 m.
-std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
-  const std::optional<float> given = asFloat(value);
-  if (u == UnitSystem::Us || !given) return given;
-  const std::optional<float> model = asFloat(value / unitRow(d).toSi);
-  if (!model) return model;
-  for (float candidate : {*model, std::nextafter(*model, HUGE_VALF), std::nextafter(*model, -HUGE_VALF)})
-    if (std::isfinite(candidate) && toUnits(candidate, d, u) == given) return candidate;
-  return model;
+// Of the decimals that read back (fromUnits) to the model's float, the one of fewest
+// digits nearest the exact conversion: a value given is shown as given (13 m, not
+// 12.999999), and what is shown reads back. In the model's units that is the float's
+// own shortest text.
+double shownValue(float model, Dimension d, UnitSystem u) {
+  const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
+  if (toSi == 1.0 || model == 0.0f || !std::isfinite(model)) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, model);
+    double back = 0;
+    std::from_chars(digits, written.ptr, back);
+    return back;
+  }
+  const double exact = static_cast<double>(model) * toSi;
+  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(exact))));
+  for (int digits = 1; digits <= 17; ++digits) {
+    // The decimal of `digits` digits nearest `exact`, as the double nearest it: one
+    // rounding from whole digits and an exact power of ten.
+    const int power = exponent - digits + 1;
+    if (power < -22 || power > 22) break;
+    const double scale = kPowersOfTen[power < 0 ? -power : power];
+    const double whole = std::nearbyint(power < 0 ? exact * scale : exact / scale);
+    const double rounded = power < 0 ? whole / scale : whole * scale;
+    if (fromUnits(rounded, d, u) == model) return rounded;
+  }
+  return shortestDouble(exact);
+}
+
+std::optional<float> toUnits(float model, Dimension d, UnitSystem u) {
+  return asFloat(shownValue(model, d, u));
 }
 
 std::span<const Quantity> inputQuantities() { return kInputs; }

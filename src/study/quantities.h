@@ -26,10 +26,15 @@ enum class Dimension : std::uint8_t {
 std::string_view unitName(Dimension d, UnitSystem u);
 // A heading or an axis label: `text`, then its unit in brackets when it has one.
 std::string withUnit(std::string_view text, Dimension d, UnitSystem u);
-// A model value (the dialogue's unit) in `u`, rounded to a float; a value given in
-// `u` as the model's float. Either is nothing when the result leaves the float range.
-std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
+// A value given in `u` as the model's float (the dialogue's unit): the nearest one, or
+// nothing when that is past the float range.
 std::optional<float> fromUnits(double value, Dimension d, UnitSystem u);
+// A model value as it is shown in `u`: the number of fewest decimal digits that
+// fromUnits reads back to the same float, so a value given is shown as it was given.
+// Not bound to the float range.
+double shownValue(float model, Dimension d, UnitSystem u);
+// The same as a float, for the charts; nothing past the float range.
+std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
 
 // The figures a design's sink and climb table gives, beyond its rows: the
 // calculator's (as the dialogue computes them) and those of the consistent table.

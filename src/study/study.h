@@ -27,6 +27,7 @@ struct StudyEnvironment {
 struct CommandIo {
   std::string out;
   std::string err;
+  bool closedPipe = false;  // the --out file was a pipe whose reader had gone
 };
 
 // Exit status of a command line that is not understood.
@@ -36,12 +37,12 @@ bool isStudyCommand(std::string_view word);
 
 // Runs one command; `args` starts with the command's name ("design", "study", "plot").
 // A file named by --out is written whole or not at all; everything else goes to `io`.
-// Returns the exit status: 0, 1 for a design that fails, 2 for a command line or design
-// file that is not understood or an output that cannot be written.
+// Returns the exit status: 0, 1 for a design that fails or an output that cannot be
+// written, 2 for a command line or design file that is not understood.
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env);
 
 // The program's entry for the commands: argv[1] is the command. Writes the output and
-// the messages; a closed output pipe ends the command quietly.
+// the messages; a closed output pipe ends the process by SIGPIPE, as the dialogue.
 int studyMain(int argc, char** argv);
 
 }  // namespace korvane

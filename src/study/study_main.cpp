@@ -41,17 +41,33 @@ StudyEnvironment environmentOfTerminal() {
 
 }  // namespace
 
+namespace {
+
+// A reader that has gone (a closed pipe) ends the process by SIGPIPE, quietly, as it
+// ends the dialogue and any program that writes to a pipe.
+void endByClosedPipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  std::raise(SIGPIPE);
+}
+
+}  // namespace
+
 int studyMain(int argc, char** argv) {
-  // A closed pipe is a write error, not a signal that kills the program.
+  // A closed pipe, and a file that passes the size limit (ulimit -f), are write errors
+  // the commands report, not signals that end the program mid-write.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
   const int status = runCommand(args, io, environmentOfTerminal());
   writeFully(STDERR_FILENO, io.err);
-  // A reader that has gone (a closed pipe) ends the command quietly.
-  if (!writeFully(STDOUT_FILENO, io.out) && errno != EPIPE) {
-    writeFully(STDERR_FILENO, "korvane " + args[0] + ": cannot write the output: " + std::strerror(errno) + "\n");
-    return kExitUsage;
+  if (io.closedPipe) endByClosedPipe();
+  if (!writeFully(STDOUT_FILENO, io.out)) {
+    const int error = errno;
+    if (error == EPIPE) endByClosedPipe();
+    // The dialogue's line for the same fault.
+    writeFully(STDERR_FILENO, std::string("korvane: cannot write the output: ") + std::strerror(error) + "\n");
+    return kExitFailure;
   }
   return status;
 }

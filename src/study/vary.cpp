@@ -1,5 +1,6 @@
 // --vary NAME=FROM:TO:STEP: a parameter over a range, in the units in force.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -9,14 +10,28 @@ namespace korvane {
 
 namespace {
 
+std::vector<std::string_view> variableNames() {
+  std::vector<std::string_view> names;
+  for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
+  return names;
+}
+
+// Text of a number in a message: the shortest that reads back.
+std::string numberText(double value) {
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, written.ptr);
+}
+
 Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
-  const std::string where = "--vary " + arg;
+  const std::string where = "--vary " + cut(arg);
   const std::size_t eq = arg.find('=');
   const std::string name = arg.substr(0, eq);
   const Quantity* q = findQuantity(name);
   if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableInputNames());
   if (q == nullptr || q->input == nullptr)
-    usage(where + ": " + name + ": not a parameter that can vary; accepted: " + variableInputNames());
+    usage({where, ": ", cut(name), ": not a parameter that can vary; ", q == nullptr ? didYouMean(name, variableNames()) : "",
+           "accepted: ", variableInputNames()});
   if (q->input == &InputParameters::CLmax && s.draft.S)
     usage(where + ": CLmax follows from S, Vs1 and W when S is given (" + s.draft.whereS +
           "); accepted: another parameter, or no S");
@@ -37,25 +52,36 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   double n[3];
   for (int i = 0; i < 3; ++i) {
     const std::optional<double> v = parseNumber(parts[i]);
-    if (!v) usage({where, ": \"", parts[i], "\" is not a number", accepted});
-    if (std::fabs(*v) > 3.4028234663852886e38) usage({where, ": ", parts[i], " is out of range", accepted});
+    if (!v) usage({where, ": \"", cut(parts[i]), "\" is not a number", accepted});
+    if (i < 2 && !fromUnits(*v, q->dimension, s.units)) usage({where, ": ", cut(parts[i]), " is out of range", accepted});
+    if (!std::isfinite(*v)) usage({where, ": ", cut(parts[i]), " is out of range", accepted});
     n[i] = *v;
   }
   const double from = n[0], to = n[1], step = n[2];
   if (step == 0) usage(where + ": the step is zero" + accepted);
   if (step < 0 || from > to) usage(where + ": the range runs backwards" + accepted);
   const double span = (to - from) / step;
-  if (!(span < static_cast<double>(maxPoints))) usage(where + ": the range has more than " + std::to_string(maxPoints) + " points" + accepted);
+  const std::string tooMany = where + ": the range has more than " + std::to_string(maxPoints) + " points" + accepted;
+  if (!(span < static_cast<double>(maxPoints) + 1)) usage(tooMany);
   // A point that lands a rounding error short of TO still counts.
   const auto count = static_cast<std::size_t>(std::floor(span + 1e-9)) + 1;
+  if (count > maxPoints) usage(tooMany);
   Vary v;
   v.quantity = q;
   for (std::size_t i = 0; i < count; ++i) {
     const double value = from + static_cast<double>(i) * step;
     const std::optional<float> model = fromUnits(value, q->dimension, s.units);
-    if (!model) usage({where, ": ", std::to_string(value), " is out of range", accepted});
-    v.shown.push_back(static_cast<float>(value));
+    if (!model) usage({where, ": ", numberText(value), " is out of range", accepted});
+    // Values a float cannot tell apart would give the same design twice.
+    if (i > 0 && *model == v.model.back()) {
+      const double spacing = shownValue(std::nextafter(*model, HUGE_VALF), q->dimension, s.units) -
+                             shownValue(*model, q->dimension, s.units);
+      usage({where, ": the step ", cut(parts[2]), " is finer than a float can tell apart (", numberText(value - step),
+             " and ", numberText(value), " are the same value); accepted: a STEP of at least ", numberText(spacing),
+             " here"});
+    }
     v.model.push_back(*model);
+    v.shown.push_back(static_cast<float>(shownValue(*model, q->dimension, s.units)));
   }
   return v;
 }

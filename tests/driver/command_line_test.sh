@@ -34,9 +34,10 @@ for args in "--frobnicate" "-x" "--help extra" "--version --help" "frob extra"; 
     _ "$err" "$bad"
 done
 
-# Output that cannot be written: one line on standard error and status 1, never 0.
+# Output that cannot be written: one line on standard error and status 1, never 0; the
+# same for the dialogue and the study commands.
 keys=$'\n\n\n\n\n\n\n\n\n\n\nn\nn\n'
-for case in "--help" "--version" "dialogue"; do
+for case in "--help" "--version" "dialogue" "design" "study --vary B=30:40:1" "plot --terminal" "design --help"; do
   args=$case; [[ $case == dialogue ]] && args=
   # shellcheck disable=SC2086
   err=$(cd "$build" && printf '%s' "$keys" | timeout 20 ./korvane $args 2>&1 >/dev/full); status=$?
@@ -47,6 +48,19 @@ for case in "--help" "--version" "dialogue"; do
   check "$case with standard output closed exits 1" test "$status" = 1
   check "$case with standard output closed says so" test "$err" = "korvane: cannot write the output: Bad file descriptor"
 done
+
+# A closed pipe ends both front ends the same way: by SIGPIPE (status 141), quietly.
+# (Outputs longer than a pipe holds, so that the reader has gone before the end.)
+err_file=$(mktemp)
+for case in "dialogue" "study --vary B=1:200000:1"; do
+  args=$case; [[ $case == dialogue ]] && args=
+  # shellcheck disable=SC2086
+  (cd "$build" && yes '' | timeout 20 ./korvane $args 2>"$err_file" | head -c 1 >/dev/null
+   exit "${PIPESTATUS[1]}"); status=$?
+  check "$case into a closed pipe ends by SIGPIPE" test "$status" = 141
+  check "$case into a closed pipe says nothing" test ! -s "$err_file"
+done
+rm -f "$err_file"
 
 # The other standard descriptors closed: a closed input has ended (a break, 130, right
 # after the title), a closed standard error changes nothing.

@@ -9,6 +9,7 @@
 #include <random>
 #include <regex>
 
+#include "study/command_line.h"
 #include "study/output.h"
 #include "study/plot.h"
 #include "study_support.h"
@@ -19,34 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::CommandRun;
 using test::jsonOf;
+using test::readText;
 using test::runCommand;
-
-// A folder of its own for the files a test writes.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "korvane-study-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name) << text;
-    return (path / name).string();
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> list;
-    for (const auto& e : fs::directory_iterator(path)) list.push_back(e.path().filename().string());
-    std::sort(list.begin(), list.end());
-    return list;
-  }
-};
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::TempDir;
 
 TEST(FloatText, EveryFloatReadsBackFromTheJsonItWrites) {
   std::mt19937 random(9);
@@ -65,6 +41,12 @@ TEST(FloatText, EveryFloatReadsBackFromTheJsonItWrites) {
   EXPECT_EQ(nlohmann::json(floatAsJsonNumber(1.4f)).dump(), "1.4");
 }
 
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
 // ---- bad inputs: one line naming the place and the name, what is accepted, status 2.
 
 struct BadInput {
@@ -75,7 +57,38 @@ struct BadInput {
 
 TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
   const std::vector<BadInput> cases = {
-      {{"design", "--set", "Vss1=40"}, "", "--set Vss1=40: Vss1: unknown name; accepted: Vs1, CLmax,"},
+      {{"design", "--set", "Vss1=40"}, "", "--set Vss1=40: Vss1: unknown name; did you mean Vs1? accepted: Vs1, CLmax,"},
+      {{"design", "--set", "vs1=40"}, "", "vs1: unknown name; did you mean Vs1? accepted:"},
+      {{"design", "--set", "Zebra=40"}, "", "Zebra: unknown name; accepted:"},
+      {{"study", "--vary", "b=30:40:1"}, "", "b: not a parameter that can vary; did you mean B? accepted:"},
+      {{"study", "--vary", "B=30:40:1", "--columns", "LDmx"}, "", "LDmx: unknown column; did you mean LDmax? accepted:"},
+      {{"plot", "--terminal", "--columns", "sinkc"}, "", "sinkc: not a column of the table; did you mean Sinkc?"},
+      // Empty values are refused, not taken as the defaults.
+      {{"design", "--out", ""}, "", "--out '': an empty value; accepted: --out PATH"},
+      {{"design", "--format", ""}, "", "--format '': an empty value; accepted: --format text|json|csv"},
+      {{"design", "--units", ""}, "", "--units '': an empty value"},
+      {{"design", "--kind", ""}, "", "--kind '': an empty value"},
+      {{"study", "--vary", "B=30:40:1", "--columns", ""}, "", "--columns '': an empty value"},
+      {{"design", ""}, "", "FILE '': an empty file name"},
+      {{"design", "--set", ""}, "", "--set '': an empty value"},
+      // A column named twice.
+      {{"study", "--vary", "B=30:40:1", "--columns", "S,LDmax,S"}, "", "--columns S,LDmax,S: S is named twice"},
+      {{"plot", "--terminal", "--columns", "RC,RC"}, "", "RC is named twice"},
+      // The option library's errors in the program's form.
+      {{"design", "--format", "json", "--format", "csv"}, "", "--format is given more than once; accepted: one --format text|json|csv"},
+      {{"design", "--format"}, "", "--format has no value; accepted: --format text|json|csv"},
+      {{"plot", "--format", "json"}, "", "--format: not an option of plot; accepted: FILE, --help, --set"},
+      {{"design", "one.toml", "two.toml"}, "", "two.toml: a second design file; accepted: one FILE"},
+      {{"design", "--table=maybe"}, "", "--table = maybe: --table takes no value; accepted: --table alone"},
+      {{"design", "--kind", "g", "--kind", "p"}, "", "--kind is given more than once; accepted: one --kind glider|powered"},
+      // Arguments quoted in a message: cut, and their control bytes escaped.
+      {{"design", "--kind", "gl\x01\nider"}, "", "--kind gl\\x01\\nider: accepted: glider, powered"},
+      {{"design", "--set", "W=" + std::string(500, '9') + "x"}, "", "... (503 bytes): W: \"9999"},
+      // Values as the program prints them read back; the limits are exact.
+      {{"study", "--vary", "B=40:50:1e-5"}, "", "the range has more than 1000000 points"},
+      {{"study", "--vary", "B=16777216:16777220:1"}, "",
+       "--vary B=16777216:16777220:1: the step 1 is finer than a float can tell apart (16777216 and 16777217 are the same value); accepted: a STEP of at least 2 here"},
+      {{"design", "--set", "W=3.402824e+38"}, "", "W: 3.402824e+38 is out of range; accepted: a number in LB, at most 3.4028235e+38"},
       {{"design", "--set", "W=heavy"}, "", "--set W=heavy: W: \"heavy\" is not a number; accepted: a number in LB"},
       {{"design", "--set", "W=1e39"}, "", "--set W=1e39: W: 1e39 is out of range"},
       {{"design", "--set", "W=1e400"}, "", "W: 1e400 is out of range"},
@@ -85,13 +98,30 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design", "--kind", "jet"}, "", "--kind jet: accepted: glider, powered"},
       {{"design", "--units", "imperial"}, "", "--units imperial: accepted: us, si"},
       {{"design", "--format", "xml"}, "", "--format xml: not a format; accepted: text, json, csv"},
-      {{"design", "--frobnicate"}, "", "--frobnicate; accepted: FILE, --help, --set"},
+      {{"design", "--frobnicate"}, "", "--frobnicate: not an option of design; accepted: FILE, --help, --set"},
       {{"design"}, "Vs1 = 40\nWspan = 3\n", ".toml:2: Wspan: unknown name; accepted:"},
       {{"design"}, "W = \"heavy\"\n", ".toml:1: W: \"heavy\" is not a number"},
       {{"design"}, "B = 1e39\n", ".toml:1: B: 1e+39 is out of range"},
       {{"design"}, "B = inf\n", ".toml:1: B: inf is out of range"},
       {{"design"}, "Vs1 = 40\nVs1 = 41\n", ".toml:2: not a TOML design file"},
       {{"design"}, "units = \"metric\"\n", ".toml:1: units: accepted: \"us\" or \"si\""},
+      // Several faults: the first by line is reported.
+      {{"design"}, "W = \"heavy\"\nB = \"long\"\n", ".toml:1: W: \"heavy\" is not a number"},
+      {{"design"}, "Wspan = 1\nunits = \"metric\"\n", ".toml:1: Wspan: unknown name; accepted"},
+      {{"design"}, "E = 1\nunits = 3\nWspan = 1\n", ".toml:2: units: accepted"},
+      // Values that are not numbers, named as what they are.
+      {{"design"}, "W = 1979-05-27\n", ".toml:1: W: 1979-05-27 is a date, not a number"},
+      {{"design"}, "W = 07:32:00\n", ".toml:1: W: 07:32:00 is a time, not a number"},
+      {{"design"}, "W = 1979-05-27T07:32:00Z\n", "is a date and time, not a number"},
+      {{"design"}, "B = true\n", ".toml:1: B: true is a boolean, not a number"},
+      {{"design"}, "B = [1, 2]\n", ".toml:1: B: array is an array, not a number"},
+      {{"design"}, "kind = true\n", ".toml:1: kind: accepted: \"glider\" or \"powered\""},
+      // Nesting beyond a flat file is refused before it is parsed.
+      {{"design"}, "Vs1 = 40\n" + repeated("a.", 50000) + "a = 1\n", ".toml:2: nested more than 8 levels deep"},
+      {{"design"}, "# deep\n\n[" + repeated("a.", 50000) + "a]\n", ".toml:3: nested more than 8 levels deep"},
+      {{"design"}, "B = " + repeated("[", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "B = " + repeated("{a=", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "B = = 3\n" + repeated("a.", 50000) + "a = 1\n", ".toml:1: not a TOML design file"},
       {{"design"}, "[wing]\nB = 3\n", ".toml:1: wing: unknown name"},
       {{"design", "/nonexistent/x.toml"}, "", "/nonexistent/x.toml: cannot read the design file"},
       {{"study"}, "", "accepted: at least one --vary"},
@@ -109,7 +139,9 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"study", "--vary", "B=30:40:1", "--columns", "S,Area"}, "", "--columns S,Area: Area: unknown column"},
       {{"plot", "--vary", "B=30:40:1"}, "", "plot: accepted: exactly one of --out"},
       {{"plot", "--out", "chart.gif"}, "", "--out chart.gif: not an image file name"},
-      {{"plot", "--out", "c.png", "--size", "10x10"}, "", "--size 10x10: accepted: WIDTHxHEIGHT"},
+      {{"plot", "--out", "c.png", "--size", "10x10"}, "", "--size 10x10: accepted: WIDTHxHEIGHT in pixels, whole numbers from 320x240 to 10000x10000 (default 800x600)"},
+      {{"plot", "--out", "c.png", "--size", "319x240"}, "", "--size 319x240: accepted:"},
+      {{"plot", "--terminal", "--size", "640x480"}, "", "--size 640x480: an image's size, and --terminal draws in the terminal"},
       {{"plot", "--terminal", "--columns", "V"}, "", "V: not a column of the table"},
   };
   for (const BadInput& c : cases) {
@@ -125,6 +157,26 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
     EXPECT_TRUE(run.io.err.starts_with("korvane " + c.args[0] + ": ")) << run.io.err;
     EXPECT_EQ(dir.names(), std::vector<std::string>{c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"bad.toml"}});
   }
+}
+
+TEST(Options, KindIsGliderOrPoweredOrTheirFirstLetterInAnyCase) {
+  for (const auto& [given, kind] : std::vector<std::pair<std::string, std::string>>{
+           {"glider", "glider"}, {"G", "glider"}, {"Glider", "glider"}, {"p", "powered"}, {"POWERED", "powered"}}) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(jsonOf(runCommand({"design", "--kind", given, "--format", "json"}))["kind"], kind);
+    EXPECT_EQ(jsonOf(runCommand({"design", "--set", "kind=" + given, "--format", "json"}))["kind"], kind);
+  }
+}
+
+TEST(Study, TheLimitOfDesignsIsExact) {
+  StudyEnvironment env;
+  env.maxStudyPoints = 12;
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:12:1"}, env).status, 0);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:13:1"}, env).status, 2);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=40:40.11:0.01"}, env).status, 0);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=40:40.12:0.01"}, env).status, 2);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:3:1", "--vary", "W=1:4:1"}, env).status, 0);
+  EXPECT_EQ(runCommand({"study", "--vary", "B=1:3:1", "--vary", "W=1:5:1"}, env).status, 2);
 }
 
 // ---- failing designs
@@ -214,6 +266,88 @@ TEST(Units, SiValuesGoInAndComeOutAsGiven) {
   // The same design as the US defaults, so the same wing area, converted.
   EXPECT_NEAR(si["outputs"]["S"]["value"].get<double>(), us["outputs"]["S"]["value"].get<double>() * 0.09290304, 1e-3);
   EXPECT_NEAR(si["outputs"]["LDmax"]["value"].get<double>(), us["outputs"]["LDmax"]["value"].get<double>(), 1e-3);
+}
+
+// The value a format shows for a symbol: the JSON's number as written, the CSV's cell
+// under its heading, the text's figure on its line.
+std::string shownIn(const std::string& output, const std::string& format, const std::string& symbol) {
+  std::istringstream in(output);
+  std::string line;
+  if (format == "json") {
+    const nlohmann::json j = nlohmann::json::parse(output);
+    for (const char* group : {"inputs", "outputs"})
+      if (j[group].contains(symbol)) return j[group][symbol]["value"].dump();
+    return "?";
+  }
+  if (format == "csv") {
+    std::getline(in, line);
+    const std::vector<std::string> heads = splitList(line);
+    std::string row;
+    std::getline(in, row);
+    const std::vector<std::string> cells = splitList(row);
+    for (std::size_t i = 0; i < heads.size(); ++i)
+      if (heads[i] == symbol || heads[i].starts_with(symbol + " (")) return cells[i];
+    return "?";
+  }
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first, value;
+    if (words >> first >> value && first == symbol) return value;
+  }
+  return "?";
+}
+
+TEST(Units, AValueGivenIsShownAsGivenInEveryFormatAndReadsBack) {
+  struct Case {
+    std::vector<std::string> sets;
+    std::string symbol;
+    std::string text;  // as the text and CSV show it; the JSON's number reads the same
+  };
+  const std::vector<Case> cases = {
+      {{"B=13"}, "B", "13"},
+      {{"B=11"}, "B", "11"},
+      {{"W=317.5"}, "W", "317.5"},
+      {{"Vs1=70.1"}, "Vs1", "70.1"},
+      {{"Dp=1650", "kind=powered"}, "Dp", "1650"},
+      {{"ALT=3000"}, "ALT", "3000"},
+      // The largest float in the model's units, as it is written.
+      {{"CLmax=3.4028235e+38"}, "CLmax", "3.4028235e+38"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string format : {"text", "csv", "json"}) {
+      SCOPED_TRACE(c.sets[0] + " " + format);
+      std::vector<std::string> args = {"design", "--units", "si", "--format", format};
+      for (const std::string& set : c.sets) args.insert(args.end(), {"--set", set});
+      const CommandRun run = runCommand(args);
+      ASSERT_NE(run.status, 2) << run.io.err;
+      if (run.status != 0) continue;  // the design fails, but its value was read
+      const std::string shown = shownIn(run.io.out, format, c.symbol);
+      if (format == "json") {
+        EXPECT_EQ(nlohmann::json::parse(shown).get<double>(), std::stod(c.text));
+      } else {
+        EXPECT_EQ(shown, c.text);
+      }
+    }
+  }
+  // Every value a design shows in SI, given back, is the same design.
+  const nlohmann::json first = jsonOf(runCommand({"design", "--units", "si", "--kind", "powered", "--format", "json"}));
+  std::vector<std::string> again = {"design", "--units", "si", "--kind", "powered", "--format", "json"};
+  for (const auto& [name, q] : first["inputs"].items()) again.insert(again.end(), {"--set", name + "=" + q["value"].dump()});
+  EXPECT_EQ(jsonOf(runCommand(again)), first);
+  // A varied value too, in every format.
+  const CommandRun varied = runCommand({"study", "--units", "si", "--vary", "B=11:13:1", "--columns", "B"});
+  EXPECT_EQ(varied.io.out, "B (m),failure\n11,\n12,\n13,\n");
+  const nlohmann::json rows = jsonOf(runCommand({"study", "--units", "si", "--vary", "B=11:13:1", "--format", "json"}))["rows"];
+  EXPECT_EQ(rows[2]["B"].dump(), "13.0");
+}
+
+TEST(Units, AValuePastTheFloatRangeInSiIsWrittenNotLeftOut) {
+  const nlohmann::json j =
+      jsonOf(runCommand({"design", "--units", "si", "--set", "CLmax=2.8e37", "--format", "json"}));
+  ASSERT_TRUE(j["outputs"]["W/S"]["value"].is_number()) << j["outputs"]["W/S"];
+  EXPECT_GT(j["outputs"]["W/S"]["value"].get<double>(), 3.4028235e+38);
+  const CommandRun csv = runCommand({"design", "--units", "si", "--set", "CLmax=2.8e37", "--format", "csv"});
+  EXPECT_NE(shownIn(csv.io.out, "csv", "W/S"), "");
 }
 
 TEST(Units, ADesignFileSaysItsOwnUnits) {
@@ -349,10 +483,11 @@ TEST(OutFile, WrittenWholeBesideNothingElseAndOnlyOnSuccess) {
   withOut.insert(withOut.end(), {"--columns", "Nope"});
   EXPECT_EQ(runCommand(withOut).status, 2);
   EXPECT_EQ(readText(target), toStdout.io.out);
-  // A folder that does not exist: one line, status 2, nothing left behind.
-  const CommandRun missing = runCommand({"design", "--out", (dir.path / "no" / "x.txt").string()});
-  EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.io.err.find("cannot create the output file"), std::string::npos);
+  // A folder that does not exist: one line, status 1, nothing left behind.
+  const std::string missingPath = (dir.path / "no" / "x.txt").string();
+  const CommandRun missing = runCommand({"design", "--out", missingPath});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.io.err, "korvane design: cannot write the output: " + missingPath + ": No such file or directory\n");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"study.csv"});
 }
 

@@ -59,10 +59,31 @@ cmp -s "$work/out/s.csv" <("$korvane" study --vary B=30:40:1) || cmp -s "$work/o
 check "an interrupted run leaves a whole file" test $? = 0
 check "and no temporary file" test "$(ls "$work/out")" = s.csv
 
-# A closed pipe ends the command quietly.
+# The file-size limit (ulimit -f): one line, status 1, the old file kept and no
+# temporary file; the same limit on standard output is the same error.
+(ulimit -f 1; "$korvane" study --vary B=1:5000:1 --out "$work/out/s.csv" 2>"$work/err"); status=$?
+check "past the file-size limit --out exits 1" test "$status" = 1
+check "with one line naming the file" test "$(cat "$work/err")" = \
+  "korvane study: cannot write the output: $work/out/s.csv: File too large"
+check "and the old file is whole" cmp -s "$work/out/s.csv" <("$korvane" study --vary B=30:40:1)
+check "and no temporary file is left" test "$(ls "$work/out")" = s.csv
+(ulimit -f 1; "$korvane" study --vary B=1:5000:1 >"$work/big.csv" 2>"$work/err"); status=$?
+check "past the file-size limit on standard output exits 1" test "$status" = 1
+check "with the dialogue's line" test "$(cat "$work/err")" = "korvane: cannot write the output: File too large"
+
+# A FIFO named by --out is written in place, for the plot's image too.
+mkfifo "$work/fifo.svg"
+timeout 20 cat "$work/fifo.svg" >"$work/from-fifo.svg" & reader=$!
+"$korvane" plot --out "$work/fifo.svg"; status=$?
+wait "$reader"
+check "plot --out a FIFO exits 0" test "$status" = 0
+check "and its reader gets the image" grep -q "<svg" "$work/from-fifo.svg"
+check "and the FIFO is still one" test -p "$work/fifo.svg"
+
+# A closed pipe ends the command as it ends the dialogue: by SIGPIPE, quietly.
 "$korvane" study --vary B=1:200000:1 2>"$work/err" | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
-check "a closed pipe ends quietly" bash -c '[[ $0 == 0 && ! -s "$1" ]]' "$status" "$work/err"
+check "a closed pipe ends by SIGPIPE with nothing said" bash -c '[[ $0 == 141 && ! -s "$1" ]]' "$status" "$work/err"
 
 # The terminal chart follows the locale's character set: braille only in UTF-8.
 LC_ALL=C "$korvane" plot --kind powered --terminal >"$work/chart.txt"; status=$?
