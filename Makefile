@@ -101,6 +101,7 @@ bench: deps
 	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 	build-bench/bench/design_bench
 	build-bench/bench/study_bench
+	build-bench/bench/study_parallel_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 

@@ -12,7 +12,7 @@ namespace {
 
 void BM_study10000DesignsWithTables(benchmark::State& state) {
   const std::vector<std::string> args = {"study", "--kind", "powered", "--vary", "B=30:49.8:0.2",
-                                         "--vary", "W=600:798:2", "--format", "csv"};
+                                         "--vary", "W=600:798:2", "--format", "csv", "--jobs", "1"};
   const StudyEnvironment env;
   std::size_t designs = 0;
   for (auto _ : state) {

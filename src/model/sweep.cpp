@@ -152,4 +152,13 @@ SweepEvent nextSweepRow(SweepState& s, const InputParameters& in, OutputParamete
   return SweepEvent::Row;
 }
 
+SweepRow sweepRowAt(float V, const InputParameters& in, const OutputParameters& out) {
+  SweepState s;
+  s.V = V;
+  computeSink(s, out);
+  computeEta(s, in, out);
+  s.RC = storeFloat(wide(out.RCstar) * wide(s.Eta) - wide(s.Sink), sweep(18));
+  return {s.V, s.RC, s.Eta, s.Sink, 0.0f};
+}
+
 }  // namespace korvane

@@ -74,4 +74,9 @@ SweepState startSweep(const InputParameters& in);
 SweepEvent nextSweepRow(SweepState& state, const InputParameters& in, OutputParameters& out,
                         SweepRow& row);
 
+// Steps 12-18 at any airspeed: the V, RC, Eta and Sink that a row of the sweep computes
+// at `V` (Re is left 0: it needs the sweep's Sigma). The curves through the rows are
+// searched on these formulas between the rows.
+SweepRow sweepRowAt(float V, const InputParameters& in, const OutputParameters& out);
+
 }  // namespace korvane

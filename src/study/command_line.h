@@ -3,14 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "study/design_input.h"
 #include "study/evaluate.h"
 #include "study/output.h"
+#include "study/output_stream.h"
+#include "study/parallel.h"
 #include "study/quantities.h"
 #include "study/study.h"
 
@@ -21,7 +25,7 @@ struct Options {
   std::string file;
   std::vector<std::string> sets;
   std::vector<std::string> varies;
-  std::string kind, units, format, out, columns, size;  // size: empty for the default
+  std::string kind, units, format, out, columns, jobs, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
 };
@@ -46,9 +50,28 @@ std::vector<std::string_view> columnSymbols();
 struct Setup {
   DesignDraft draft;
   UnitSystem units = UnitSystem::Us;
+  // A glider's engine figures that the file or --set gave: a glider takes its own
+  // values, so these are not used (each named by its place, "--set BHP=40").
+  std::vector<std::string> unused;
 };
 
 Setup setUp(const Options& o);
+// One line on standard error naming the figures the design does not use, if any; said
+// once the command has done its work (a failure stays the one line of its status).
+void noteUnused(const Options& o, const Setup& s, CommandIo& io);
+
+// A column the design's kind does not have ("RCc is a powered aircraft's; this design
+// is a glider") is refused with status 2.
+void requireKind(const Options& o, std::string_view name, Shown shown, bool glider);
+
+// --jobs: the threads a study's designs are computed on (default: the machine's cores).
+unsigned jobsOf(const Options& o, const StudyEnvironment& env);
+constexpr unsigned kMaxJobs = 256;
+
+// Writes a command's output where it goes (--out, the output descriptor, or `io.out`)
+// as `write` produces it; `write` returns false to stop (a write has failed). Returns
+// 0, or 2 when the --out file cannot be written.
+int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write);
 
 // A parameter over a range: the values as given and in the model's units.
 struct Vary {
@@ -60,21 +83,28 @@ struct Vary {
 // Every --vary of the command line, checked against each other and the study's limit.
 std::vector<Vary> parseVaries(const Options& o, const Setup& s, const StudyEnvironment& env);
 
-// Every combination, the first --vary outermost: `each(design, i, j)` with the indices
-// of the values of the first and the second --vary; with `estimate` each has its
-// performance estimate.
-template <class Each>
-void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, bool estimate, Each&& each) {
-  const std::size_t outer = varies[0].model.size();
-  const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
-  DesignDraft draft = s.draft;
-  for (std::size_t i = 0; i < outer; ++i) {
-    draft.input.*varies[0].quantity->input = varies[0].model[i];
-    for (std::size_t j = 0; j < inner; ++j) {
-      if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
-      each(evaluateDesign(finishDesign(draft), table, estimate ? &s.draft.estimate : nullptr), i, j);
-    }
-  }
+// The combinations of the --vary values, the first --vary outermost: their number, the
+// indices of combination k in the first and the second --vary, and its design.
+std::size_t designCount(const std::vector<Vary>& varies);
+std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varies, std::size_t k);
+InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k);
+
+// Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
+// to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in
+// the order of the combinations, and returns false to stop. With `estimate` each
+// design has its performance estimate.
+template <class Piece, class Each, class Take>
+void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, bool estimate, unsigned jobs,
+                   Each&& each, Take&& take) {
+  forEachBlockInOrder(
+      designCount(varies), jobs,
+      [&](std::size_t begin, std::size_t end) {
+        Piece piece{};
+        for (std::size_t k = begin; k < end; ++k)
+          each(evaluateDesign(designAt(s, varies, k), table, estimate ? &s.draft.estimate : nullptr), k, piece);
+        return piece;
+      },
+      [&](Piece&& piece) { return take(std::move(piece)); });
 }
 
 // Writes a command's result to the file --out names, or to the output. Returns the

@@ -2,6 +2,8 @@
 // study's columns and its rows, and where a result is written.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "study/command_line.h"
@@ -29,13 +31,16 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
                "accepted: ", acceptedColumns()});
       if (std::find(list.begin(), list.end(), q) != list.end())
         usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
+      requireKind(o, name, q->shown, glider);
       list.push_back(q);
     }
     return list;
   }
   for (const Vary& v : varies) list.push_back(v.quantity);
+  // A powered design's climb is the consistent one, where power available meets power
+  // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
   std::vector<const char*> names = {"S", "W/S", "AR", "Vmins", "RSmin", "LDmax", "THPm"};
-  if (!glider) names.insert(names.end(), {"RCstar", "RCmax", "V@RCmax", "FP", "WV2"});
+  if (!glider) names.insert(names.end(), {"RCstar", "RCcmax", "V@RCcmax", "V@RCc0", "FP", "WV2"});
   for (const char* name : names) {
     const Quantity* q = findQuantity(name);
     if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
@@ -64,18 +69,94 @@ Setup setUp(const Options& o) {
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
   applyDesignFile(s.draft, file, s.units);
-  for (const std::string& set : o.sets) applyAssignment(s.draft, parseSetArgument(set), s.units);
+  std::vector<Assignment> sets;
+  for (const std::string& set : o.sets) {
+    sets.push_back(parseSetArgument(set));
+    applyAssignment(s.draft, sets.back(), s.units);
+  }
   if (!o.kind.empty()) {
     const std::optional<bool> glider = parseKind(o.kind);
     if (!glider) usage("--kind " + cut(o.kind) + ": accepted: glider, powered (or g, p; in any case)");
     s.draft.glider = *glider;
   }
+  if (s.draft.glider) {
+    for (const std::vector<Assignment>* list : {&file.assignments, &sets})
+      for (const Assignment& a : *list) {
+        const Quantity* q = findQuantity(a.name);
+        if (q != nullptr && q->input != nullptr && q->shown == Shown::Powered)
+          s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
+      }
+  }
   return s;
+}
+
+void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
+  if (s.unused.empty()) return;
+  std::string list;
+  for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
+  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+}
+
+void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
+  if (shownFor(shown, glider)) return;
+  const bool powers = shown == Shown::Powered;
+  usage({"--columns ", o.columns, ": ", name, " is a ", powers ? "powered aircraft's" : "glider's",
+         "; this design is a ", glider ? "glider" : "powered aircraft", "; accepted: --kind ",
+         powers ? "powered" : "glider", ", or a column of a ", glider ? "glider" : "powered aircraft"});
+}
+
+unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
+  if (o.jobs.empty()) return std::clamp(env.cores, 1u, kMaxJobs);
+  const std::optional<double> n = parseNumber(o.jobs);
+  if (!n || *n < 1 || *n > kMaxJobs || *n != std::floor(*n))
+    usage("--jobs " + cut(o.jobs) + ": accepted: a whole number from 1 to " + std::to_string(kMaxJobs));
+  return static_cast<unsigned>(*n);
+}
+
+int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write) {
+  if (o.out.empty()) {
+    OutputStream out;
+    if (io.outFd >= 0) out.fd = io.outFd;
+    else out.text = &io.out;
+    write(out);
+    flush(out);
+    io.outError = out.error;
+    return 0;
+  }
+  OutFile file;
+  std::string error = openOutFile(o.out, file);
+  if (error.empty()) {
+    OutputStream out;
+    out.file = &file;
+    write(out);
+    if (!flush(out)) error = out.failure;
+  }
+  if (error.empty()) error = commitOutFile(file);
+  if (error.empty()) return 0;
+  return cannotWrite(o, error, file.error, io);
+}
+
+std::size_t designCount(const std::vector<Vary>& varies) {
+  return varies[0].model.size() * (varies.size() > 1 ? varies[1].model.size() : 1);
+}
+
+std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varies, std::size_t k) {
+  const std::size_t inner = varies.size() > 1 ? varies[1].model.size() : 1;
+  return {k / inner, k % inner};
+}
+
+InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
+  const auto [i, j] = combinationAt(varies, k);
+  DesignDraft draft = s.draft;
+  draft.input.*varies[0].quantity->input = varies[0].model[i];
+  if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
+  return finishDesign(draft);
 }
 
 std::vector<std::string_view> columnSymbols() {
   std::vector<std::string_view> names;
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
     for (const Quantity& q : group) names.push_back(q.symbol);
   return names;
 }
@@ -102,16 +183,7 @@ std::vector<std::string> splitList(const std::string& text) {
 }
 
 int writeResult(const Options& o, std::string_view text, CommandIo& io) {
-  if (o.out.empty()) {
-    io.out += text;
-    return 0;
-  }
-  OutFile file;
-  std::string error = openOutFile(o.out, file);
-  if (error.empty()) error = writeOutFile(file, text);
-  if (error.empty()) error = commitOutFile(file);
-  if (error.empty()) return 0;
-  return cannotWrite(o, error, file.error, io);
+  return writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
 }
 
 int cannotWrite(const Options& o, const std::string& reason, int error, CommandIo& io) {
@@ -134,7 +206,10 @@ int runDesign(const Options& o, CommandIo& io) {
   const Setup s = setUp(o);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
   if (r.failure) return designFails(o, *r.failure, io);
-  return writeResult(o, formatDesign(r, s.units, format), io);
+  const std::string text = formatDesign(r, s.units, format);
+  const int status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+  if (status == 0) noteUnused(o, s, io);
+  return status;
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
@@ -143,15 +218,22 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.varies.empty()) usage("study: accepted: at least one --vary NAME=FROM:TO:STEP");
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
-  // Each row is appended to the text as it is computed: a study keeps no designs, only
-  // the text it writes at the end.
-  std::string text = studyHeader(columns, s.draft.glider, s.units, format);
-  std::size_t rows = 0;
-  forEachDesign(s, varies, needsTable(columns), needsEstimate(columns), [&](const DesignResult& r, std::size_t, std::size_t) {
-    appendStudyRow(text, columns, r, rows++, s.units, format);
+  const unsigned jobs = jobsOf(o, env);
+  // The rows are written as they are computed, in order: a study keeps no designs, only
+  // the rows of the blocks not yet written.
+  const int status = writeOutput(o, io, [&](OutputStream& out) {
+    if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
+    bool writing = true;
+    forEachDesign<std::string>(
+        s, varies, needsTable(columns), needsEstimate(columns), jobs,
+        [&](const DesignResult& r, std::size_t k, std::string& text) {
+          appendStudyRow(text, columns, r, k, s.units, format);
+        },
+        [&](std::string&& text) { return writing = put(out, text); });
+    if (writing) put(out, studyFooter(designCount(varies), format));
   });
-  text += studyFooter(rows, format);
-  return writeResult(o, text, io);
+  if (status == 0) noteUnused(o, s, io);
+  return status;
 }
 
 }  // namespace korvane

@@ -12,37 +12,52 @@ namespace korvane {
 
 namespace {
 
-// The first row with the largest (or, with `least`, the smallest) value of a column.
-const TableRow* extremeRow(const std::vector<TableRow>& rows, float TableRow::*field, bool least) {
-  const TableRow* best = nullptr;
-  for (const TableRow& r : rows)
-    if (best == nullptr || (least ? r.*field < best->*field : r.*field > best->*field)) best = &r;
-  return best;
-}
-
-void markExtreme(const DesignResult& r, float TableRow::*field, bool least, std::optional<float>& value,
+// The first row with the largest value of a column of the calculator's table.
+void markLargest(const DesignResult& r, float TableRow::*field, std::optional<float>& value,
                  std::optional<float>& speed) {
-  const TableRow* row = extremeRow(r.rows, field, least);
-  if (row == nullptr) return;
-  value = row->*field;
-  speed = row->V;
+  const TableRow* best = nullptr;
+  for (const TableRow& row : r.rows)
+    if (best == nullptr || row.*field > best->*field) best = &row;
+  if (best == nullptr) return;
+  value = best->*field;
+  speed = best->V;
 }
 
-void computeFigures(DesignResult& r, std::optional<float> zeroClimb) {
+// The consistent table's figures, on its curve: each airspeed once, in rising order.
+void computeConsistentFigures(DesignResult& r, std::vector<ConsistentRow> curve) {
+  if (curve.empty()) return;
+  std::stable_sort(curve.begin(), curve.end(), [](const ConsistentRow& a, const ConsistentRow& b) { return a.V < b.V; });
   TableFigures& f = r.figures;
-  markExtreme(r, &TableRow::RC, false, f.RCmax, f.VatRCmax);
-  if (!r.rows.empty()) f.Vlast = r.rows.back().V;
+  if (r.input.glider == 0.0f) {
+    const ConsistentRow best = bestClimb(curve, r.input, r.output);
+    f.RCcmax = best.RC;
+    f.VatRCcmax = best.V;
+    f.VatRCc0 = zeroClimbSpeed(curve, r.input, r.output);
+  } else {
+    const ConsistentRow sink = leastSink(curve, r.input, r.output);
+    f.Sinkcmin = sink.Sink;
+    f.VatSinkcmin = sink.V;
+    const ConsistentRow glide = bestGlide(curve, r.input, r.output);
+    f.LDcmax = glide.LD;
+    f.VatLDcmax = glide.V;
+  }
+}
+
+void computeFigures(DesignResult& r, std::vector<ConsistentRow> curve) {
+  TableFigures& f = r.figures;
+  markLargest(r, &TableRow::RC, f.RCmax, f.VatRCmax);
+  // A table that stopped has no last row where the climb rate runs out.
   if (r.stop == SweepStop::None) {
+    if (!r.rows.empty()) f.Vlast = r.rows.back().V;
     f.FP = r.output.FP;
     f.WV2 = r.output.WV2;
   }
   if (r.consistentFailure) return;
-  if (r.input.glider == 0.0f) {
-    markExtreme(r, &TableRow::RCc, false, f.RCcmax, f.VatRCcmax);
-    f.VatRCc0 = zeroClimb;
-  } else {
-    markExtreme(r, &TableRow::Sinkc, true, f.Sinkcmin, f.VatSinkcmin);
-    markExtreme(r, &TableRow::LDc, false, f.LDcmax, f.VatLDcmax);
+  try {
+    computeConsistentFigures(r, std::move(curve));
+  } catch (const Failure& failure) {
+    r.consistentFailure = failure;
+    f.RCcmax = f.VatRCcmax = f.VatRCc0 = f.Sinkcmin = f.VatSinkcmin = f.LDcmax = f.VatLDcmax = std::nullopt;
   }
 }
 
@@ -64,7 +79,7 @@ void computeTable(DesignResult& r) {
   r.tabled = true;
   SweepState state = startSweep(r.input);
   SweepRow row{};
-  std::vector<ConsistentRow> consistent;
+  std::vector<ConsistentRow> curve;  // the consistent rows, the repeated first row left out
   for (;;) {
     const SweepEvent event = nextSweepRow(state, r.input, r.output, row);
     if (event == SweepEvent::End) break;
@@ -72,20 +87,20 @@ void computeTable(DesignResult& r) {
       r.stop = state.stop;
       break;
     }
+    // The calculator returns to its first airspeed when that is a multiple of the step.
+    const bool repeat = !r.rows.empty() && r.rows.back().V == row.V;
     ConsistentRow c;
     if (!r.consistentFailure) {
       try {
         c = consistentRow(row, r.input, r.output);
-        consistent.push_back(c);
+        if (!repeat) curve.push_back(c);
       } catch (const Failure& f) {
         r.consistentFailure = f;
       }
     }
-    r.rows.push_back({row.V, row.RC, row.Eta, row.Sink, row.Re, c.Sink, c.RC, c.LD});
+    r.rows.push_back({row.V, row.RC, row.Eta, row.Sink, row.Re, c.Sink, c.RC, c.LD, repeat});
   }
-  const std::optional<float> zero =
-      r.input.glider == 0.0f && !r.consistentFailure ? zeroClimbSpeed(consistent) : std::nullopt;
-  computeFigures(r, zero);
+  computeFigures(r, std::move(curve));
 }
 
 }  // namespace
@@ -130,8 +145,8 @@ std::string_view quantityReason(const Quantity& q, const DesignResult& r) {
 }
 
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r) {
-  if (c.consistent && r.consistentFailure) return std::nullopt;
-  if (c.estimate && std::isnan(row.*c.field)) return std::nullopt;
+  if (c.consistent && (r.consistentFailure || row.repeat)) return std::nullopt;
+  if (c.estimate && (row.repeat || std::isnan(row.*c.field))) return std::nullopt;
   return row.*c.field;
 }
 

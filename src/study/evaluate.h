@@ -42,7 +42,7 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
 std::string_view quantityReason(const Quantity& q, const DesignResult& r);
 
 // The value of a column in a row of the design's table; nothing for a consistent
-// column when the consistent table failed.
+// column when the consistent table failed, or in the repeated first row.
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r);
 
 }  // namespace korvane

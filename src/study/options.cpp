@@ -51,10 +51,14 @@ void addOptions(CLI::App& app, Options& o) {
         ->type_size(1)->allow_extra_args(false);
   if (c == "design") app.add_flag("--table", o.table, "add the sink and climb table, FP and WV2");
   if (c != "plot") app.add_option("--format", o.format, c == "design" ? "text|json|csv (default text)" : "csv|json|text (default csv)");
-  if (c != "design")
+  if (c != "design") {
     app.add_option("--columns", o.columns,
                    c == "study" ? "NAME,NAME,...: the columns (report quantities and table figures)"
-                                : "a study's column (default LDmax), or a design's table columns NAME,NAME,...");
+                                : "a study's column (default: the first of RCcmax, FP, RSmin, LDmax (a glider: Sinkcmin, "
+                                  "LDcmax, RSmin, LDmax) that depends on every varied parameter), or a design's table "
+                                  "columns NAME,NAME,...");
+    app.add_option("--jobs", o.jobs, "N: compute the designs on N threads (default: the machine's cores; 1: one thread)");
+  }
   app.add_option("--out", o.out, c == "plot" ? "PATH.svg|.png|.pdf: the image file" : "PATH: write to this file, not stdout");
   if (c == "plot") {
     app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");

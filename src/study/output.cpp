@@ -88,24 +88,47 @@ Json columnJson(std::string_view symbol, std::string_view description, Dimension
               {"description", std::string(description)}};
 }
 
+// The one JSON layout of a design and a study: an object whose members stand on lines
+// of their own, two blanks in, each value as nlohmann-json writes it: indented (a
+// design's) or on one line (a study's columns). A study's rows are an array written
+// one element a line as the rows are computed. Laid out so, a design is what
+// nlohmann-json's dump(2) writes.
+std::string jsonMember(bool first, std::string_view key, const Json& value, bool indented) {
+  std::string text = first ? "{\n  " : ",\n  ";
+  text += Json(key).dump() + ": ";
+  if (!indented) return text + value.dump();
+  // Strings are escaped, so every line end of the dump is one of its layout.
+  for (char ch : value.dump(2)) {
+    text += ch;
+    if (ch == '\n') text += "  ";
+  }
+  return text;
+}
+std::string jsonArrayOpen(std::string_view key) { return ",\n  " + Json(key).dump() + ": ["; }
+std::string jsonElement(bool first, const Json& value) { return (first ? "\n    " : ",\n    ") + value.dump(); }
+std::string jsonArrayClose(bool empty) { return empty ? "]" : "\n  ]"; }
+constexpr std::string_view kJsonEnd = "\n}\n";
+
+constexpr std::string_view kRowDescription = "the row's place in the calculator's table, from 1";
+
 std::string designJson(const DesignResult& r, UnitSystem u) {
-  Json j;
-  j["kind"] = std::string(kindName(r.input));
-  j["units"] = std::string(unitsName(u));
-  j["inputs"] = Json::object();
-  j["outputs"] = Json::object();
+  Json inputs = Json::object();
+  Json outputs = Json::object();
   for (const Quantity* q : designQuantities(r, false))
-    j[q->input != nullptr ? "inputs" : "outputs"][std::string(q->symbol)] = quantityJson(*q, r, u);
-  if (r.estimate) j["estimate"] = estimateJson(r, u);
+    (q->input != nullptr ? inputs : outputs)[std::string(q->symbol)] = quantityJson(*q, r, u);
+  std::string text = jsonMember(true, "kind", std::string(kindName(r.input)), true) +
+                     jsonMember(false, "units", std::string(unitsName(u)), true) +
+                     jsonMember(false, "inputs", inputs, true) + jsonMember(false, "outputs", outputs, true);
+  if (r.estimate) text += jsonMember(false, "estimate", estimateJson(r, u), true);
   if (r.tabled) {
-    Json& t = j["table"];
+    Json t;
     const std::vector<const TableColumn*> columns = designColumns(r);
-    t["columns"] = Json::array();
+    t["columns"] = Json::array({columnJson("row", kRowDescription, Dimension::None, u)});
     for (const TableColumn* c : columns) t["columns"].push_back(columnJson(c->symbol, c->description, c->dimension, u));
     t["rows"] = Json::array();
-    for (const TableRow& row : r.rows) {
-      Json values = Json::array();
-      for (const TableColumn* c : columns) values.push_back(jsonValue(cellValue(*c, row, r), c->dimension, u));
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+      Json values = Json::array({i + 1});
+      for (const TableColumn* c : columns) values.push_back(jsonValue(cellValue(*c, r.rows[i], r), c->dimension, u));
       t["rows"].push_back(std::move(values));
     }
     t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(stopReason(r.stop));
@@ -113,8 +136,9 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
     Json& figures = t["figures"] = Json::object();
     for (const Quantity* q : designQuantities(r, true))
       if (q->figure != nullptr) figures[std::string(q->symbol)] = quantityJson(*q, r, u);
+    text += jsonMember(false, "table", t, true);
   }
-  return j.dump(2) + "\n";
+  return text + std::string(kJsonEnd);
 }
 
 std::string csvField(std::string_view text) {
@@ -148,12 +172,14 @@ std::string designCsv(const DesignResult& r, UnitSystem u) {
     header.push_back(withUnit(q->symbol, q->dimension, u));
     fixed.push_back(valueText(quantityValue(*q, r), q->dimension, u));
   }
+  if (r.tabled) header.emplace_back("row");
   for (const TableColumn* c : columns) header.push_back(withUnit(c->symbol, c->dimension, u));
   std::string text = csvLine(header);
   if (!r.tabled || r.rows.empty()) return text + csvLine(fixed);
-  for (const TableRow& row : r.rows) {
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
     std::vector<std::string> cells = fixed;
-    for (const TableColumn* c : columns) cells.push_back(valueText(cellValue(*c, row, r), c->dimension, u));
+    cells.push_back(std::to_string(i + 1));
+    for (const TableColumn* c : columns) cells.push_back(valueText(cellValue(*c, r.rows[i], r), c->dimension, u));
     text += csvLine(cells);
   }
   return text;
@@ -192,15 +218,15 @@ std::string quantityLines(const std::vector<const Quantity*>& list, const Design
 
 std::string tableText(const DesignResult& r, UnitSystem u) {
   const std::vector<const TableColumn*> columns = designColumns(r);
-  std::vector<std::vector<std::string>> rows(2);
+  std::vector<std::vector<std::string>> rows = {{"row"}, {""}};
   for (const TableColumn* c : columns) {
     rows[0].push_back(std::string(c->symbol));
     rows[1].push_back(std::string(unitName(c->dimension, u)));
   }
-  for (const TableRow& row : r.rows) {
-    rows.emplace_back();
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    rows.push_back({std::to_string(i + 1)});
     for (const TableColumn* c : columns) {
-      const std::string v = valueText(cellValue(*c, row, r), c->dimension, u);
+      const std::string v = valueText(cellValue(*c, r.rows[i], r), c->dimension, u);
       rows.back().push_back(v.empty() ? "-" : v);
     }
   }
@@ -215,7 +241,10 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
   if (r.estimate)
     text += glider ? "estimate.Sink and estimate.LD are the performance estimate's polar (textbook methods).\n"
                    : "estimate.RC and estimate.Eta are the performance estimate's climb and propeller (textbook methods).\n";
-  text += layOut(rows, std::vector<bool>(columns.size(), false));
+  if (r.rows.size() > 1 && r.rows[1].repeat)
+    text += "Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0,\n"
+            "and the stall speed is a multiple of its step. The consistent columns give each airspeed once.\n";
+  text += layOut(rows, std::vector<bool>(columns.size() + 1, false));
   if (r.stop != SweepStop::None) text += "The table " + stopReason(r.stop) + ".\n";
   if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
@@ -263,10 +292,19 @@ std::size_t textWidth(const Quantity& q, UnitSystem u) {
   return std::max({kFloatTextWidth, q.symbol.size(), unitName(q.dimension, u).size()});
 }
 
+// What a study's row says in its failure column: the design's failure, or that its
+// table stopped before the climb rate ran out (its figures of the end are then blank).
+std::string rowFailure(const DesignResult& r) {
+  if (r.failure) return describeFailure(*r.failure);
+  if (r.stop != SweepStop::None) return "the table " + stopReason(r.stop);
+  return {};
+}
+
 Json studyRowJson(const std::vector<const Quantity*>& columns, const DesignResult& r, UnitSystem u) {
   Json row;
   for (const Quantity* q : columns) row[std::string(q->symbol)] = jsonValue(quantityValue(*q, r), q->dimension, u);
-  row["failure"] = r.failure ? Json(describeFailure(*r.failure)) : Json(nullptr);
+  const std::string failure = rowFailure(r);
+  row["failure"] = failure.empty() ? Json(nullptr) : Json(failure);
   return row;
 }
 
@@ -311,8 +349,9 @@ std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider
     case OutputFormat::Json: {
       Json head = Json::array();
       for (const Quantity* q : columns) head.push_back(columnJson(q->symbol, q->description, q->dimension, u));
-      return "{\n  \"kind\": \"" + std::string(glider ? "glider" : "powered") + "\",\n  \"units\": \"" +
-             std::string(unitsName(u)) + "\",\n  \"columns\": " + head.dump() + ",\n  \"rows\": [";
+      return jsonMember(true, "kind", glider ? "glider" : "powered", false) +
+             jsonMember(false, "units", std::string(unitsName(u)), false) + jsonMember(false, "columns", head, false) +
+             jsonArrayOpen("rows");
     }
     case OutputFormat::Csv: {
       std::vector<std::string> header;
@@ -338,14 +377,13 @@ void appendStudyRow(std::string& text, const std::vector<const Quantity*>& colum
                     std::size_t index, UnitSystem u, OutputFormat format) {
   switch (format) {
     case OutputFormat::Json:
-      text += index == 0 ? "\n    " : ",\n    ";
-      text += studyRowJson(columns, r, u).dump();
+      text += jsonElement(index == 0, studyRowJson(columns, r, u));
       return;
     case OutputFormat::Csv: {
       std::vector<std::string> cells;
       cells.reserve(columns.size() + 1);
       for (const Quantity* q : columns) cells.push_back(valueText(quantityValue(*q, r), q->dimension, u));
-      cells.push_back(r.failure ? describeFailure(*r.failure) : std::string());  // the failure column
+      cells.push_back(rowFailure(r));
       text += csvLine(cells);
       return;
     }
@@ -357,12 +395,13 @@ void appendStudyRow(std::string& text, const std::vector<const Quantity*>& colum
     text += padLeft(v.empty() ? "-" : v, textWidth(*q, u) + 2);
   }
   if (r.failure) text += "  fails: " + describeFailure(*r.failure);
+  else if (r.stop != SweepStop::None) text += "  " + rowFailure(r);
   text += "\n";
 }
 
 std::string studyFooter(std::size_t rows, OutputFormat format) {
   if (format != OutputFormat::Json) return {};
-  return rows == 0 ? "]\n}\n" : "\n  ]\n}\n";
+  return jsonArrayClose(rows == 0) + std::string(kJsonEnd);
 }
 
 }  // namespace korvane

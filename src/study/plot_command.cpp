@@ -54,18 +54,20 @@ ImageTarget imageTarget(const Options& o) {
   return t;
 }
 
-std::vector<const TableColumn*> plotTableColumns(const Options& o) {
+std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) {
   std::vector<const TableColumn*> list;
   if (o.columns.empty()) return list;
   const std::string accepted = tableColumnNames();
   for (const std::string& name : splitList(o.columns)) {
-    const TableColumn* c = findTableColumn(name);
-    if (c == nullptr || name == "V") {
+    const TableColumn* c = name == "V" ? nullptr : findTableColumn(name);
+    if (c == nullptr) {
       std::vector<std::string_view> names;
       for (const TableColumn& t : tableColumns())
         if (t.symbol != "V") names.push_back(t.symbol);
       usage({"--columns ", cut(o.columns), ": ", cut(name), ": not a column of the table; ", didYouMean(name, names),
              "accepted: ", accepted});
+    } else {
+      requireKind(o, name, c->shown, glider);
     }
     if (std::find(list.begin(), list.end(), c) != list.end())
       usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
@@ -91,18 +93,55 @@ void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns,
            std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
 }
 
-const Quantity& plotStudyColumn(const Options& o) {
-  const std::string name = o.columns.empty() ? "LDmax" : o.columns;
-  const Quantity* q = findQuantity(name);
-  if (q != nullptr) return *q;
-  usage({"--columns ", cut(o.columns), ": ", cut(name), ": not one column; ", didYouMean(name, columnSymbols()),
-         "accepted: one of ", acceptedColumns()});
+// The columns a study's chart may draw: the one named, or the candidates for the
+// default, in order of preference.
+std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
+  if (!o.columns.empty()) {
+    const Quantity* q = findQuantity(o.columns);
+    if (q == nullptr)
+      usage({"--columns ", cut(o.columns), ": ", cut(o.columns), ": not one column; ",
+             didYouMean(o.columns, columnSymbols()), "accepted: one of ", acceptedColumns()});
+    else requireKind(o, o.columns, q->shown, glider);
+    return {q};
+  }
+  std::vector<const Quantity*> list;
+  for (const char* name : glider ? std::vector<const char*>{"Sinkcmin", "LDcmax", "RSmin", "LDmax"}
+                                 : std::vector<const char*>{"RCcmax", "FP", "RSmin", "LDmax"})
+    list.push_back(findQuantity(name));
+  return list;
 }
 
-std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvironment& env, int& status) {
-  const Setup s = setUp(o);
+// The designs of a study chart: the values of the candidate columns, `n` a design, and
+// each design's failure.
+struct StudyValues {
+  std::vector<std::optional<float>> values;
+  std::vector<std::optional<Failure>> failures;
+};
+
+// Whether candidate `c` of `n` changes with each varied parameter: some two designs
+// that differ in the first parameter alone differ in it, and (with two) some two that
+// differ in the second alone. A column that does not would draw coincident curves.
+bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t c, std::size_t n,
+                   const std::vector<Vary>& varies) {
+  if (n == 0) return false;
+  const std::size_t inner = varies.size() > 1 ? std::max<std::size_t>(varies[1].model.size(), 1) : 1;
+  const std::size_t designs = values.size() / n;
+  const auto differ = [&](std::size_t a, std::size_t b) {
+    return values[a * n + c] && values[b * n + c] && *values[a * n + c] != *values[b * n + c];
+  };
+  bool first = false;
+  bool second = varies.size() < 2;
+  for (std::size_t k = 0; k < designs && !(first && second); ++k) {
+    if (k >= inner && differ(k, k - inner)) first = true;
+    if (k % inner != 0 && differ(k, k - 1)) second = true;
+  }
+  return first && second;
+}
+
+std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
+                                int& status) {
   if (o.varies.empty()) {
-    const std::vector<const TableColumn*> columns = plotTableColumns(o);
+    const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
     checkAxes(o, columns, s.units);
     const DesignResult r = evaluateDesign(finishDesign(s.draft), true, &s.draft.estimate);
     if (r.failure) {
@@ -121,19 +160,39 @@ std::optional<Chart> buildChart(const Options& o, CommandIo& io, const StudyEnvi
     return designChart(r, columns, s.units);
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
-  const Quantity& column = plotStudyColumn(o);
+  const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
+  const unsigned jobs = jobsOf(o, env);
+  const bool table = std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->figure != nullptr; });
+  const bool estimate =
+      std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->estimate != nullptr; });
+  // Each design's value of every candidate and its failure, design after design.
+  StudyValues all;
+  forEachDesign<StudyValues>(
+      s, varies, table, estimate, jobs,
+      [&](const DesignResult& r, std::size_t, StudyValues& piece) {
+        for (const Quantity* q : candidates) piece.values.push_back(quantityValue(*q, r));
+        piece.failures.push_back(r.failure);
+      },
+      [&](StudyValues&& piece) {
+        all.values.insert(all.values.end(), piece.values.begin(), piece.values.end());
+        all.failures.insert(all.failures.end(), piece.failures.begin(), piece.failures.end());
+        return true;
+      });
+  std::size_t chosen = 0;
+  while (chosen + 1 < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
+  const Quantity& column = *candidates[chosen];
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
   std::vector<std::optional<float>> values;
   StudyFailures failures;
-  forEachDesign(s, varies, column.figure != nullptr, column.estimate != nullptr,
-                [&](const DesignResult& r, std::size_t i, std::size_t j) {
-    values.push_back(quantityValue(column, r));
+  for (std::size_t k = 0; k < designCount(varies); ++k) {
+    const auto [i, j] = combinationAt(varies, k);
+    values.push_back(all.values[k * candidates.size() + chosen]);
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);
-    countFailure(failures, r.failure);
-  });
+    countFailure(failures, all.failures[k]);
+  }
   if (failures.failed == failures.designs) {
     io.err += "korvane plot: every design fails, there is nothing to draw: " + failures.reasons.front().first +
               (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "") +
@@ -158,21 +217,25 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     usage("--size " + cut(o.size) + ": an image's size, and --terminal draws in the terminal at its own size; "
           "accepted: --size with --out");
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
+  const Setup s = setUp(o);
   int status = 0;
-  const std::optional<Chart> chart = buildChart(o, io, env, status);
+  const std::optional<Chart> chart = buildChart(o, s, io, env, status);
   if (!chart) return status;
   if (o.terminal) {
     const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
-    io.out += env.utf8 ? drawn : asciiChart(drawn);
-    return 0;
+    const std::string text = env.utf8 ? drawn : asciiChart(drawn);
+    status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
+  } else {
+    std::string image;
+    const std::string reason = drawChartImage(*chart, target.format, target.width, target.height, image);
+    if (!reason.empty()) {
+      io.err += "korvane plot: " + oneLine(reason) + "\n";
+      return kExitFailure;
+    }
+    status = writeResult(o, image, io);
   }
-  std::string image;
-  const std::string reason = drawChartImage(*chart, target.format, target.width, target.height, image);
-  if (!reason.empty()) {
-    io.err += "korvane plot: " + oneLine(reason) + "\n";
-    return kExitFailure;
-  }
-  return writeResult(o, image, io);
+  if (status == 0) noteUnused(o, s, io);
+  return status;
 }
 
 }  // namespace korvane

@@ -53,7 +53,7 @@ struct Quantity {
   std::string_view symbol;
   std::string_view description;
   Dimension dimension;
-  Shown shown;  // which kind of design shows it by default
+  Shown shown;  // which kind of design has it (the other kind refuses it as a column)
   float InputParameters::*input = nullptr;
   float OutputParameters::*output = nullptr;
   std::optional<float> TableFigures::*figure = nullptr;
@@ -82,8 +82,12 @@ bool shownFor(const Quantity& q, bool glider);
 
 // One row of the table: the calculator's columns, the consistent ones, and the
 // estimate's curves at the row's airspeed (NaN where the estimate has no value).
+// `repeat` marks the calculator's first row given again (its airspeed once more): the
+// consistent and the estimate's curves have each airspeed once, so their columns are
+// blank there.
 struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
+  bool repeat = false;
   float eSink = NAN, eLD = NAN, eRC = NAN, eEta = NAN;
 };
 

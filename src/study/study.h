@@ -7,8 +7,10 @@
 // May call: model, base, and the third-party libraries named above and PLplot.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +23,18 @@ struct StudyEnvironment {
   bool colour = false;       // the terminal chart in colour
   bool utf8 = true;          // the terminal shows UTF-8 (else the chart is in ASCII)
   std::size_t maxStudyPoints = 1000000;  // the most designs a study or a --vary range may have
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());  // --jobs when not given
 };
 
-// What a command writes to the standard output and the standard error.
+// What a command writes to the standard output and the standard error. In process the
+// output is kept in `out`; with `outFd` set it is written there as it is produced
+// (a study's rows as they are computed), and `outError` keeps the errno of a write
+// that failed, which ends the command.
 struct CommandIo {
   std::string out;
   std::string err;
+  int outFd = -1;
+  int outError = 0;
   bool closedPipe = false;  // the --out file was a pipe whose reader had gone
 };
 

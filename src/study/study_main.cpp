@@ -59,14 +59,15 @@ int studyMain(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
+  io.outFd = STDOUT_FILENO;  // a study's rows go out as they are computed
   const int status = runCommand(args, io, environmentOfTerminal());
   writeFully(STDERR_FILENO, io.err);
   if (io.closedPipe) endByClosedPipe();
-  if (!writeFully(STDOUT_FILENO, io.out)) {
-    const int error = errno;
-    if (error == EPIPE) endByClosedPipe();
+  if (io.outError == 0 && !writeFully(STDOUT_FILENO, io.out)) io.outError = errno;
+  if (io.outError != 0) {
+    if (io.outError == EPIPE) endByClosedPipe();
     // The dialogue's line for the same fault.
-    writeFully(STDERR_FILENO, std::string("korvane: cannot write the output: ") + std::strerror(error) + "\n");
+    writeFully(STDERR_FILENO, std::string("korvane: cannot write the output: ") + std::strerror(io.outError) + "\n");
     return kExitFailure;
   }
   return status;

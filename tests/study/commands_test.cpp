@@ -226,7 +226,7 @@ TEST(Study, OneRowPerCombinationInOrderWithTheDefaultColumns) {
   ASSERT_EQ(run.status, 0) << run.io.err;
   const std::vector<std::string> expected = {
       "B (FT),W (LB),S (FT2),W/S (LB/FT2),AR,Vmins (MPH),RSmin (ft/s),LDmax,THPm (HP),RCstar (ft/min),"
-      "RCmax (ft/min),V@RCmax (MPH),FP,WV2 (LB-MPH2),failure"};
+      "RCcmax (ft/min),V@RCcmax (MPH),V@RCc0 (MPH),FP,WV2 (LB-MPH2),failure"};
   std::vector<std::string> lines;
   std::string line;
   std::istringstream in(run.io.out);
@@ -416,27 +416,29 @@ TEST(ConsistentTable, TheSinkIsSixtyTimesTheCalculatorsAndTheClimbSubtractsIt) {
   const nlohmann::json& t = j["table"];
   std::vector<std::string> names;
   for (const auto& c : t["columns"]) names.push_back(c["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"V", "RC", "Eta", "Sink", "Re", "Sinkc", "RCc", "estimate.RC",
+  EXPECT_EQ(names, (std::vector<std::string>{"row", "V", "RC", "Eta", "Sink", "Re", "Sinkc", "RCc", "estimate.RC",
                                              "estimate.Eta"}));
-  EXPECT_EQ(t["columns"][3]["unit"], "ft/s");
-  EXPECT_EQ(t["columns"][5]["unit"], "ft/min");
+  EXPECT_EQ(t["columns"][4]["unit"], "ft/s");
+  EXPECT_EQ(t["columns"][6]["unit"], "ft/min");
   const double RCstar = j["outputs"]["RCstar"]["value"].get<double>();
   for (const auto& row : t["rows"]) {
-    EXPECT_NEAR(row[5].get<double>(), 60 * row[3].get<double>(), 1e-4 * row[5].get<double>());
-    EXPECT_NEAR(row[6].get<double>(), RCstar * row[2].get<double>() - row[5].get<double>(), 1e-2);
+    if (row[0] == 2) continue;  // the repeated first row: the consistent columns are blank
+    EXPECT_NEAR(row[6].get<double>(), 60 * row[4].get<double>(), 1e-4 * row[6].get<double>());
+    EXPECT_NEAR(row[7].get<double>(), RCstar * row[3].get<double>() - row[6].get<double>(), 1e-2);
   }
 }
 
 TEST(ConsistentTable, AGlidersPolarPeaksAtTheModelsLiftToDragRatio) {
-  // The default glider's table passes the speed of best glide (1.316 x Vmins) at 60 MPH.
+  // The default glider's best glide lies between its 60 and 70 MPH rows, at 3^(1/4) x
+  // Vmins, and its least sink at Vmins itself, between the rows of 40 and 50 MPH.
   const nlohmann::json j = jsonOf(runCommand({"design", "--table", "--format", "json"}));
   const nlohmann::json& f = j["table"]["figures"];
+  const float Vmins = j["outputs"]["Vmins"]["value"].get<float>();
   EXPECT_NEAR(f["LDcmax"]["value"].get<double>(), j["outputs"]["LDmax"]["value"].get<double>(), 0.05);
-  EXPECT_EQ(f["V@LDcmax"]["value"], 60.0);
+  EXPECT_EQ(f["V@LDcmax"]["value"].get<float>(), static_cast<float>(Vmins * std::pow(3.0L, 0.25L)));
   EXPECT_FALSE(f.contains("V@RCc0"));
-  // Its least sink is at the row nearest the model's speed of minimum sink.
-  EXPECT_NEAR(f["V@Sinkcmin"]["value"].get<double>(), j["outputs"]["Vmins"]["value"].get<double>(), 5.0);
-  EXPECT_NEAR(f["Sinkcmin"]["value"].get<double>(), 60 * j["outputs"]["RSmin"]["value"].get<double>(), 2.0);
+  EXPECT_EQ(f["V@Sinkcmin"]["value"].get<float>(), Vmins);
+  EXPECT_EQ(f["Sinkcmin"]["value"].get<float>(), 60 * j["outputs"]["RSmin"]["value"].get<float>());
 }
 
 TEST(ConsistentTable, ItsFailureLeavesTheCalculatorsTableAsTheDialogueShowsIt) {
@@ -453,9 +455,9 @@ TEST(ConsistentTable, ItsFailureLeavesTheCalculatorsTableAsTheDialogueShowsIt) {
   EXPECT_EQ(t["consistent_failure"], "Division by zero computing LDc (glide ratio)");
   ASSERT_FALSE(t["rows"].empty());
   for (const auto& row : t["rows"]) {
-    EXPECT_TRUE(row[0].is_number());
-    EXPECT_TRUE(row[4].is_null());  // Sinkc
-    EXPECT_TRUE(row[5].is_null());  // LDc
+    EXPECT_TRUE(row[1].is_number());
+    EXPECT_TRUE(row[5].is_null());  // Sinkc
+    EXPECT_TRUE(row[6].is_null());  // LDc
   }
   EXPECT_TRUE(t["figures"]["LDcmax"]["value"].is_null());
   std::vector<std::string> plot = {"plot", "--terminal"};
@@ -563,10 +565,12 @@ TEST(PlotData, AGlidersChartIsItsPolarWithBestGlideAndMinimumSinkMarked) {
   EXPECT_EQ(c.series[0].name, "Sink rate (m/s)");
   EXPECT_EQ(c.series[1].name, "Glide ratio");
   ASSERT_EQ(c.marks.size(), 2u);
+  // The marks are the optima of the curves, at or beyond their best table rows.
   EXPECT_TRUE(c.marks[0].label.starts_with("Best glide"));
-  EXPECT_EQ(c.marks[0].y, *std::max_element(c.series[1].y.begin(), c.series[1].y.end()));
+  EXPECT_EQ(c.marks[0].y, *r.figures.LDcmax);
+  EXPECT_GE(c.marks[0].y, *std::max_element(c.series[1].y.begin(), c.series[1].y.end()));
   EXPECT_TRUE(c.marks[1].label.starts_with("Minimum sink"));
-  EXPECT_EQ(c.marks[1].y, *std::min_element(c.series[0].y.begin(), c.series[0].y.end()));
+  EXPECT_LE(c.marks[1].y, *std::min_element(c.series[0].y.begin(), c.series[0].y.end()));
   // The calculator's columns on request.
   const Chart calc = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
   EXPECT_EQ(calc.series[1].name, "Sink rate (calculator's) (ft/s)");
@@ -598,7 +602,9 @@ TEST(PlotData, AStudyIsOneCurvePerValueOfTheSecondParameter) {
   // Through the terminal stand-in: the chart's title and its curves.
   ASSERT_EQ(runCommand({"plot", "--vary", "B=30:40:2", "--vary", "W=600:800:100", "--terminal"}, io, env), 0)
       << io.err;
-  EXPECT_NE(io.out.find("LDmax"), std::string::npos) << io.out;
+  // The default column depends on both: a glider's least sink, not LDmax, which does
+  // not depend on W and would draw its curves one on another.
+  EXPECT_NE(io.out.find("Sinkcmin"), std::string::npos) << io.out;
 }
 
 }  // namespace

@@ -132,8 +132,9 @@ TEST(DialogueMatch, TheJsonValuesAreTheDialoguesFloatsBitForBit) {
     ASSERT_GE(printed.size(), 3u);
     ASSERT_EQ(rows.size(), printed.size());
     for (std::size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_EQ(rows[i][0], i + 1);  // the row's place in the table
       std::vector<float> values;
-      for (std::size_t k = 0; k < (powered(c) ? 5u : 4u); ++k) values.push_back(rows[i][k].get<float>());
+      for (std::size_t k = 1; k <= (powered(c) ? 5u : 4u); ++k) values.push_back(rows[i][k].get<float>());
       std::string text = formatPattern(powered(c) ? "#####.#      ####.#       ##.##       ####.#       ########"
                                                   : "#####.#      ####.#                   ####.#       ########",
                                        values);

@@ -75,17 +75,17 @@ TEST(EstimateOutput, TextHasItsOwnHeadingAndSiConvertsTheFigures) {
 TEST(EstimateOutput, TheTableCarriesTheCurvesAndAStudyTheColumns) {
   const nlohmann::json j = jsonOf(runCommand({"design", "--kind", "powered", "--table", "--format", "json"}));
   const nlohmann::json& columns = j["table"]["columns"];
-  ASSERT_EQ(columns[7]["name"], "estimate.RC");
+  ASSERT_EQ(columns[8]["name"], "estimate.RC");
   // Where the estimate's climb runs out is its top speed.
   double previousV = 0, previousRC = 0;
   for (const auto& row : j["table"]["rows"]) {
-    if (row[7].is_null()) continue;
-    if (previousRC > 0 && row[7].get<double>() <= 0) {
+    if (row[8].is_null()) continue;
+    if (previousRC > 0 && row[8].get<double>() <= 0) {
       EXPECT_GT(j["estimate"]["V_max"]["value"].get<double>(), previousV);
-      EXPECT_LT(j["estimate"]["V_max"]["value"].get<double>(), row[0].get<double>());
+      EXPECT_LT(j["estimate"]["V_max"]["value"].get<double>(), row[1].get<double>());
     }
-    previousV = row[0].get<double>();
-    previousRC = row[7].get<double>();
+    previousV = row[1].get<double>();
+    previousRC = row[8].get<double>();
   }
   const std::string csv =
       runCommand({"study", "--vary", "B=40:50:10", "--columns", "B,estimate.LDmax,LDmax"}).io.out;

@@ -57,11 +57,13 @@ TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   const auto table = test::jsonOf(test::runCommand({"design", "--table", "--format", "json"}))["table"];
   std::size_t sinkc = 0;
   while (table["columns"][sinkc]["name"] != "Sinkc") ++sinkc;
+  // (The repeated first row's consistent columns are blank.)
   double least = HUGE_VAL;
-  for (const auto& row : table["rows"]) least = std::min(least, row[sinkc].get<double>());
+  for (const auto& row : table["rows"])
+    if (!row[sinkc].is_null()) least = std::min(least, row[sinkc].get<double>());
   std::size_t rows = 0;
   for (std::size_t i = 0; i < table["rows"].size(); ++i) {
-    if (i > 0 && table["rows"][i][0] == table["rows"][i - 1][0]) continue;
+    if (table["rows"][i][sinkc].is_null()) continue;
     ++rows;
     if (table["rows"][i][sinkc].get<double>() >= kSinkMultiple * least) break;
   }
