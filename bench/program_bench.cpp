@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 #include "platform/screen.h"
 #include "pty_support.h"
 

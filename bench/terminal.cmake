@@ -7,7 +7,7 @@ target_link_libraries(minimal_frame PRIVATE korvane_platform)
 
 foreach(name terminal_bench program_bench)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/bench/${name}.cpp)
-  target_link_libraries(${name} PRIVATE korvane_platform korvane_test_terminal)
+  target_link_libraries(${name} PRIVATE korvane_platform korvane_test_terminal korvane_test_support)
   target_compile_definitions(${name} PRIVATE
     KORVANE_BINARY="$<TARGET_FILE:korvane>"
     MINIMAL_FRAME_BINARY="$<TARGET_FILE:minimal_frame>"

@@ -22,7 +22,7 @@
 #include "base/failure.h"
 #include "console/screen_image.h"
 #include "driver/driver.h"
-#include "platform/script_host.h"
+#include "support/script_host.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvane::initConsole(console, korvane::scriptHost(host));
   int status = -1;
   try {
-    status = korvane::runProgram(console);
+    status = korvane::runProgram(console).status;
   } catch (...) {
     korvane::fuzz::broken("runProgram lets nothing escape", __FILE__, __LINE__);
   }

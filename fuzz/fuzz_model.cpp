@@ -18,7 +18,9 @@
 
 #include "base/failure.h"
 #include "base/failure_sites.h"
-#include "model/model.h"
+#include "model/design.h"
+#include "model/power.h"
+#include "model/sweep.h"
 #include "fuzz_check.h"
 #include "support/reference_power.h"
 

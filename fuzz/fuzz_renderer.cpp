@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
 #include "platform/view.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/number_format.h"
+#include "support/decimal_form.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ declare -A allowed=(
   [model]="base"
   [report]="console base"
   [driver]="report model console base"
-  [chart]=""
+  [chart]="base"
   [study]="chart model base"
   [app]="driver study console platform base"
 )

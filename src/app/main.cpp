@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/environment.h"
 #include "base/failure.h"
 #include "console/console.h"
 #include "driver/driver.h"
@@ -87,29 +88,31 @@ int notUnderstood(int argc, char** argv) {
   return korvane::kExitNotStarted;
 }
 
-int runDialogue() {
+// The dialogue on the standard host: the program's entry when no command is named.
+int dialogueMain(const korvane::TerminalEnvironment& terminal) {
   korvane::Console console;
-  const korvane::Host host = korvane::openStandardHost();
+  const korvane::Host host = korvane::openStandardHost(terminal);
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
     std::fprintf(stderr, "korvane: %s\n", problem.c_str());
     return korvane::kExitNotStarted;
   }
   korvane::initConsole(console, host);
-  const int status = korvane::runProgram(console);
+  const korvane::RunOutcome outcome = korvane::runProgram(console);
   // The terminal is put back by now: one plain line on what went wrong. The screen
   // keeps the report itself, as the program's screen has it.
   if (const int error = korvane::standardOutputError(); error != 0) return cannotWrite(error);
-  if (!console.failureReport.empty())
-    std::fprintf(stderr, "korvane: %s%s\n", console.failureReport.c_str(), console.failureContext.c_str());
-  return status;
+  if (!outcome.failureReport.empty())
+    std::fprintf(stderr, "korvane: %s%s\n", outcome.failureReport.c_str(), outcome.failureContext.c_str());
+  return outcome.status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && korvane::isStudyCommand(argv[1])) return korvane::studyMain(argc, argv);
+  if (argc >= 2 && korvane::isStudyCommand(argv[1]))
+    return korvane::studyMain(argc, argv, korvane::readTerminalEnvironment());
   if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
   if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");
   if (argc > 1) return notUnderstood(argc, argv);
-  return runDialogue();
+  return dialogueMain(korvane::readTerminalEnvironment());
 }

@@ -1,5 +1,7 @@
 #include "base/failure.h"
 
+#include <utility>
+
 namespace korvane {
 
 namespace {
@@ -26,7 +28,9 @@ std::string_view failureMessage(FailureCode code) {
   return "Unprintable error";
 }
 
-void raiseFailure(FailureCode code, FailureSite site) { throw Failure{code, site}; }
+void raiseFailure(FailureCode code, FailureSite site, std::string context) {
+  throw Failure{code, site, std::move(context)};
+}
 
 void raiseBreak() { throw BreakRequest{}; }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -44,12 +45,15 @@ struct FailureSite {
 struct Failure {
   FailureCode code;
   FailureSite site;
+  // What was being done, for the one line on standard error after the end of the run
+  // (", loading the picture ..."); empty when the one who catches it knows better.
+  std::string context;
 };
 
 // Ctrl+C, Ctrl+Break (or SIGINT), or the end of the input at a prompt or a key wait.
 struct BreakRequest {};
 
-[[noreturn]] void raiseFailure(FailureCode code, FailureSite site);
+[[noreturn]] void raiseFailure(FailureCode code, FailureSite site, std::string context = {});
 [[noreturn]] void raiseBreak();
 
 // Exit statuses. A failure is not reported as success to whatever started the

@@ -25,6 +25,12 @@ struct InputParameters {
   float glider = 0;  // exactly 1.0 for a glider, exactly 0.0 for a powered aircraft
 };
 
+// The aircraft kind, as every layer tests it: a glider is exactly 1.0 and a powered
+// aircraft exactly 0.0; any other flag is neither (the powered-only figures are then
+// neither asked nor given the glider's).
+constexpr bool isGlider(const InputParameters& in) { return in.glider == 1.0f; }
+constexpr bool isPowered(const InputParameters& in) { return in.glider == 0.0f; }
+
 // The defaults, each the single-precision value nearest to the decimal written.
 constexpr InputParameters defaultParameters{40.0f, 1.4f,  1.9f,  700.0f, 190.0f,  41.5f, 1.2f,
                                             52.0f, 33.0f, 30.0f, 5000.0f, 1000.0f, 0.0f};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "chart/chart.h"
 #include "chart/chart_scale.h"
 
@@ -55,14 +56,7 @@ Row blankRow(int columns) { return Row(static_cast<size_t>(columns), Cell{0, -1,
 // The dot bits of a braille cell, by dot column (0, 1) and dot row (0 to 3).
 constexpr uint8_t kDotBits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
 
-std::string brailleGlyph(uint8_t dots) {
-  const unsigned code = 0x2800u + dots;
-  std::string glyph;
-  glyph += static_cast<char>(0xE0 | (code >> 12));
-  glyph += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  glyph += static_cast<char>(0x80 | (code & 0x3F));
-  return glyph;
-}
+std::string brailleGlyph(uint8_t dots) { return std::string(encodeUtf8(0x2800u + dots).view()); }
 
 // A text as terminal characters, one cell each (the text made printable first, so each
 // UTF-8 sequence in it is whole and valid).
@@ -70,8 +64,7 @@ std::vector<std::string> characters(const std::string& text) {
   const std::string clean = printable(text);
   std::vector<std::string> out;
   for (size_t i = 0; i < clean.size();) {
-    const auto lead = static_cast<unsigned char>(clean[i]);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const size_t length = decodeUtf8(std::string_view(clean).substr(i)).length;
     out.push_back(clean.substr(i, length));
     i += length;
   }
@@ -585,14 +578,9 @@ namespace {
 // The code point of the UTF-8 sequence at `text[i]`, and its length; a text made by
 // brailleChart holds only whole, valid sequences.
 char32_t codePointAt(const std::string& text, size_t i, size_t& length) {
-  const auto byte = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[k])); };
-  const char32_t lead = byte(i);
-  length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (i + length > text.size()) length = 1;
-  if (length == 1) return lead;
-  char32_t code = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
-  return code;
+  const Utf8Decoded d = decodeUtf8(std::string_view(text).substr(i));
+  length = d.kind == Utf8Decoded::Kind::Whole ? d.length : 1;
+  return d.kind == Utf8Decoded::Kind::Whole ? d.code : static_cast<unsigned char>(text[i]);
 }
 
 char asciiOf(char32_t code) {

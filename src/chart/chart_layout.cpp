@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
+#include "base/utf8.h"
 #include "chart/chart_scale.h"
 
 namespace korvane {
@@ -54,15 +56,11 @@ constexpr double kLargestFont = 160;
 constexpr double kSmallestFont = 7;
 constexpr double kFontStep = 0.9;
 
-size_t sequenceLength(unsigned char lead) {
-  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
 // The text cut into characters (whole UTF-8 sequences).
 std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> out;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+    const size_t length = decodeUtf8(std::string_view(text).substr(i)).length;
     out.push_back(text.substr(i, length));
     i += length;
   }

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "chart/chart.h"
 #include "chart/chart_layout.h"
 #include "chart/chart_svg.h"
@@ -67,7 +68,7 @@ std::string escaped(const std::string& text) {
   std::string clean = text;
   if (clean.size() > kLongestText) {
     size_t cut = kLongestText;
-    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) {
+    while (cut > 0 && isUtf8Continuation(clean[cut])) {
       --cut;
     }
     clean.resize(cut);

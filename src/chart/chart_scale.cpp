@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+
+#include "base/utf8.h"
 
 namespace korvane {
 
@@ -29,27 +32,9 @@ constexpr double kNarrowest = 1e-100;
 // (overlong forms, surrogates and code points beyond U+10FFFF are not) or is a C1
 // control.
 size_t sequenceLength(const std::string& text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead < 0xC2 || lead > 0xF4) {
-    return 0;
-  }
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (at + length > text.size()) {
-    return 0;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  const auto second = static_cast<unsigned char>(text[at + 1]);
-  const bool c1 = lead == 0xC2 && second < 0xA0;
-  const bool overlong = (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
-  const bool beyond = (lead == 0xED && second >= 0xA0) || (lead == 0xF4 && second >= 0x90);
-  return c1 || overlong || beyond ? 0 : length;
+  const Utf8Decoded d = decodeUtf8(std::string_view(text).substr(at));
+  const bool c1 = d.code >= 0x80 && d.code < 0xA0;
+  return d.kind == Utf8Decoded::Kind::Whole && !c1 ? d.length : 0;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // colour, the text window, the function-key label line flag, the keys that have come
 // in, and the host that presents the screen and delivers keys. Everything the program
 // writes to the screen goes through the operations here; they write only into the
-// screen model. May call: platform.
+// screen model.
 #pragma once
 
 #include <deque>
@@ -27,10 +27,6 @@ struct Console {
   bool keyLabels = false;     // the function-key label line on the last row
   bool restored = false;      // restoreConsole has run
   int startMode = 0;          // the display mode found at start
-  std::string failureReport;  // the failure report's line, once the run ended by one
-  // What was being done when it failed, for the plain line on standard error after the
-  // end (", computing ... from ..."; ", loading the picture ..."); empty when unknown.
-  std::string failureContext;
 };
 
 // Starts the console on a host: a blank 80 x 25 text screen with the cursor at row 1,

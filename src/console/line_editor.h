@@ -4,7 +4,7 @@
 // the screen. Prompted entry feeds it the keys, draws what changed (from changedFrom to
 // the end of the line, blanking the cells a shortened line no longer covers, which
 // needs the length it drew last) and acts on the returned action: the bell, the
-// function-key label line, accepting the line, the break. May call: nothing.
+// function-key label line, accepting the line, the break.
 #pragma once
 
 #include <limits>

@@ -7,28 +7,20 @@
 
 #include "base/failure.h"
 #include "base/failure_sites.h"
+#include "console/number_digits.h"
 
 namespace korvane {
 
+using detail::DigitRun;
+using detail::exactDigits;
+using detail::roundInPlace;
+
 namespace {
 
-constexpr int kFormDigits = 16;
 constexpr int kFreeDigits = 7;
 constexpr int kMaxFieldLength = 24;
 // A field that overflows by more than this many positions is shown in exponent form.
 constexpr int kMaxPlainOverflow = 4;
-
-// Digits in a buffer of their own, with no allocation: the same meaning as Digits
-// (d1..dk and e, no trailing zeros; zero is "0" with e = 0), for at most 16 digits,
-// which is all that the decimal form holds.
-struct DigitRun {
-  char digits[kFormDigits] = {'0'};
-  int count = 1;
-  int exponent = 0;
-  bool isZero() const { return count == 1 && digits[0] == '0'; }
-  // The digit at position pos, counted from 1; '0' where the string does not reach.
-  char at(int pos) const { return !isZero() && pos >= 1 && pos <= count ? digits[pos - 1] : '0'; }
-};
 
 // The count of d[0..count) once its trailing zeros are dropped (one digit stays).
 int withoutTrailingZeros(const char* d, int count) {
@@ -36,9 +28,9 @@ int withoutTrailingZeros(const char* d, int count) {
   return count;
 }
 
-// d[0..count) with exponent e rounded half up to `keep` significant digits, in place;
-// gives the new count, and sets d to "0" and e to 0 when the rounding gives zero.
-int roundInPlace(char* d, int count, int& exponent, int keep) {
+}  // namespace
+
+int detail::roundInPlace(char* d, int count, int& exponent, int keep) {
   if (keep >= count) return count;
   const bool up = keep >= 0 && d[keep] >= '5';
   if (keep <= 0 || (up && std::all_of(d, d + keep, [](char c) { return c == '9'; }))) {
@@ -54,17 +46,21 @@ int roundInPlace(char* d, int count, int& exponent, int keep) {
   return withoutTrailingZeros(d, keep);
 }
 
+namespace {
+
 DigitRun rounded(DigitRun run, int keep) {
   if (keep < 0) return {};
   run.count = roundInPlace(run.digits, run.count, run.exponent, keep);
   return run;
 }
 
+}  // namespace
+
 // std::to_chars in scientific form with 15 decimals gives the double's value correctly
 // rounded to 16 significant digits, the same text as printf's "%.15e" (checked for
 // every positive float by tools/check_float_text.cpp); the double holds the float
 // exactly. Its digits are d1..d16 and its exponent is e - 1.
-DigitRun exactDigits(float value, bool& negative) {
+DigitRun detail::exactDigits(float value, bool& negative) {
   negative = false;
   DigitRun run;
   if (value == 0.0f || !std::isfinite(value)) return run;
@@ -82,6 +78,8 @@ DigitRun exactDigits(float value, bool& negative) {
   run.exponent = exponent + 1;
   return run;
 }
+
+namespace {
 
 void appendRepeated(std::string& out, int count, char c) {
   if (count > 0) out.append(static_cast<std::size_t>(count), c);
@@ -221,21 +219,6 @@ void appendFreeNumber(std::string& out, const DigitRun& r) {
 }
 
 }  // namespace
-
-DecimalForm decimalForm(float value) {
-  DecimalForm form;
-  const DigitRun run = exactDigits(value, form.negative);
-  form.magnitude.digits.assign(run.digits, static_cast<std::size_t>(run.count));
-  form.magnitude.exponent = run.exponent;
-  return form;
-}
-
-Digits roundDigits(std::string_view digits, int exponent, int count) {
-  if (count < 0) return {};
-  std::string kept(digits);
-  kept.resize(static_cast<std::size_t>(roundInPlace(kept.data(), static_cast<int>(kept.size()), exponent, count)));
-  return {kept, exponent};
-}
 
 std::string formatField(float value, int before, int places) {
   std::string text;

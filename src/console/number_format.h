@@ -15,26 +15,6 @@
 
 namespace korvane {
 
-// A digit string d1..dk and an exponent e: the magnitude 0.d1d2..dk x 10^e. A non-zero
-// value has 1 to 16 digits, d1 not 0 and no trailing zeros; zero is "0" with e = 0.
-struct Digits {
-  std::string digits = "0";
-  int exponent = 0;
-  bool isZero() const { return digits == "0"; }
-};
-
-struct DecimalForm {
-  bool negative = false;  // zero, of either sign, is never negative
-  Digits magnitude;
-};
-
-// The exact value held, as far as 16 significant digits reach.
-DecimalForm decimalForm(float value);
-
-// The digits rounded half up to `count` significant digits (count >= 0). A carry out
-// of the first digit gives "1" one place higher; rounding everything away gives zero.
-Digits roundDigits(std::string_view digits, int exponent, int count);
-
 // One numeric field: `before` positions before the point (the sign takes one of them)
 // and `places` after it (0: no point). The text has the field's width unless the value
 // does not fit: then "%" and all its digits, or "%" and an exponent form.

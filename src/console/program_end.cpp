@@ -47,9 +47,8 @@ std::string failureLine(const Failure& f) {
 
 int endByFailure(Console& c, const Failure& f) {
   c.screen.entryCursor = EntryCursor::Hidden;
-  c.failureReport = failureLine(f);
   endLine(c);
-  writeChars(c, c.failureReport);
+  writeChars(c, failureLine(f));
   endLine(c);
   return endTheRun(c, kExitFailure);
 }

@@ -1,8 +1,7 @@
 // console: the end of the program after a failure or a break.
 //
 // The failure report: a line end, the message, " in module KORVANE1 at address
-// AAAA:SSSS", a line end; at a terminal the key wait; then the end of the run. May
-// call: the console's text stream and screen control.
+// AAAA:SSSS", a line end; at a terminal the key wait; then the end of the run.
 #pragma once
 
 #include <string>

@@ -106,8 +106,7 @@ std::string shownPath(const std::string& path) {
 // The failure, with what was being done for the line after the end of the run.
 [[noreturn]] void failLoading(Console& c, FailureCode code, FailureSite at, const std::string& path,
                               const std::string& why) {
-  c.failureContext = ", loading the picture " + shownPath(path) + why;
-  raiseFailure(code, at);
+  raiseFailure(code, at, ", loading the picture " + shownPath(path) + why);
 }
 
 // Opens the first candidate that exists; one that exists but cannot be opened ends the
@@ -132,8 +131,8 @@ int openImage(Console& c, std::string_view name, std::string& opened) {
   std::string places;
   for (std::size_t i = 0; i < paths.size(); ++i)
     places += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + shownPath(paths[i]);
-  c.failureContext = ", loading the picture " + std::string(name) + ": not in " + places;
-  raiseFailure(FailureCode::FileNotFound, site::imageOpen);
+  raiseFailure(FailureCode::FileNotFound, site::imageOpen,
+               ", loading the picture " + std::string(name) + ": not in " + places);
 }
 
 std::string_view kindOfFile(mode_t mode) {

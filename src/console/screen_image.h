@@ -4,7 +4,7 @@
 // bytes that go to the address segment * 16 + offset and onward. Only the 4000 visible
 // bytes of the mode-0 text screen memory (0xB8000 on) exist here: byte i of it is byte i
 // of the screen model's cells (cell k's character is byte 2k, its attribute 2k + 1).
-// Bytes meant for any other address are dropped. May call: platform, failures.
+// Bytes meant for any other address are dropped.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,9 @@ constexpr std::uint32_t kTextMemoryAddress = 0xB8000;
 // (75; also anything but a regular file: a directory, a FIFO, a device, which are
 // opened without waiting and never read), "Permission denied" (70, another process
 // holds a lock on the file), "Bad file mode" (54, the file ends before its header or
-// its data; the data read stay in place). A failure also leaves in
-// console.failureContext the file and, for a missing one, every place looked in. Cursor, colour and mode are never changed. In mode 12 the text screen memory
-// is not shown, so the bytes land nowhere.
+// its data; the data read stay in place). A failure carries as its context the file
+// and, for a missing one, every place looked in. Cursor, colour and mode are never
+// changed. In mode 12 the text screen memory is not shown, so the bytes land nowhere.
 void loadScreenImage(Console& console, std::string_view fileName);
 
 }  // namespace korvane

@@ -90,36 +90,37 @@ std::string figureText(float value) {
 }  // namespace
 
 std::string failureContextOf(const FailureSite& site, const InputParameters& input) {
-  const FailureQuantity* q = failureQuantity(site);
-  if (q == nullptr) return {};
+  const std::optional<FailureExplanation> e = explainFailure(site, input);
+  if (!e) return {};
   std::string text = ", computing the ";
-  text += q->description;
+  text += e->description;
   text += ", ";
-  text += q->symbol;
+  text += e->symbol;
   const char* joint = ", from ";
-  for (std::string_view symbol : q->inputs) {
-    if (symbol.empty()) break;
+  for (const FailureFigure& f : e->inputs()) {
     text += joint;
-    text += symbol;
+    text += f.symbol;
     text += " = ";
-    text += figureText(input.*inputFigure(symbol));
+    text += figureText(f.value);
     joint = ", ";
   }
   return text;
 }
 
-int runProgram(Console& c) {
+RunOutcome runProgram(Console& c) {
   DesignSession session;
   try {
     runDialogue(c, session);
   } catch (const Failure& failure) {
-    if (c.failureContext.empty()) c.failureContext = failureContextOf(failure.site, session.input);
-    return endByFailure(c, failure);
+    RunOutcome outcome{kExitFailure, failureLine(failure), failure.context};
+    if (outcome.failureContext.empty()) outcome.failureContext = failureContextOf(failure.site, session.input);
+    outcome.status = endByFailure(c, failure);
+    return outcome;
   } catch (const BreakRequest&) {
-    return endByBreak(c);
+    return {endByBreak(c)};
   }
   restoreConsole(c);
-  return kExitNormal;
+  return {kExitNormal};
 }
 
 }  // namespace korvane

@@ -1,4 +1,8 @@
 // The aircraft-kind question and the entry of the design parameters.
+#include <iterator>
+#include <string_view>
+
+#include "base/quantities.h"
 #include "console/console.h"
 #include "driver/driver.h"
 
@@ -6,35 +10,49 @@ namespace korvane {
 
 namespace {
 
+// The prompt of each entered figure of the catalogue, by its symbol; the figures are
+// asked in the catalogue's order, the powered-only ones for a powered aircraft only.
 struct ParameterPrompt {
+  std::string_view symbol;
   const char* text;
-  float InputParameters::*field;
 };
 
-// Asked on every pass, before and after the propulsion prompts.
-constexpr ParameterPrompt kAirframePrompts[] = {
-    {"Stall Speed, no Flaps (MPH)", &InputParameters::Vs1},
-    {"Max Lift Coefficient ( 1.4 for Laminar)", &InputParameters::CLmax},
-    {"...with Flaps (1.4 * CLmax)", &InputParameters::CLmaxf},
-    {"Gross Weight (LBS)", &InputParameters::W},
-    {"Usefull Load (LBS)", &InputParameters::Wu},
-    {"Wing Span (FT)", &InputParameters::B},
-    {"Aircraft Efficiency factor (1.0-1.5_gliders,0.75_power)", &InputParameters::E},
-    {"Max level speed (Speed of maximum L/D for gliders)(MPH)", &InputParameters::Vmax},
+constexpr ParameterPrompt kPrompts[] = {
+    {"Vs1", "Stall Speed, no Flaps (MPH)"},
+    {"CLmax", "Max Lift Coefficient ( 1.4 for Laminar)"},
+    {"CLmaxf", "...with Flaps (1.4 * CLmax)"},
+    {"W", "Gross Weight (LBS)"},
+    {"Wu", "Usefull Load (LBS)"},
+    {"B", "Wing Span (FT)"},
+    {"E", "Aircraft Efficiency factor (1.0-1.5_gliders,0.75_power)"},
+    {"Vmax", "Max level speed (Speed of maximum L/D for gliders)(MPH)"},
+    {"BHP", "Brake Horsepower of Engine "},
+    {"Dp", "Propeller Diameter (inches)"},
+    {"RPM", "Propellor Speed (RPM)"},
+    {"ALT", "Altitude for Calculations (FT)"},
 };
-// Asked for a powered aircraft only.
-constexpr ParameterPrompt kPropulsionPrompts[] = {
-    {"Brake Horsepower of Engine ", &InputParameters::BHP},
-    {"Propeller Diameter (inches)", &InputParameters::Dp},
-    {"Propellor Speed (RPM)", &InputParameters::RPM},
-};
-constexpr ParameterPrompt kAltitudePrompt = {"Altitude for Calculations (FT)", &InputParameters::ALT};
+
+constexpr const char* promptOf(std::string_view symbol) {
+  for (const ParameterPrompt& p : kPrompts)
+    if (p.symbol == symbol) return p.text;
+  return nullptr;
+}
+
+// Every entered figure has its prompt, and every prompt is an entered figure's.
+constexpr bool everyFigureHasItsPrompt() {
+  for (const Quantity& q : inputQuantities())
+    if (promptOf(q.symbol) == nullptr) return false;
+  for (const ParameterPrompt& p : kPrompts)
+    if (inputField(p.symbol) == nullptr) return false;
+  return std::size(kPrompts) == inputQuantities().size();
+}
+static_assert(everyFigureHasItsPrompt());
 
 // An entry of zero (which an empty entry also gives; -0 compares equal) keeps the
 // parameter as it was.
-void askParameter(Console& c, InputParameters& input, const ParameterPrompt& p) {
-  const float entered = promptNumber(c, p.text);
-  if (entered != 0.0f) input.*p.field = entered;
+void askParameter(Console& c, InputParameters& input, const Quantity& q) {
+  const float entered = promptNumber(c, promptOf(q.symbol));
+  if (entered != 0.0f) input.*q.input = entered;
 }
 
 }  // namespace
@@ -53,13 +71,9 @@ void enterParameters(Console& c, InputParameters& input) {
   endLine(c);
   printText(c, "");
   endLine(c);
-  for (const ParameterPrompt& p : kAirframePrompts) askParameter(c, input, p);
-  if (input.glider == 1.0f) {
-    setGliderPropulsion(input);
-  } else if (input.glider == 0.0f) {
-    for (const ParameterPrompt& p : kPropulsionPrompts) askParameter(c, input, p);
-  }
-  askParameter(c, input, kAltitudePrompt);
+  if (isGlider(input)) setGliderPropulsion(input);
+  for (const Quantity& q : inputQuantities())
+    if (q.shown == Shown::All || (q.shown == Shown::Powered && isPowered(input))) askParameter(c, input, q);
 }
 
 }  // namespace korvane

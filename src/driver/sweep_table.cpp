@@ -18,24 +18,13 @@ constexpr const char* kHeading[] = {
 constexpr const char* kPoweredRow = "#####.#      ####.#       ##.##       ####.#       ########";
 constexpr const char* kGliderRow = "#####.#      ####.#                   ####.#       ########";
 
-// A pathological design never finds the speed where the climb rate runs out, or
-// cannot step up to its stall speed; the table stops instead of running for ever, and
-// says why in one line.
-const std::string kRowBoundLine = "Table stopped after " + std::to_string(kMaxSweepRows) +
-                                  " rows: no speed found where the climb rate runs out.";
-constexpr const char* kStepTooSmallLine = "Table stopped: the airspeed is too large for the 10 MPH step to change it.";
-
-std::string_view unfinishedLine(SweepStop why) {
-  return why == SweepStop::StepTooSmall ? std::string_view(kStepTooSmallLine) : std::string_view(kRowBoundLine);
-}
-
 void printLine(Console& c, std::string_view text) {
   printText(c, text);
   endLine(c);
 }
 
 void printRow(Console& c, const InputParameters& in, const SweepRow& row) {
-  if (in.glider == 0.0f) {
+  if (isPowered(in)) {
     const float values[] = {row.V, row.RC, row.Eta, row.Sink, row.Re};
     writeFormattedLine(c, kPoweredRow, values);
   } else {
@@ -72,7 +61,10 @@ void offerSinkClimbSweep(Console& c, const InputParameters& in, OutputParameters
         printFiguresOfMerit(c, out);
         return;
       case SweepEvent::Unfinished:
-        printLine(c, unfinishedLine(state.stop));
+        // A pathological design never finds the speed where the climb rate runs out, or
+        // cannot step up to its stall speed; the table stops instead of running for
+        // ever, and says why in one line.
+        printLine(c, "Table " + sweepStopReason(state.stop, out.Vstep) + ".");
         return;
     }
   }

@@ -161,7 +161,7 @@ ConsistentRow consistentRow(const SweepRow& row, const InputParameters& in, cons
   ConsistentRow c;
   c.V = row.V;
   c.Sink = storeFloat(wide(row.Sink) * 60.0L, consistent(1));
-  if (in.glider == 0.0f) {
+  if (isPowered(in)) {
     c.RC = storeFloat(wide(out.RCstar) * wide(row.Eta) - wide(c.Sink), consistent(2));
   } else {
     // MPH to FT per second is 5280 / 3600.

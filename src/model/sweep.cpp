@@ -39,7 +39,7 @@ void computeEta(SweepState& s, const InputParameters& in, const OutputParameters
     const long double radicand = power(wide(s.Xp), wide(3.0f), at) * wide(0.2327f) + wide(1.0f);
     s.Sp = storeFloat(checkedSqrt(radicand, at), at);
   }
-  if (in.glider == 0.0f) {
+  if (isPowered(in)) {
     const FailureSite at = sweep(17);
     const long double upper = power(wide(1.0f) + wide(s.Sp), wide(kOneThird), at);
     const long double lower = power(wide(s.Sp) + wide(-1.0f), wide(kOneThird), at);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/parameters.h"
 
@@ -34,6 +35,11 @@ enum class SweepStop : std::uint8_t {
   RowBound,     // kMaxSweepRows rows computed without the end of the table
   StepTooSmall  // V + Vstep == V while V is still below Vs1
 };
+
+// Why a sweep stopped, as both front ends word it after "table": "stopped after 4000
+// rows: ...", or "stopped: the airspeed is too large for the 10 MPH step to change it"
+// with the design's `Vstep`; empty for None.
+std::string sweepStopReason(SweepStop stop, float Vstep);
 
 enum class SweepPhase : std::uint8_t {
   Rows,        // computing rows until one is printable

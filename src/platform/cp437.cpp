@@ -53,38 +53,12 @@ constexpr Alias kAliases[] = {
     {U'\u2208', 238},  // element of: Greek small epsilon
 };
 
-struct Utf8Glyph {
-  std::array<char, 4> bytes{};
-  std::uint8_t length = 0;
-};
-
-constexpr Utf8Glyph encode(char32_t c) {
-  Utf8Glyph g;
-  auto put = [&g](unsigned v) { g.bytes[g.length++] = static_cast<char>(v); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return g;
-}
-
-constexpr std::array<Utf8Glyph, 256> utf8Table() {
-  std::array<Utf8Glyph, 256> table{};
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = encode(kGlyphs[i]);
+constexpr std::array<Utf8Bytes, 256> utf8Table() {
+  std::array<Utf8Bytes, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = encodeUtf8(kGlyphs[i]);
   return table;
 }
-constexpr std::array<Utf8Glyph, 256> kUtf8 = utf8Table();
+constexpr std::array<Utf8Bytes, 256> kUtf8 = utf8Table();
 
 // Unicode -> code, sorted by Unicode. Code 0 is left out: its blank is the space's.
 constexpr std::size_t kReverseSize = 255 + std::size(kAliases);
@@ -156,8 +130,6 @@ constexpr SingleByteTable kAscii = singleByteTable(Charset::Ascii);
 
 }  // namespace
 
-char32_t cp437Glyph(std::uint8_t code) { return kGlyphs[code]; }
-
 std::string_view cp437Utf8(std::uint8_t code) { return {kUtf8[code].bytes.data(), kUtf8[code].length}; }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
@@ -166,34 +138,6 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
   if (it == kReverse.end() || it->unicode != c) return std::nullopt;
   return it->code;
 }
-
-void appendUtf8(std::string& out, char32_t c) {
-  const Utf8Glyph g = encode(c);
-  out.append(g.bytes.data(), g.length);
-}
-
-Charset charsetFor(const char* codeset) {
-  if (codeset == nullptr) return Charset::Ascii;
-  std::string name;
-  for (const char* p = codeset; *p != '\0'; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p)) != 0)
-      name += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  if (name == "utf8") return Charset::Utf8;
-  if (name == "iso88591" || name == "latin1") return Charset::Latin1;
-  if (name == "iso885915" || name == "latin9") return Charset::Latin9;
-  return Charset::Ascii;
-}
-
-Charset charsetForLocaleName(const char* name) {
-  if (name == nullptr) return Charset::Ascii;
-  const std::string_view n(name);
-  const std::size_t dot = n.find('.');
-  if (dot == std::string_view::npos) return Charset::Ascii;
-  const std::string codeset(n.substr(dot + 1, n.find('@', dot) - (dot + 1)));
-  return charsetFor(codeset.c_str());
-}
-
-char cp437AsciiStandIn(std::uint8_t code) { return kAsciiStandIns[code]; }
 
 std::string_view cp437Encoded(std::uint8_t code, Charset charset) {
   switch (charset) {

@@ -4,7 +4,8 @@
 // One table gives the glyph of each of the 256 codes; the UTF-8 form of every glyph
 // and the reverse map from Unicode back to a code are derived from it. A terminal whose
 // character set is not UTF-8 gets each glyph it can show in its own byte and, for the
-// rest, the ASCII character of one stand-in table. Calls nothing.
+// rest, the ASCII character of one stand-in table. The character sets and the UTF-8
+// codec are base's (charset.h, utf8.h). Calls base only.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-namespace korvane {
+#include "base/charset.h"
+#include "base/utf8.h"
 
-// The Unicode character that shows the glyph of `code`. Code 0 shows blank.
-char32_t cp437Glyph(std::uint8_t code);
+namespace korvane {
 
 // The glyph of `code` as UTF-8 bytes, ready to send to a terminal.
 std::string_view cp437Utf8(std::uint8_t code);
@@ -27,28 +28,6 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c);
 
 // Codes whose glyph is empty: 0, the space and 255 (the non-breaking space).
 constexpr bool cp437IsBlank(std::uint8_t code) { return code == 0 || code == ' ' || code == 255; }
-
-// Appends the UTF-8 form of `c` (which must be a Unicode scalar value).
-void appendUtf8(std::string& out, char32_t c);
-
-// The character set of the terminal, from the locale's: UTF-8, ISO-8859-1 (Latin-1),
-// ISO-8859-15 (Latin-9, Latin-1 with eight characters replaced) or anything else,
-// which is taken as ASCII.
-enum class Charset : std::uint8_t { Utf8, Latin1, Latin9, Ascii };
-
-// The character set named by a locale's codeset (nl_langinfo(CODESET): "UTF-8",
-// "ISO-8859-1", "ANSI_X3.4-1968"); case, '-' and '_' do not matter. Null gives ASCII.
-Charset charsetFor(const char* codeset);
-
-// The character set of a locale named "language_TERRITORY.codeset@modifier" ("C.UTF-8",
-// "de_DE.ISO-8859-1"), for a locale the system does not have: its codeset part, and
-// ASCII without one ("C", "POSIX"). Null or empty gives ASCII.
-Charset charsetForLocaleName(const char* name);
-
-// The ASCII character that stands in for the glyph of `code` where the terminal's
-// character set has no such glyph: a box line for a line, '#' for a block, an arrow
-// head for an arrow, the base letter for an accented one. Codes 32-126 are themselves.
-char cp437AsciiStandIn(std::uint8_t code);
 
 // The bytes that show the glyph of `code` in `charset`: its UTF-8 form, its byte in
 // Latin-1 or Latin-9 when that set has the glyph, otherwise the ASCII stand-in.

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "base/utf8.h"
 #include "platform/cp437.h"
 
 namespace korvane {
@@ -216,30 +217,11 @@ Match escapeSequence(std::string_view b, bool final) {
 
 // One UTF-8 character from the terminal, as the code page 437 code of its glyph.
 Match utf8Character(std::string_view b, bool final) {
-  const std::uint8_t lead = byteAt(b, 0);
-  std::size_t length = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
-    return dropOf(1);
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k == b.size()) return final ? dropOf(k) : kNeedMore;
-    if ((byteAt(b, k) & 0xC0) != 0x80) return dropOf(k);
-    c = (c << 6) | (byteAt(b, k) & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  const bool valid = c >= kSmallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-  const std::optional<std::uint8_t> code = valid ? cp437FromUnicode(c) : std::nullopt;
-  return code ? keyOf(length, charKey(*code)) : dropOf(length);
+  const Utf8Decoded d = decodeUtf8(b);
+  if (d.kind == Utf8Decoded::Kind::Partial) return final ? dropOf(d.length) : kNeedMore;
+  const std::optional<std::uint8_t> code =
+      d.kind == Utf8Decoded::Kind::Whole ? cp437FromUnicode(d.code) : std::nullopt;
+  return code ? keyOf(d.length, charKey(*code)) : dropOf(d.length);
 }
 
 // One character of a single-byte character set, as the code page 437 code of its glyph.

@@ -4,7 +4,7 @@
 // tells apart "is the sequence held so far complete?" (answered here, from the bytes
 // alone) and "how long do we wait for the rest?" (the caller's business: when no byte
 // has come for kEscapeWaitMilliseconds, or the input has ended, it calls
-// resolveHeldBytes). Calls: cp437.
+// resolveHeldBytes). Calls: cp437 and base's UTF-8 codec.
 #pragma once
 
 #include <cstdint>

@@ -5,15 +5,15 @@
 // plain-text transcript of the screen; the keyboard is the terminal on standard input
 // in raw mode (text in the locale's character set and escape sequences decoded) or,
 // when standard input is not a terminal, its bytes taken as the keys themselves. Also
-// owns the screen model (screen.h), the keys (keys.h), the Host record (host.h), the
-// scripted host for tests (script_host.h), code page 437 and the character sets
+// owns the screen model (screen.h), the keys (keys.h), the Host record (host.h), code page 437 and the character sets
 // (cp437.h), the key decoder (key_decoder.h), the renderer (renderer.h), the view of a
 // small terminal (view.h), the terminfo lookup (terminfo.h) and the transcript
-// (transcript.h). Calls: POSIX and the C++ standard library only.
+// (transcript.h). Calls: base, POSIX and the C++ standard library only.
 #pragma once
 
 #include <string>
 
+#include "base/terminal_environment.h"
 #include "platform/host.h"
 
 namespace korvane {
@@ -25,9 +25,10 @@ namespace korvane {
 // Host::finish, by exit() without it, or by any signal whose default action ends the
 // process (which then ends it). SIGINT is delivered as the Ctrl+Break key. While a
 // terminal too small for a view shows the notice, keys (that key too) wait until the
-// screen can be seen again. The locale's character set and NO_COLOR are read once,
-// here. There is one standard host per process: a second call returns the same host.
-Host openStandardHost();
+// screen can be seen again. What the terminal is (character set, colours, abilities,
+// size at the start) comes from `env`, the program's one reading of the environment.
+// There is one standard host per process: a second call returns the same host.
+Host openStandardHost(const TerminalEnvironment& env);
 
 // Why the standard host could not take over the terminal, as a line for standard
 // error, or "" when it could: a terminal that cannot place the cursor (TERM=dumb) on

@@ -22,18 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "base/terminal_environment.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/view.h"
 
 namespace korvane {
 
-// How colours are sent: the 16 standard colours of SGR 30-37, 90-97 and 40-47, the
-// exact palette as 24-bit colour, or none at all (NO_COLOR). Without colours a cell
-// whose foreground is not light grey (7) or black is bold, a cell whose background is
-// not black is in reverse video, and a character in its own background's colour is
+// How colours are sent (ColourDepth, base/terminal_environment.h): without colours a
+// cell whose foreground is not light grey (7) or black is bold, a cell whose background
+// is not black is in reverse video, and a character in its own background's colour is
 // hidden as on the display; blink stays blink.
-enum class ColourDepth : std::uint8_t { Standard16, TrueColour, Monochrome };
 
 // Chooses the colour depth from the value of COLORTERM ("truecolor" or "24bit" give
 // 24-bit colour); a null value gives the 16 standard colours.

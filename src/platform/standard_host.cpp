@@ -3,23 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "base/write_all.h"
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
 #include "platform/renderer.h"
 #include "platform/terminal_control.h"
-#include "platform/terminfo.h"
 #include "platform/transcript.h"
 
 namespace korvane {
@@ -63,7 +60,7 @@ struct StandardHost {
   // Why the host could not be opened, for standard error; empty when it was.
   std::string problem;
 };
-StandardHost host;
+StandardHost theStandardHost;
 
 StandardHost& self(void* context) { return *static_cast<StandardHost*>(context); }
 
@@ -78,13 +75,9 @@ void send(StandardHost& h) {
 }
 
 void terminalSize(int& rows, int& columns) {
-  winsize ws{};
   rows = kMaxRows;
   columns = kColumns;
-  if (ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    rows = ws.ws_row;
-    columns = ws.ws_col;
-  }
+  readTerminalSize(kOutputFd, rows, columns);
 }
 
 // Copies what a redraw needs; the departed rows stay with the console's screen.
@@ -267,50 +260,27 @@ bool openClosedStandardDescriptors(StandardHost& h) {
   return true;
 }
 
-// A terminal that cannot place the cursor cannot show the screen.
-bool withoutCursorAddressing(const char* term) { return term != nullptr && std::strcmp(term, "dumb") == 0; }
-
-// The locale's character set, asked once at start; the locale is then put back to "C"
-// so that nothing else in the program depends on it. A locale the system does not
-// have is read from its name.
-Charset localeCharset() {
-  Charset charset = Charset::Ascii;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    charset = charsetFor(nl_langinfo(CODESET));
-  } else {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (value == nullptr || value[0] == '\0') continue;
-      charset = charsetForLocaleName(value);
-      break;
-    }
-  }
-  std::setlocale(LC_CTYPE, "C");
-  return charset;
-}
-
-void openHost(StandardHost& h) {
+void openHost(StandardHost& h, const TerminalEnvironment& env) {
   if (!openClosedStandardDescriptors(h)) {
     h.problem = std::string("cannot open /dev/null for a closed standard descriptor: ") + std::strerror(errno);
     return;
   }
-  h.inputIsTerminal = isatty(kInputFd) == 1;
-  h.outputIsTerminal = isatty(kOutputFd) == 1;
+  h.inputIsTerminal = env.inputIsTerminal;
+  h.outputIsTerminal = env.outputIsTerminal;
   h.decoder.source = h.inputIsTerminal ? KeySource::Terminal : KeySource::Pipe;
-  h.charset = localeCharset();
+  h.charset = env.charset;
   h.decoder.charset = h.charset;
-  if (h.outputIsTerminal && withoutCursorAddressing(std::getenv("TERM"))) {
+  // A terminal that cannot place the cursor cannot show the screen.
+  if (h.outputIsTerminal && env.cannotPlaceCursor) {
     h.problem =
         "this terminal (TERM=dumb) cannot place the cursor; run Korvane in a terminal that can, "
         "or redirect its output for a plain-text transcript";
     return;
   }
   if (h.outputIsTerminal) {
-    int rows = 0, columns = 0;
-    terminalSize(rows, columns);
-    startRenderer(h.renderer, rows, columns, colourDepthFor(std::getenv("COLORTERM"), std::getenv("NO_COLOR")),
-                  h.charset);
-    h.renderer.backgroundColourErase = terminalHasBackgroundErase(std::getenv("TERM"));
+    const bool sized = env.rows > 0 && env.columns > 0;
+    startRenderer(h.renderer, sized ? env.rows : kMaxRows, sized ? env.columns : kColumns, env.colours, h.charset);
+    h.renderer.backgroundColourErase = env.backgroundColourErase;
     setRestoreBytes(restoreBytes(h.renderer, h.shownScreen));
   }
   if (const int error = takeTerminal(kInputFd, h.inputIsTerminal, h.outputIsTerminal); error != 0)
@@ -319,15 +289,15 @@ void openHost(StandardHost& h) {
 
 }  // namespace
 
-std::string standardHostProblem() { return host.problem; }
+std::string standardHostProblem() { return theStandardHost.problem; }
 
-int standardOutputError() { return host.outputError; }
+int standardOutputError() { return theStandardHost.outputError; }
 
-Host openStandardHost() {
-  StandardHost& h = host;
+Host openStandardHost(const TerminalEnvironment& env) {
+  StandardHost& h = theStandardHost;
   if (!h.opened) {
     h.opened = true;
-    openHost(h);
+    openHost(h, env);
   }
   Host result;
   result.context = &h;

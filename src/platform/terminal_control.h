@@ -44,8 +44,8 @@ struct SignalEvents {
 // Empties the wake-up pipe and returns what has come since the last call.
 SignalEvents takeSignalEvents();
 
-// Writes all of `bytes` to `fd`, going on after interruptions and partial writes.
-// Returns false when the output has failed.
-bool writeAll(int fd, std::string_view bytes);
+// The size of the terminal on `fd`, when it is one that knows its size; rows and
+// columns are left alone otherwise. The writes go through base's writeAll.
+bool readTerminalSize(int fd, int& rows, int& columns);
 
 }  // namespace korvane

@@ -3,7 +3,7 @@
 // Owns the layout of the one-screen report of a pass: the INPUT PARAMETERS block with
 // the parameters used and the OUTPUT PARAMETERS block with the derived quantities,
 // label texts in colour 7 (headers 15) and values in colour 14 written into the gaps
-// of the labels. Reads the two design records and changes nothing. May call: console.
+// of the labels. Reads the two design records and changes nothing.
 #pragma once
 
 #include "console/console.h"

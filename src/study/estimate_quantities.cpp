@@ -1,6 +1,6 @@
-// The performance estimate's figures, a table of their own beside the calculator's
-// quantities: the study's column is "estimate." and the figure's member in the JSON's
-// "estimate" object.
+// The performance estimate's figures in the study's outputs: a figure's column is
+// "estimate." and its member in the JSON's "estimate" object; the reasons a figure has
+// no value. The figures themselves are rows of base's catalogue.
 #include "study/quantities.h"
 
 namespace korvane {
@@ -9,30 +9,7 @@ namespace {
 
 constexpr std::string_view kPrefix = "estimate.";
 
-using E = EstimateFigures;
-using D = Dimension;
-
-constexpr Quantity est(std::string_view s, std::string_view d, D dim, Shown shown, EstimateFigure E::*f) {
-  return {s, d, dim, shown, nullptr, nullptr, nullptr, f};
-}
-
-constexpr Quantity kEstimate[] = {
-    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, propeller stopped)", D::None, Shown::All,
-        &E::LDmax),
-    est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, Shown::All, &E::V_LDmax),
-    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, propeller stopped)", D::RateFps,
-        Shown::All, &E::sink_min),
-    est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, Shown::All, &E::V_sink_min),
-    est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, Shown::Powered, &E::RC_max),
-    est("estimate.V_y", "estimate: airspeed of the best climb rate", D::Speed, Shown::Powered, &E::V_y),
-    est("estimate.V_max", "estimate: top speed in level flight at full throttle", D::Speed, Shown::Powered, &E::V_max),
-    est("estimate.ceiling", "estimate: service ceiling, where the best climb falls to 100 ft/min", D::Length,
-        Shown::Powered, &E::ceiling),
-};
-
 }  // namespace
-
-std::span<const Quantity> estimateQuantities() { return kEstimate; }
 
 std::string_view estimateMember(const Quantity& q) {
   return q.symbol.starts_with(kPrefix) ? q.symbol.substr(kPrefix.size()) : q.symbol;

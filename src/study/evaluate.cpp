@@ -28,7 +28,7 @@ void computeConsistentFigures(DesignResult& r, std::vector<ConsistentRow> curve)
   if (curve.empty()) return;
   std::stable_sort(curve.begin(), curve.end(), [](const ConsistentRow& a, const ConsistentRow& b) { return a.V < b.V; });
   TableFigures& f = r.figures;
-  if (r.input.glider == 0.0f) {
+  if (isPowered(r.input)) {
     const ConsistentRow best = bestClimb(curve, r.input, r.output);
     f.RCcmax = best.RC;
     f.VatRCcmax = best.V;

@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "base/parameters.h"
+#include "model/estimate.h"
 #include "model/sweep.h"
 #include "study/quantities.h"
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/signals.h"
+#include "base/write_all.h"
 
 namespace korvane {
 
@@ -167,17 +168,6 @@ int createTemporary(OutFile& file, mode_t mode) {
 
 }  // namespace
 
-bool writeFully(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 OutFile::~OutFile() { discardOutFile(*this); }
 
 std::string openOutFile(const std::string& path, OutFile& file) {
@@ -204,7 +194,7 @@ std::string openOutFile(const std::string& path, OutFile& file) {
 }
 
 std::string writeOutFile(OutFile& file, std::string_view text) {
-  if (!writeFully(file.fd, text)) return failed(file, errno);
+  if (!writeAll(file.fd, text)) return failed(file, errno);
   return {};
 }
 

@@ -1,4 +1,5 @@
-// study: writing the output: to a descriptor in full, or to the file --out names.
+// study: writing the output to the file --out names (a descriptor is written in full by
+// base's writeAll).
 //
 // --out writes to what its path names. A path that exists and is not a regular file (a
 // FIFO, a character device, a socket) is opened and written in place. Otherwise the
@@ -15,9 +16,6 @@
 
 namespace korvane {
 
-// Writes all of `text` to `fd`, going on after interruptions and partial writes.
-// Returns false, with errno set, when a write fails.
-bool writeFully(int fd, std::string_view text);
 
 // An output file being written; one at a time in a process.
 struct OutFile {

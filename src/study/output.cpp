@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view kindName(const InputParameters& in) { return in.glider == 1.0f ? "glider" : "powered"; }
+std::string_view kindName(const InputParameters& in) { return isGlider(in) ? "glider" : "powered"; }
 std::string_view unitsName(UnitSystem u) { return u == UnitSystem::Si ? "si" : "us"; }
 
 // A value as it is shown: the shortest text of its number (shownValue).
@@ -27,17 +27,10 @@ Json jsonValue(std::optional<float> model, Dimension d, UnitSystem u) {
   return model ? Json(shownValue(*model, d, u)) : Json(nullptr);
 }
 
-std::string stopReason(SweepStop stop) {
-  if (stop == SweepStop::RowBound)
-    return "stopped after " + std::to_string(kMaxSweepRows) + " rows: no speed found where the climb rate runs out";
-  if (stop == SweepStop::StepTooSmall) return "stopped: the airspeed is too large for the 10 MPH step to change it";
-  return {};
-}
-
 // The quantities a design shows: its parameters and derived quantities as the report
 // shows them for its kind, and with the table its figures.
 std::vector<const Quantity*> designQuantities(const DesignResult& r, bool figures) {
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   std::vector<const Quantity*> list;
   for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()}) {
     if (group.data() == figureQuantities().data() && !figures) continue;
@@ -48,7 +41,7 @@ std::vector<const Quantity*> designQuantities(const DesignResult& r, bool figure
 }
 
 std::vector<const TableColumn*> designColumns(const DesignResult& r) {
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   std::vector<const TableColumn*> list;
   for (const TableColumn& c : tableColumns())
     if (shownFor(c.shown, glider) && (!c.estimate || r.estimate)) list.push_back(&c);
@@ -131,7 +124,7 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
       for (const TableColumn* c : columns) values.push_back(jsonValue(cellValue(*c, r.rows[i], r), c->dimension, u));
       t["rows"].push_back(std::move(values));
     }
-    t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(stopReason(r.stop));
+    t["stopped"] = r.stop == SweepStop::None ? Json(nullptr) : Json(sweepStopReason(r.stop, r.output.Vstep));
     t["consistent_failure"] = r.consistentFailure ? Json(describeFailure(*r.consistentFailure)) : Json(nullptr);
     Json& figures = t["figures"] = Json::object();
     for (const Quantity* q : designQuantities(r, true))
@@ -230,7 +223,7 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
       rows.back().push_back(v.empty() ? "-" : v);
     }
   }
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   std::string text =
       "\nSink and climb table\n"
       "RC and Sink are the calculator's columns, as the dialogue computes them:\n"
@@ -245,7 +238,7 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
     text += "Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0,\n"
             "and the stall speed is a multiple of its step. The consistent columns give each airspeed once.\n";
   text += layOut(rows, std::vector<bool>(columns.size() + 1, false));
-  if (r.stop != SweepStop::None) text += "The table " + stopReason(r.stop) + ".\n";
+  if (r.stop != SweepStop::None) text += "The table " + sweepStopReason(r.stop, r.output.Vstep) + ".\n";
   if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
 }
@@ -268,7 +261,7 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {
-  std::string text = std::string("Korvane design: ") + (r.input.glider == 1.0f ? "a glider" : "a powered aircraft") + ", " +
+  std::string text = std::string("Korvane design: ") + (isGlider(r.input) ? "a glider" : "a powered aircraft") + ", " +
                      (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n\nInput parameters\n";
   std::vector<const Quantity*> inputs;
   std::vector<const Quantity*> outputs;
@@ -296,7 +289,7 @@ std::size_t textWidth(const Quantity& q, UnitSystem u) {
 // table stopped before the climb rate ran out (its figures of the end are then blank).
 std::string rowFailure(const DesignResult& r) {
   if (r.failure) return describeFailure(*r.failure);
-  if (r.stop != SweepStop::None) return "the table " + stopReason(r.stop);
+  if (r.stop != SweepStop::None) return "the table " + sweepStopReason(r.stop, r.output.Vstep);
   return {};
 }
 
@@ -327,7 +320,7 @@ double floatAsJsonNumber(float value) {
 std::string describeFailure(const Failure& failure) {
   std::string text(failureMessage(failure.code));
   if (const FailureQuantity* q = failureQuantity(failure.site))
-    text += " computing " + std::string(q->symbol) + " (" + std::string(q->description) + ")";
+    text += " computing " + std::string(q->symbol) + " (" + std::string(failureDescription(*q)) + ")";
   return text;
 }
 

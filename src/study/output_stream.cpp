@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "base/write_all.h"
+
 namespace korvane {
 
 bool flush(OutputStream& out) {
@@ -11,7 +13,7 @@ bool flush(OutputStream& out) {
   } else if (out.file != nullptr) {
     out.failure = writeOutFile(*out.file, out.pending);
     if (!out.failure.empty()) out.error = out.file->error != 0 ? out.file->error : EIO;
-  } else if (!writeFully(out.fd, out.pending)) {
+  } else if (!writeAll(out.fd, out.pending)) {
     out.error = errno != 0 ? errno : EIO;
   }
   out.pending.clear();

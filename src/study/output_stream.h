@@ -1,6 +1,6 @@
 // study: a command's output as it is produced: kept as text in process, or written to
 // a descriptor (standard output) or the file of --out in pieces as it grows, so that a
-// study of any size holds only the rows not yet written. Calls: writeFully, writeOutFile.
+// study of any size holds only the rows not yet written. Calls: writeAll, writeOutFile.
 #pragma once
 
 #include <cstddef>

@@ -53,7 +53,7 @@ void addMarks(Chart& chart, const DesignResult& r, UnitSystem u, bool sinkRight,
   const TableFigures& f = r.figures;
   const auto x = [&](float v) { return shown(v, Dimension::Speed, u); };
   const auto rate = [&](float v) { return shown(v, Dimension::RateFpm, u); };
-  if (r.input.glider == 1.0f) {
+  if (isGlider(r.input)) {
     if (f.LDcmax && f.VatLDcmax)
       chart.marks.push_back({"Best glide: L/D " + markedValue(*f.LDcmax) + " at " + speedText(*f.VatLDcmax, u),
                              x(*f.VatLDcmax), *f.LDcmax, !sinkRight});
@@ -117,7 +117,7 @@ std::string axisKey(const TableColumn& c, UnitSystem u) {
 
 std::vector<TableRow> usefulRows(const DesignResult& r) {
   const bool consistent = !r.consistentFailure;
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   float least = HUGE_VALF;
   if (consistent && glider)
     for (const TableRow& row : r.rows) least = std::min(least, row.Sinkc);
@@ -137,7 +137,7 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
 }
 
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
-  const bool glider = r.input.glider == 1.0f;
+  const bool glider = isGlider(r.input);
   const bool consistent = columns.empty();
   const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider, r.estimate.has_value()) : columns;
   Chart chart;

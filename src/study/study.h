@@ -4,7 +4,6 @@
 // (toml++), the command line (CLI11), structured output (text, JSON through
 // nlohmann-json, CSV), unit conversion at the edges, and the charts' data. Computes
 // every design with the model's own procedures, so its numbers are the dialogue's.
-// May call: model, base, and the third-party libraries named above and PLplot.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <thread>
 #include <string_view>
 #include <vector>
+
+#include "base/terminal_environment.h"
 
 namespace korvane {
 
@@ -49,8 +50,14 @@ bool isStudyCommand(std::string_view word);
 // written, 2 for a command line or design file that is not understood.
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env);
 
+// What the commands take of the program's one reading of the terminal: its size, a
+// UTF-8 character set (else the chart is in ASCII, as the dialogue's screens use
+// stand-ins there) and colour (a terminal on standard output that can place the
+// cursor, with NO_COLOR unset or empty, as on the dialogue's screens).
+StudyEnvironment studyEnvironmentFor(const TerminalEnvironment& terminal);
+
 // The program's entry for the commands: argv[1] is the command. Writes the output and
 // the messages; a closed output pipe ends the process by SIGPIPE, as the dialogue.
-int studyMain(int argc, char** argv);
+int studyMain(int argc, char** argv, const TerminalEnvironment& terminal);
 
 }  // namespace korvane

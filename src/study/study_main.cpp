@@ -1,45 +1,15 @@
-// The program's entry for the study commands: what the terminal is, the standard output
-// and error, and a closed pipe.
-#include <langinfo.h>
-#include <sys/ioctl.h>
+// The program's entry for the study commands: what they take of the terminal, the
+// standard output and error, and a closed pipe.
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstring>
-#include <cstdlib>
 
+#include "base/write_all.h"
 #include "study/command_line.h"
-#include "study/out_file.h"
 
 namespace korvane {
-
-namespace {
-
-StudyEnvironment environmentOfTerminal() {
-  StudyEnvironment env;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    env.terminalColumns = size.ws_col;
-    env.terminalRows = size.ws_row;
-  }
-  // The locale's character set, as the dialogue's screens take it: only a UTF-8 one
-  // shows the braille cells.
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    env.utf8 = codeset == "UTF-8" || codeset == "utf8";
-    std::setlocale(LC_CTYPE, "C");
-  }
-  const char* term = std::getenv("TERM");
-  // NO_COLOR counts only when set and not empty, as the dialogue's screens take it.
-  const char* noColour = std::getenv("NO_COLOR");
-  env.colour = isatty(STDOUT_FILENO) == 1 && (noColour == nullptr || noColour[0] == '\0') &&
-               (term == nullptr || std::string_view(term) != "dumb");
-  return env;
-}
-
-}  // namespace
 
 namespace {
 
@@ -52,7 +22,19 @@ void endByClosedPipe() {
 
 }  // namespace
 
-int studyMain(int argc, char** argv) {
+StudyEnvironment studyEnvironmentFor(const TerminalEnvironment& terminal) {
+  StudyEnvironment env;
+  if (terminal.rows > 0 && terminal.columns > 0) {
+    env.terminalColumns = terminal.columns;
+    env.terminalRows = terminal.rows;
+  }
+  env.utf8 = terminal.charset == Charset::Utf8;
+  env.colour =
+      terminal.outputIsTerminal && terminal.colours != ColourDepth::Monochrome && !terminal.cannotPlaceCursor;
+  return env;
+}
+
+int studyMain(int argc, char** argv, const TerminalEnvironment& terminal) {
   // A closed pipe, and a file that passes the size limit (ulimit -f), are write errors
   // the commands report, not signals that end the program mid-write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -60,14 +42,14 @@ int studyMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
   io.outFd = STDOUT_FILENO;  // a study's rows go out as they are computed
-  const int status = runCommand(args, io, environmentOfTerminal());
-  writeFully(STDERR_FILENO, io.err);
+  const int status = runCommand(args, io, studyEnvironmentFor(terminal));
+  writeAll(STDERR_FILENO, io.err);
   if (io.closedPipe) endByClosedPipe();
-  if (io.outError == 0 && !writeFully(STDOUT_FILENO, io.out)) io.outError = errno;
+  if (io.outError == 0 && !writeAll(STDOUT_FILENO, io.out)) io.outError = errno;
   if (io.outError != 0) {
     if (io.outError == EPIPE) endByClosedPipe();
     // The dialogue's line for the same fault.
-    writeFully(STDERR_FILENO, std::string("korvane: cannot write the output: ") + std::strerror(io.outError) + "\n");
+    writeAll(STDERR_FILENO, std::string("korvane: cannot write the output: ") + std::strerror(io.outError) + "\n");
     return kExitFailure;
   }
   return status;

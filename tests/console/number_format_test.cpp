@@ -12,6 +12,7 @@
 #include "base/failure.h"
 #include "base/failure_sites.h"
 #include "support/console_fixture.h"
+#include "support/decimal_form.h"
 #include "support/reference_number_format.h"
 
 namespace korvane {

@@ -24,7 +24,6 @@ TEST(FailureReport, AfterALineEndItLeavesAnEmptyRowRedirectedItDoesNotWait) {
   printText(c, "row");
   endLine(c);
   EXPECT_EQ(endByFailure(c, kDivision), kExitFailure);
-  EXPECT_EQ(c.failureReport, failureLine(kDivision));
   // The console is back in the start-up mode: the report went with the switch.
   EXPECT_EQ(c.screen.mode, 0);
   EXPECT_EQ(t.script.pausedMilliseconds, 0);

@@ -219,8 +219,10 @@ TEST_F(ScreenImage, AnythingButARegularFileIsAnAccessError) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.kind);
     k.make();
-    EXPECT_EQ(codeOf("pic.bsv"), FailureCode::PathFileAccessError);
-    EXPECT_EQ(t.console.failureContext, ", loading the picture " + (dir / "pic.bsv").string() + ", which is " +
+    const std::optional<Failure> f = loadFailure(t.console, "pic.bsv");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->code, FailureCode::PathFileAccessError);
+    EXPECT_EQ(f->context, ", loading the picture " + (dir / "pic.bsv").string() + ", which is " +
                                             k.kind + ", not a regular file");
     fs::remove("pic.bsv");
   }
@@ -230,13 +232,16 @@ TEST_F(ScreenImage, AnythingButARegularFileIsAnAccessError) {
 // place it was looked for.
 TEST_F(ScreenImage, AFailureSaysWhichFileAndWhereItWasLookedFor) {
   const fs::path exeDir = executableDirectory();
-  EXPECT_EQ(codeOf("absent.bsv"), FailureCode::FileNotFound);
-  EXPECT_EQ(t.console.failureContext, ", loading the picture absent.bsv: not in " + (dir / "absent.bsv").string() +
+  const std::optional<Failure> absent = loadFailure(t.console, "absent.bsv");
+  ASSERT_TRUE(absent);
+  EXPECT_EQ(absent->code, FailureCode::FileNotFound);
+  EXPECT_EQ(absent->context, ", loading the picture absent.bsv: not in " + (dir / "absent.bsv").string() +
                                           ", " + exeDir.string() + "/../share/korvane/absent.bsv and " +
                                           exeDir.string() + "/absent.bsv");
   writeFile("short.bsv", image(0xFD, 0xB800, 0, 4000, pattern(10)));
-  ASSERT_TRUE(loadFailure(t.console, "short.bsv"));
-  EXPECT_EQ(t.console.failureContext, ", loading the picture " + (dir / "short.bsv").string() +
+  const std::optional<Failure> cut = loadFailure(t.console, "short.bsv");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->context, ", loading the picture " + (dir / "short.bsv").string() +
                                           ", which holds 10 of the 4000 data bytes its header announces");
 }
 

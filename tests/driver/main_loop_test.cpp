@@ -18,12 +18,14 @@ using test::rowText;
 struct ProgramRun {
   ScriptedConsole t{"", 0, test::DepartedRows::Kept};
   int status = -1;
+  RunOutcome outcome;
 
   explicit ProgramRun(std::string_view keys, bool keyByKey = false) {
     t.addKeys(keys);
     t.script.oneKeyPerRead = keyByKey;
     t.script.keepFrames = keyByKey;
-    status = runProgram(t.console);
+    outcome = runProgram(t.console);
+    status = outcome.status;
   }
   // Every row that left the screen, then the rows still on it.
   std::vector<std::string> transcript() const {
@@ -125,7 +127,8 @@ TEST(MainLoop, AFailureOfTheModelLeavesWhatWasComputedFromWhat) {
   for (const Case& c : cases) {
     ProgramRun run(c.keys);
     EXPECT_EQ(run.status, kExitFailure) << c.keys;
-    EXPECT_EQ(run.t.console.failureContext, c.context);
+    EXPECT_EQ(run.outcome.failureContext, c.context);
+    EXPECT_EQ(run.outcome.failureReport.rfind("Illegal function call in module KORVANE1 at address 00", 0), 0u);
   }
   EXPECT_EQ(failureContextOf(site::design(1), defaultParameters), ", computing the airspeed step of the table, Vstep");
   EXPECT_EQ(failureContextOf(site::textColourOutOfRange, defaultParameters), "");

@@ -1,4 +1,5 @@
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 
 #include <gtest/gtest.h>
 

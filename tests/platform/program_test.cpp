@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 
+#include "base/utf8.h"
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 #include "platform/renderer.h"
 #include "pty_support.h"
 
@@ -382,6 +384,40 @@ TEST_F(ProgramOnPty, InTheCLocaleNothingButAsciiIsSentAndTheGlyphsAreStandIns) {
   expectPicture(pty.term, "korvanee.bsv", 24, Charset::Ascii);
   const auto high = std::find_if(pty.output.begin(), pty.output.end(), [](char c) { return (c & 0x80) != 0; });
   EXPECT_EQ(high, pty.output.end()) << "a byte of 0x80 or above at " << (high - pty.output.begin());
+}
+
+// Whether `bytes` hold a glyph in UTF-8: the box lines, blocks and braille cells are
+// three bytes each there, and no single-byte character set sends such a run.
+bool holdsUtf8Glyph(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Decoded d = decodeUtf8(std::string_view(bytes).substr(i));
+    if (d.kind == Utf8Decoded::Kind::Whole && d.length == 3) return true;
+    i += std::max<std::size_t>(d.length, 1);
+  }
+  return false;
+}
+
+// The dialogue and the study commands are given one reading of the terminal: in a
+// locale the machine lacks, named for Latin-1, neither sends UTF-8 (the dialogue's
+// glyphs in Latin-1 or stand-ins, the chart in ASCII); in C.UTF-8 both do.
+TEST(FrontEnds, TheDialogueAndThePlotCommandTakeTheLocaleAlike) {
+  const std::pair<const char*, bool> locales[] = {{"LANG=de_DE.ISO-8859-1", false}, {"LANG=C.UTF-8", true}};
+  for (const auto& [locale, utf8] : locales) {
+    PtySession dialogue(30, 80);
+    dialogue.startProgram(KORVANE_BINARY, KORVANE_BUILD_DIR, {"COLORTERM=truecolor", locale});
+    ASSERT_TRUE(dialogue.waitForKeyWait()) << locale;
+    PtySession plot(30, 80);
+    plot.startFunction(
+        [] {
+          execl(KORVANE_BINARY, KORVANE_BINARY, "plot", "--terminal", static_cast<char*>(nullptr));
+          return 127;
+        },
+        {locale});
+    ASSERT_TRUE(plot.waitForExit()) << locale;
+    EXPECT_TRUE(WIFEXITED(plot.waitStatus) && WEXITSTATUS(plot.waitStatus) == 0) << locale;
+    EXPECT_EQ(holdsUtf8Glyph(dialogue.output), utf8) << locale;
+    EXPECT_EQ(holdsUtf8Glyph(plot.output), utf8) << locale;
+  }
 }
 
 TEST_F(ProgramOnPty, NoColorSendsNoColoursAndShowsTheValuesAndHeadersBold) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "support/cp437_glyphs.h"
 #include "vterm_support.h"
 
 namespace korvane {
@@ -92,25 +94,71 @@ std::string frame(Renderer& r, const Screen& s) {
   return out;
 }
 
+// A renderer started on a terminal of its size.
+struct Rendered {
+  VirtualTerminal t;
+  Renderer r;
+  Rendered(int rows, int columns, ColourDepth depth, Charset charset = Charset::Utf8) : t(rows, columns) {
+    startRenderer(r, rows, columns, depth, charset);
+  }
+};
+
 class RendererDepth : public ::testing::TestWithParam<ColourDepth> {};
 
+// A terminal of `rows` x `columns` shows the last of `screens` after each was a frame, and
+// `between` (if any) ran after the first: the terminal changed behind the renderer.
+struct FramesCase {
+  const char* name;
+  int rows, columns;
+  std::vector<Screen> screens;
+  void (*between)(VirtualTerminal&, Renderer&) = nullptr;
+};
+
+Screen withEdge(Screen s) {
+  for (int row = 1; row <= 30; ++row) put(s, row, 75, "edge!", 15);
+  return s;
+}
+
+Screen withRowsBelow(Screen s) {
+  for (int row = 26; row <= 30; ++row) put(s, row, 1, "row below", 10);
+  return s;
+}
+
+const FramesCase kFramesCases[] = {
+    {"mode 0", 30, 80, {busyScreen(0)}},
+    {"mode 12", 30, 80, {busyScreen(12)}},
+    {"a larger terminal keeps everything outside the mode blank", 40, 120, {withEdge(busyScreen(12))}},
+    {"thirty rows to twenty-five blank the rows below", 30, 80, {withRowsBelow(busyScreen(12)), busyScreen(0)}},
+    {"a stop redraws everything", 30, 80, {busyScreen(12), busyScreen(12)},
+     [](VirtualTerminal& t, Renderer& r) {
+       t.feed("\x1b[2J");  // whatever the shell did while the program was stopped
+       forgetTerminalContents(r);
+     }},
+    {"a different size redraws everything", 30, 80, {busyScreen(12), busyScreen(12)},
+     [](VirtualTerminal& t, Renderer& r) {
+       t.resize(35, 100);
+       resizeRenderer(r, 35, 100);
+     }},
+};
+
 TEST_P(RendererDepth, FramesShowTheModelCellByCell) {
-  for (int mode : {0, 12}) {
-    VirtualTerminal t(30, 80);
-    Renderer r;
-    startRenderer(r, 30, 80, GetParam());
-    const Screen s = busyScreen(mode);
-    t.feed(frame(r, s));
-    expectShows(t, s, GetParam());
+  for (const FramesCase& c : kFramesCases) {
+    SCOPED_TRACE(c.name);
+    Rendered run(c.rows, c.columns, GetParam());
+    auto& [t, r] = run;
+    for (std::size_t i = 0; i < c.screens.size(); ++i) {
+      if (i == 1 && c.between != nullptr) c.between(t, r);
+      t.feed(frame(r, c.screens[i]));
+    }
+    expectShows(t, c.screens.back(), GetParam());
     EXPECT_FALSE(t.cursorVisible);
     EXPECT_FALSE(t.altScreen);
   }
 }
 
 TEST_P(RendererDepth, ASecondFrameSendsOnlyTheChangedCells) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, GetParam());
+  Rendered run(30, 80, GetParam());
+  auto& [t, r] = run;
   Screen s = busyScreen(12);
   t.feed(frame(r, s));
   // Mark every cell, keeping cursor and colours: a cell that the next frame does not
@@ -233,9 +281,8 @@ INSTANTIATE_TEST_SUITE_P(, RendererErase,
 // The erases are what make the frames short: clearing a picture for one line of text
 // costs a few bytes, a shortened row a few more than its move.
 TEST(Renderer, ClearingAndShorteningCostAFewBytesWithBackgroundColourErase) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Rendered run(30, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   r.backgroundColourErase = true;
   t.feed(frame(r, busyScreen(0)));
   Screen s = modeScreen(12);
@@ -269,29 +316,6 @@ TEST(Renderer, PaletteIsTheDisplaysScaledExactly) {
   EXPECT_EQ(colourDepthFor(nullptr), ColourDepth::Standard16);
 }
 
-TEST(Renderer, ALargerTerminalKeepsEverythingOutsideTheModeBlank) {
-  VirtualTerminal t(40, 120);
-  Renderer r;
-  startRenderer(r, 40, 120, ColourDepth::TrueColour);
-  Screen s = busyScreen(12);
-  for (int row = 1; row <= 30; ++row) put(s, row, 75, "edge!", 15);
-  t.feed(frame(r, s));
-  expectShows(t, s, ColourDepth::TrueColour);
-}
-
-TEST(Renderer, SwitchingFromThirtyRowsToTwentyFiveBlanksTheRowsBelow) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
-  Screen s = busyScreen(12);
-  for (int row = 26; row <= 30; ++row) put(s, row, 1, "row below", 10);
-  t.feed(frame(r, s));
-  const Screen text = busyScreen(0);
-  t.feed(frame(r, text));
-  expectShows(t, text, ColourDepth::Standard16);
-  for (int row = 26; row <= 30; ++row) EXPECT_EQ(t.rowText(row), "");
-}
-
 TEST(Renderer, TheFirstFrameMovesWhatTheTerminalShowedIntoItsScrollback) {
   VirtualTerminal t(30, 80);
   t.feed("$ ls\r\nfile-one file-two\r\n$ korvane");
@@ -306,9 +330,8 @@ TEST(Renderer, TheFirstFrameMovesWhatTheTerminalShowedIntoItsScrollback) {
 }
 
 TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Rendered run(30, 80, ColourDepth::TrueColour);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   put(s, 1, 1, "Answer? ", 7);
   put(s, 1, 9, "x", 14);
@@ -348,9 +371,8 @@ TEST(Renderer, ModeTwelveEntryCursorIsDrawnIntoTheCell) {
 }
 
 TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Rendered run(30, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = modeScreen(0);
   put(s, 3, 1, "Name? ", 7);
   s.cursorRow = 3;
@@ -382,9 +404,8 @@ TEST(Renderer, ModeZeroEntryCursorIsTheTerminalsCursorInItsShape) {
 
 // The last frame and the restore bytes that follow every end.
 TEST(Renderer, TheLastFrameLeavesTheCursorShownInItsDefaultShapeAndColoursReset) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Rendered run(30, 80, ColourDepth::TrueColour);
+  auto& [t, r] = run;
   Screen s = modeScreen(0);
   s.entryCursor = EntryCursor::Insert;
   t.feed(frame(r, s));
@@ -442,17 +463,60 @@ std::string markOf(const VirtualTerminal& t, int row) {
   return t.rowText(row);
 }
 
-TEST(RendererView, TwentyFourRowsShowTheCursorRowsWithTheMarkAndAllWhenEnlarged) {
-  VirtualTerminal t(24, 80);
+// A terminal smaller than the mode, and the numbered screen drawn on it once: the view
+// the first frame takes and the mark below it.
+struct ViewCase {
+  const char* name;
+  int rows, columns;  // the terminal
+  int mode;
+  ColourDepth depth;
+  int cursorRow, cursorCol;
+  EntryCursor entryCursor;
+  int rowInView;
+  View view;
+  const char* mark;  // the terminal's last row
+};
+
+const ViewCase kViewCases[] = {
+    {"twenty-four rows follow the cursor", 24, 80, 12, ColourDepth::Standard16, 5, 1, EntryCursor::Hidden, 0, View{1, 1, 23, 80, true},
+     " \u2193 rows 24-30 hidden: make the window 80x30 to see the whole screen"},
+    {"a row kept in view stands for the cursor's", 24, 80, 0, ColourDepth::Standard16, 1, 1, EntryCursor::Hidden, 24,
+     View{2, 1, 23, 80, true},
+     " \u2191 row 1, \u2193 row 25 hidden: make the window 80x25 to see the whole screen"},
+    {"fewer columns show the cursor column in the middle", 30, 60, 12, ColourDepth::TrueColour, 3, 81, EntryCursor::Overwrite, 0,
+     View{1, 21, 29, 60, true}, " \u2193 row 30, \u2190 columns 1-20 hidden: enlarge to 80x30"},
+    {"the mark's short form fits a narrow row", 12, 50, 0, ColourDepth::Standard16, 20, 70, EntryCursor::Overwrite, 0,
+     View{10, 31, 11, 50, true}, " \u21911-9 \u219321-25 \u21901-30 hidden: enlarge to 80x25"},
+};
+
+// The renderer, the terminal and the screen of a case after its first frame.
+struct ViewRun {
+  VirtualTerminal t;
   Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
-  Screen s = numberedScreen(12);
-  // The first rows while the cursor is among them.
-  s.cursorRow = 5;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{1, 1, 23, 80, true}));
-  expectShowsThrough(t, s, r.view);
-  EXPECT_EQ(markOf(t, 24), " \u2193 rows 24-30 hidden: make the window 80x30 to see the whole screen");
+  Screen s;
+  explicit ViewRun(const ViewCase& c) : t(c.rows, c.columns), s(numberedScreen(c.mode)) {
+    startRenderer(r, c.rows, c.columns, c.depth);
+    s.cursorRow = c.cursorRow;
+    s.cursorCol = c.cursorCol;  // 81: a wrap waits, the cursor stands on column 80
+    s.entryCursor = c.entryCursor;
+    s.rowInView = c.rowInView;
+    t.feed(frame(r, s));
+  }
+};
+
+TEST(RendererView, TheFirstFrameShowsTheViewAndTheMarkOfWhatItHides) {
+  for (const ViewCase& c : kViewCases) {
+    SCOPED_TRACE(c.name);
+    ViewRun run(c);
+    EXPECT_EQ(run.r.view, c.view);
+    expectShowsThrough(run.t, run.s, run.r.view);
+    EXPECT_EQ(markOf(run.t, c.rows), c.mark);
+  }
+}
+
+TEST(RendererView, TheViewFollowsTheCursorDownAndUpAndEnlargingShowsAll) {
+  ViewRun run(kViewCases[0]);
+  auto& [t, r, s] = run;
   // The cursor goes down past the view: its row becomes the last one shown.
   s.cursorRow = 29;
   t.feed(frame(r, s));
@@ -478,34 +542,18 @@ TEST(RendererView, TwentyFourRowsShowTheCursorRowsWithTheMarkAndAllWhenEnlarged)
 
 // A row kept in view (the title wait's key prompt) stands for the cursor's row, which
 // takes over again once it is let go.
-TEST(RendererView, ARowKeptInViewIsShownInPlaceOfTheCursorRow) {
-  VirtualTerminal t(24, 80);
-  Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
-  Screen s = numberedScreen(0);
-  s.rowInView = 24;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{2, 1, 23, 80, true}));
-  expectShowsThrough(t, s, r.view);
-  EXPECT_EQ(markOf(t, 24), " \u2191 row 1, \u2193 row 25 hidden: make the window 80x25 to see the whole screen");
+TEST(RendererView, ARowLetGoGivesTheViewBackToTheCursorRow) {
+  ViewRun run(kViewCases[1]);
+  auto& [t, r, s] = run;
   s.rowInView = 0;
   t.feed(frame(r, s));
   EXPECT_EQ(r.view.top, 1);
 }
 
-TEST(RendererView, FewerColumnsShowTheCursorColumnInTheMiddleWithTheMark) {
-  VirtualTerminal t(30, 60);
-  Renderer r;
-  startRenderer(r, 30, 60, ColourDepth::TrueColour);
-  Screen s = numberedScreen(12);
-  s.cursorRow = 3;
-  s.cursorCol = 81;  // a wrap waits: the cursor stands on column 80
-  s.entryCursor = EntryCursor::Overwrite;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{1, 21, 29, 60, true}));
-  expectShowsThrough(t, s, r.view);
+TEST(RendererView, FewerColumnsShowTheEntryCursorOnTheLastColumnAndGoBackLeft) {
+  ViewRun run(kViewCases[2]);
+  auto& [t, r, s] = run;
   EXPECT_EQ(t.rowText(1), "                    col 41                            end");
-  EXPECT_EQ(markOf(t, 30), " \u2193 row 30, \u2190 columns 1-20 hidden: enlarge to 80x30");
   // The mode-12 entry cursor on the last column shown.
   EXPECT_EQ(t.glyph(3, 60), U'\u2588');
   // Back at column 1 the view goes back to the left edge.
@@ -517,29 +565,18 @@ TEST(RendererView, FewerColumnsShowTheCursorColumnInTheMiddleWithTheMark) {
 }
 
 TEST(RendererView, ModeZeroEntryCursorIsPlacedThroughTheView) {
-  VirtualTerminal t(12, 50);
-  Renderer r;
-  startRenderer(r, 12, 50, ColourDepth::Standard16);
-  Screen s = numberedScreen(0);
-  s.cursorRow = 20;
-  s.cursorCol = 70;
-  s.entryCursor = EntryCursor::Overwrite;
-  t.feed(frame(r, s));
-  EXPECT_EQ(r.view, (View{10, 31, 11, 50, true}));
-  expectShowsThrough(t, s, r.view);
+  ViewRun run(kViewCases[3]);
+  const VirtualTerminal& t = run.t;
   EXPECT_TRUE(t.cursorVisible);
   EXPECT_EQ(t.cursorRow(), 11);
   EXPECT_EQ(t.cursorCol(), 40);
-  // The mark's short form fits the narrower row.
-  EXPECT_EQ(markOf(t, 12), " \u21911-9 \u219321-25 \u21901-30 hidden: enlarge to 80x25");
 }
 
 TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
   for (const auto& [rows, columns] : {std::pair{9, 80}, std::pair{24, 39}, std::pair{5, 20}, std::pair{2, 8}}) {
     SCOPED_TRACE(::testing::Message() << columns << "x" << rows);
-    VirtualTerminal t(rows, columns);
-    Renderer r;
-    startRenderer(r, rows, columns, ColourDepth::Standard16);
+    Rendered run(rows, columns, ColourDepth::Standard16);
+    auto& [t, r] = run;
     Screen s = busyScreen(12);
     t.feed(frame(r, s));
     EXPECT_TRUE(r.noticeShown);
@@ -567,9 +604,8 @@ TEST(RendererView, ATerminalTooSmallForAViewGetsANoticeThatFitsItsRows) {
 }
 
 TEST(RendererView, RestoreBytesGoBelowTheCursorRowAsTheViewShowsIt) {
-  VirtualTerminal t(24, 80);
-  Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Rendered run(24, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = numberedScreen(12);
   s.cursorRow = 20;
   t.feed(frame(r, s));
@@ -582,9 +618,8 @@ TEST(RendererView, RestoreBytesGoBelowTheCursorRowAsTheViewShowsIt) {
 }
 
 TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
-  VirtualTerminal t(24, 80);
-  Renderer r;
-  startRenderer(r, 24, 80, ColourDepth::Standard16);
+  Rendered run(24, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = numberedScreen(0);
   t.feed(frame(r, s));
   std::string out;
@@ -603,9 +638,8 @@ TEST(RendererView, TheLastFrameUsesTheMarksRowForTheScreen) {
 // ---- Without colours, and in other character sets --------------------------------------
 
 TEST(RendererMonochrome, NoColoursButBoldForColouredTextAndReverseForBackgrounds) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Monochrome);
+  Rendered run(30, 80, ColourDepth::Monochrome);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   put(s, 1, 1, "Wing Area,S=", 7);
   put(s, 1, 14, "122.188", 14);
@@ -663,27 +697,9 @@ TEST(RendererCharset, AsciiAndLatinOneSendOnlyTheirOwnBytes) {
   EXPECT_EQ(cp437Encoded(196, Charset::Latin1), "-");
 }
 
-TEST(Renderer, ADifferentSizeOrAStopRedrawsEverything) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
-  const Screen s = busyScreen(12);
-  t.feed(frame(r, s));
-  t.feed("\x1b[2J");  // whatever the shell did while the program was stopped
-  forgetTerminalContents(r);
-  t.feed(frame(r, s));
-  expectShows(t, s, ColourDepth::Standard16);
-
-  t.resize(35, 100);
-  resizeRenderer(r, 35, 100);
-  t.feed(frame(r, s));
-  expectShows(t, s, ColourDepth::Standard16);
-}
-
 TEST(Renderer, BellsAreSentAsBel) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::Standard16);
+  Rendered run(30, 80, ColourDepth::Standard16);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   s.bellsPending = 2;
   t.feed(frame(r, s));
@@ -691,9 +707,8 @@ TEST(Renderer, BellsAreSentAsBel) {
 }
 
 TEST(Renderer, RestoreBytesCancelAnUnfinishedSequenceAndShowTheCursor) {
-  VirtualTerminal t(30, 80);
-  Renderer r;
-  startRenderer(r, 30, 80, ColourDepth::TrueColour);
+  Rendered run(30, 80, ColourDepth::TrueColour);
+  auto& [t, r] = run;
   Screen s = modeScreen(12);
   put(s, 4, 1, "Wing Span? 4", 7);
   s.cursorRow = 4;
@@ -729,9 +744,8 @@ TEST(Renderer, TheCursorIsHandedBackBelowWhatTheScreenShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VirtualTerminal t(c.terminalRows, 80);
-    Renderer r;
-    startRenderer(r, c.terminalRows, 80, ColourDepth::Standard16);
+    Rendered run(c.terminalRows, 80, ColourDepth::Standard16);
+    auto& [t, r] = run;
     Screen s = modeScreen(0);
     if (c.lastTextRow > 0) put(s, c.lastTextRow, 10, "text", 7);
     if (c.colouredBlankRow > 0) put(s, c.colouredBlankRow, 1, " ", 0x17);

@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+#include "platform/terminal_control.h"
+#include "platform/terminfo.h"
 #include "pty_support.h"
 
 namespace korvane {
@@ -16,6 +18,20 @@ namespace {
 using namespace std::chrono_literals;
 using test::PtySession;
 using test::VirtualTerminal;
+
+// The terminal as the program's entry reads it in the environment the tests start the
+// host in (C.UTF-8, TERM=xterm-256color, no COLORTERM or NO_COLOR).
+TerminalEnvironment testEnvironment() {
+  TerminalEnvironment env;
+  env.charset = Charset::Utf8;
+  env.inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  env.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  if (env.outputIsTerminal) {
+    env.backgroundColourErase = terminalHasBackgroundErase("xterm-256color");
+    readTerminalSize(STDOUT_FILENO, env.rows, env.columns);
+  }
+  return env;
+}
 
 void put(Screen& s, int row, int col, std::string_view text, std::uint8_t attr) {
   for (char c : text) {
@@ -42,7 +58,7 @@ std::string describe(const Key& k) {
 // Row 1 says the host is ready and whether it is interactive; row 2 lists the keys
 // read so far. "q" ends with Host::finish, as does the end of the input.
 int showKeys() {
-  Host host = openStandardHost();
+  Host host = openStandardHost(testEnvironment());
   Screen s;
   s.mode = 12;
   s.rows = kGraphicsModeRows;
@@ -284,7 +300,7 @@ TEST(HostOnPipes, BytesAreKeysAndTheEndOfInputFinishesWithATranscript) {
 
 // A screen whose rows scroll off the top, as the console records them.
 int scrollRows() {
-  Host host = openStandardHost();
+  Host host = openStandardHost(testEnvironment());
   Screen s;
   s.cells.fill(blankCell(0));
   if (!host.keepDepartedRows || host.outputIsTerminal) return 1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/script_host.h"
+#include "support/script_host.h"
 
 namespace korvane::test {
 

@@ -16,6 +16,7 @@
 #include "base/failure.h"
 #include "base/failure_sites.h"
 #include "console/number_format.h"
+#include "support/decimal_form.h"
 
 namespace korvane::test::reference {
 

@@ -1,4 +1,4 @@
-// platform: a host that plays keys from a script, for tests, fuzzing and benchmarks.
+// Test support: a host that plays keys from a script, for the tests and fuzzing.
 //
 // The keys come from a fixed list; when it is used up the input has ended, as at the
 // end of a pipe. Presenting does nothing; the screen model is read directly. Calls

@@ -1,4 +1,4 @@
-#include "platform/script_host.h"
+#include "support/script_host.h"
 
 namespace korvane {
 

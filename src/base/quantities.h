@@ -1,0 +1,312 @@
+// base: the one catalogue of quantities.
+//
+// Every quantity the program names is a row here, once: its symbol, what it is, what
+// it measures, which kind of aircraft shows it and the field that holds it. Every
+// front end reads a quantity by its symbol from this table: the report's layout, the
+// dialogue's prompts, the failure explanations (base/failure_quantities.h), the study
+// commands' columns and their charts. A new quantity is one row here; a quantity held
+// in a record of its own (as the table's figures are) adds the record below, one
+// member pointer to `Quantity`, and one group of rows with its accessor.
+// Plain data and constexpr look-ups; this header calls nothing but parameters.h.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "base/estimate_figures.h"
+#include "base/parameters.h"
+
+namespace korvane {
+
+// What a quantity measures; each has one unit in each system of the study commands.
+enum class Dimension : std::uint8_t {
+  None,
+  Speed,
+  Weight,
+  Length,
+  Diameter,
+  Power,
+  Rpm,
+  Area,
+  WingLoading,
+  SpanLoading,
+  RateFps,
+  RateFpm,
+  Energy
+};
+
+// Which kind of design shows a quantity: the report's lines, the dialogue's prompts and
+// the study commands' default columns all follow it.
+enum class Shown : std::uint8_t { All, Powered, Glider };
+
+constexpr bool shownFor(Shown shown, bool glider) {
+  return shown == Shown::All || (shown == Shown::Glider) == glider;
+}
+
+// The figures a design's sink and climb table gives, beyond its rows: the
+// calculator's (as the dialogue computes them) and those of the consistent table.
+// Each is nothing when the table does not give it.
+struct TableFigures {
+  std::optional<float> RCmax, VatRCmax, Vlast, FP, WV2;           // the calculator's table
+  std::optional<float> RCcmax, VatRCcmax, VatRCc0;                // consistent, powered
+  std::optional<float> Sinkcmin, VatSinkcmin, LDcmax, VatLDcmax;  // consistent, a glider
+};
+
+// One row of the table: the calculator's columns, the consistent ones, and the
+// performance estimate's curves at the row's airspeed (NaN where it has no value).
+// `repeat` marks the calculator's first row given again (its airspeed once more): the
+// consistent and the estimate's curves have each airspeed once, so their columns are
+// blank there.
+struct TableRow {
+  float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
+  bool repeat = false;
+  float eSink = NAN, eLD = NAN, eRC = NAN, eEta = NAN;
+};
+
+// A quantity of a design: an entered figure, a derived quantity, a figure of the
+// table, a figure of the performance estimate, or a step of the model that only a
+// failure explanation names (no field).
+struct Quantity {
+  std::string_view symbol;
+  std::string_view description;
+  Dimension dimension;
+  Shown shown;  // which kind of design has it (the other kind refuses it as a column)
+  float InputParameters::*input = nullptr;
+  float OutputParameters::*output = nullptr;
+  std::optional<float> TableFigures::*figure = nullptr;
+  EstimateFigure EstimateFigures::*estimate = nullptr;
+};
+
+constexpr bool shownFor(const Quantity& q, bool glider) { return shownFor(q.shown, glider); }
+
+// A column of the sink and climb table.
+struct TableColumn {
+  std::string_view symbol;
+  std::string_view legend;  // a chart's name of the curve
+  std::string_view description;
+  Dimension dimension;
+  Shown shown;
+  float TableRow::*field;
+  bool consistent = false;  // a column of the consistent table
+  bool estimate = false;    // a curve of the performance estimate
+};
+
+namespace catalogue {
+
+using I = InputParameters;
+using O = OutputParameters;
+using F = TableFigures;
+using R = TableRow;
+using D = Dimension;
+constexpr Shown kAll = Shown::All;
+constexpr Shown kPowered = Shown::Powered;
+constexpr Shown kGlider = Shown::Glider;
+
+constexpr Quantity in(std::string_view s, std::string_view d, D dim, Shown shown, float I::*f) {
+  return {s, d, dim, shown, f, nullptr, nullptr};
+}
+constexpr Quantity out(std::string_view s, std::string_view d, D dim, Shown shown, float O::*f) {
+  return {s, d, dim, shown, nullptr, f, nullptr};
+}
+constexpr Quantity fig(std::string_view s, std::string_view d, D dim, Shown shown,
+                       std::optional<float> F::*f) {
+  return {s, d, dim, shown, nullptr, nullptr, f};
+}
+constexpr Quantity step(std::string_view s, std::string_view d, D dim) { return {s, d, dim, kAll}; }
+using E = EstimateFigures;
+constexpr Quantity est(std::string_view s, std::string_view d, D dim, Shown shown, EstimateFigure E::*f) {
+  return {s, d, dim, shown, nullptr, nullptr, nullptr, f};
+}
+
+// The entered figures, in the order of the dialogue's prompts and of InputParameters.
+inline constexpr Quantity kInputs[] = {
+    in("Vs1", "stall speed, no flaps", D::Speed, kAll, &I::Vs1),
+    in("CLmax", "maximum lift coefficient", D::None, kAll, &I::CLmax),
+    in("CLmaxf", "maximum lift coefficient with flaps", D::None, kAll, &I::CLmaxf),
+    in("W", "gross weight", D::Weight, kAll, &I::W),
+    in("Wu", "useful load", D::Weight, kAll, &I::Wu),
+    in("B", "wing span", D::Length, kAll, &I::B),
+    in("E", "aircraft efficiency factor", D::None, kAll, &I::E),
+    in("Vmax", "maximum level speed (a glider: speed of maximum L/D)", D::Speed, kAll, &I::Vmax),
+    in("BHP", "engine brake horsepower", D::Power, kPowered, &I::BHP),
+    in("Dp", "propeller diameter", D::Diameter, kPowered, &I::Dp),
+    in("RPM", "propeller speed", D::Rpm, kPowered, &I::RPM),
+    in("ALT", "altitude for the calculations", D::Length, kAll, &I::ALT),
+};
+
+// The derived quantities, in the order of the report (each line left, then right).
+inline constexpr Quantity kOutputs[] = {
+    out("S", "wing area", D::Area, kAll, &O::S),
+    out("Be", "effective span", D::Length, kAll, &O::Be),
+    out("W/S", "wing loading", D::WingLoading, kAll, &O::WS),
+    out("W/BE", "effective span loading", D::SpanLoading, kAll, &O::WBE),
+    out("C", "chord", D::Length, kAll, &O::C),
+    out("CE", "effective chord", D::Length, kAll, &O::CE),
+    out("AR", "aspect ratio", D::None, kAll, &O::AR),
+    out("eAR", "effective aspect ratio", D::None, kAll, &O::eAR),
+    out("Vso", "stall speed with flaps", D::Speed, kAll, &O::Vso),
+    out("Vmins", "speed of minimum sink", D::Speed, kAll, &O::Vmins),
+    out("RSmin", "minimum sink rate", D::RateFps, kAll, &O::RSmin),
+    out("LDmax", "maximum lift-to-drag ratio", D::None, kAll, &O::LDmax),
+    out("Ad", "drag area", D::Area, kAll, &O::Ad),
+    out("THPm", "minimum power for level flight", D::Power, kAll, &O::THPm),
+    out("Dmin", "minimum drag", D::Weight, kAll, &O::Dmin),
+    out("CDO", "zero-lift drag coefficient", D::None, kAll, &O::CDO),
+    out("CLmins", "lift coefficient at minimum sink", D::None, kAll, &O::CLmins),
+    out("RCstar", "maximum ideal climb rate", D::RateFpm, kPowered, &O::RCstar),
+    out("Vprop", "reference propeller airspeed for an efficiency of .74", D::Speed, kPowered, &O::Vprop),
+    out("Ts", "ideal static thrust", D::Weight, kPowered, &O::Ts),
+    out("MP", "propeller tip Mach number", D::None, kPowered, &O::MP),
+};
+
+// The figures of the table.
+inline constexpr Quantity kFigures[] = {
+    fig("FP", "performance rating parameter", D::None, kAll, &F::FP),
+    fig("WV2", "kinetic energy parameter", D::Energy, kAll, &F::WV2),
+    fig("RCmax", "largest climb rate of the calculator's table", D::RateFpm, kAll, &F::RCmax),
+    fig("V@RCmax", "airspeed of the largest climb rate of the calculator's table", D::Speed, kAll,
+        &F::VatRCmax),
+    fig("Vlast", "airspeed of the calculator's last row, where its climb rate runs out", D::Speed, kAll,
+        &F::Vlast),
+    fig("RCcmax", "largest consistent climb rate", D::RateFpm, kPowered, &F::RCcmax),
+    fig("V@RCcmax", "airspeed of the largest consistent climb rate", D::Speed, kPowered, &F::VatRCcmax),
+    fig("V@RCc0", "airspeed where the consistent climb rate falls to zero", D::Speed, kPowered, &F::VatRCc0),
+    fig("Sinkcmin", "least sink rate of the speed polar", D::RateFpm, kGlider, &F::Sinkcmin),
+    fig("V@Sinkcmin", "airspeed of the least sink rate of the speed polar", D::Speed, kGlider,
+        &F::VatSinkcmin),
+    fig("LDcmax", "best glide ratio of the speed polar", D::None, kGlider, &F::LDcmax),
+    fig("V@LDcmax", "airspeed of the best glide ratio of the speed polar", D::Speed, kGlider, &F::VatLDcmax),
+};
+
+// The columns of the sink and climb table.
+inline constexpr TableColumn kTableColumns[] = {
+    {"V", "Airspeed", "airspeed", D::Speed, kAll, &R::V},
+    {"RC", "Rate of climb (calculator's)",
+     "the calculator's rate of climb: RCstar x Eta less the sink in ft/s", D::RateFpm, kAll, &R::RC},
+    {"Eta", "Propeller efficiency", "propeller efficiency", D::None, kPowered, &R::Eta},
+    {"Sink", "Sink rate (calculator's)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
+    {"Re", "Reynolds number", "Reynolds number", D::None, kAll, &R::Re},
+    {"Sinkc", "Sink rate", "sink rate", D::RateFpm, kAll, &R::Sinkc, true},
+    {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
+     kPowered, &R::RCc, true},
+    {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc, true},
+    // The performance estimate's curves (textbook methods, not the calculator's).
+    {"estimate.Sink", "Sink rate, estimate", "the estimate's sink rate (textbook methods)", D::RateFpm, kGlider,
+     &R::eSink, false, true},
+    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::None, kGlider,
+     &R::eLD, false, true},
+    {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
+     D::RateFpm, kPowered, &R::eRC, false, true},
+    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::None, kPowered,
+     &R::eEta, false, true},
+};
+
+// The figures of the performance estimate (a second calculation beside the
+// calculator's, model/estimate.h); a study's columns "estimate.LDmax" and so on.
+inline constexpr Quantity kEstimate[] = {
+    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, propeller stopped)", D::None, kAll,
+        &E::LDmax),
+    est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
+    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, propeller stopped)", D::RateFps, kAll,
+        &E::sink_min),
+    est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
+    est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),
+    est("estimate.V_y", "estimate: airspeed of the best climb rate", D::Speed, kPowered, &E::V_y),
+    est("estimate.V_max", "estimate: top speed in level flight at full throttle", D::Speed, kPowered, &E::V_max),
+    est("estimate.ceiling", "estimate: service ceiling, where the best climb falls to 100 ft/min", D::Length,
+        kPowered, &E::ceiling),
+};
+
+// The model's steps that no record keeps; only a failure explanation names them.
+inline constexpr Quantity kSteps[] = {
+    {"Vstep", "airspeed step of the table", D::Speed, kAll, nullptr, &O::Vstep},
+    step("sqrtAd", "square root of the drag area", D::None),
+    step("root4Ad", "fourth root of the drag area", D::None),
+    step("DpFT", "propeller diameter in feet", D::Length),
+    step("Vtip", "propeller tip speed", D::None),
+    step("Sigma", "air density ratio at the altitude", D::None),
+    step("Xs", "airspeed over the speed of minimum sink", D::None),
+    step("SinkRatio", "sink rate in units of the minimum sink rate", D::None),
+    step("Xp", "airspeed over the reference propeller airspeed", D::None),
+    step("Sp", "root term of the propeller efficiency", D::None),
+};
+
+}  // namespace catalogue
+
+// The groups of quantities a design gives, each in its order above.
+constexpr std::span<const Quantity> inputQuantities() { return catalogue::kInputs; }
+constexpr std::span<const Quantity> outputQuantities() { return catalogue::kOutputs; }
+constexpr std::span<const Quantity> figureQuantities() { return catalogue::kFigures; }
+constexpr std::span<const Quantity> estimateQuantities() { return catalogue::kEstimate; }
+constexpr std::span<const Quantity> stepQuantities() { return catalogue::kSteps; }
+constexpr std::span<const TableColumn> tableColumns() { return catalogue::kTableColumns; }
+
+// A quantity a design gives (an entered figure, a derived quantity, a figure of the
+// table or of the estimate), by symbol; nothing for an unknown one or a step of the model.
+constexpr const Quantity* findQuantity(std::string_view symbol) {
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
+    for (const Quantity& q : group)
+      if (q.symbol == symbol) return &q;
+  return nullptr;
+}
+
+// A step of the model by symbol, or null.
+constexpr const Quantity* findStepQuantity(std::string_view symbol) {
+  for (const Quantity& q : stepQuantities())
+    if (q.symbol == symbol) return &q;
+  return nullptr;
+}
+
+constexpr const TableColumn* findTableColumn(std::string_view symbol) {
+  for (const TableColumn& c : tableColumns())
+    if (c.symbol == symbol) return &c;
+  return nullptr;
+}
+
+// The field of the entered figure `symbol`, or null.
+constexpr float InputParameters::*inputField(std::string_view symbol) {
+  for (const Quantity& q : inputQuantities())
+    if (q.symbol == symbol) return q.input;
+  return nullptr;
+}
+
+// The field of the derived quantity `symbol` (a step of the model included), or null.
+constexpr float OutputParameters::*outputField(std::string_view symbol) {
+  for (std::span<const Quantity> group : {outputQuantities(), stepQuantities()})
+    for (const Quantity& q : group)
+      if (q.symbol == symbol) return q.output;
+  return nullptr;
+}
+
+// What `symbol` is, from whichever group names it; empty for an unknown symbol.
+constexpr std::string_view describeSymbol(std::string_view symbol) {
+  if (const Quantity* q = findQuantity(symbol)) return q->description;
+  if (const Quantity* q = findStepQuantity(symbol)) return q->description;
+  if (const TableColumn* c = findTableColumn(symbol)) return c->description;
+  return {};
+}
+
+// No symbol names two quantities, or a quantity and a table column; every entered
+// figure has its field.
+constexpr bool catalogueConsistent() {
+  constexpr std::span<const Quantity> kGroups[] = {inputQuantities(), outputQuantities(), figureQuantities(),
+                                                   estimateQuantities(), stepQuantities()};
+  for (std::span<const Quantity> group : kGroups)
+    for (const Quantity& q : group) {
+      int named = 0;
+      for (std::span<const Quantity> other : kGroups)
+        for (const Quantity& o : other) named += o.symbol == q.symbol ? 1 : 0;
+      if (named != 1 || findTableColumn(q.symbol) != nullptr) return false;
+    }
+  for (const Quantity& q : inputQuantities())
+    if (q.input == nullptr) return false;
+  return true;
+}
+static_assert(catalogueConsistent(),
+              "a symbol names two quantities of the catalogue, or a figure lacks its field");
+
+}  // namespace korvane
