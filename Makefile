@@ -33,7 +33,7 @@ WEB_SHOTS  ?= build-web-test
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 PUPPETEER := tests/web/node_modules/puppeteer-core
 
-.PHONY: all configure build run test deps deps-checks sanitize fuzz static-checks bench install clean \
+.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean \
         portable test-portable web web-test
 
 all: build
@@ -124,6 +124,12 @@ portable: deps
 test-portable: portable
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
 	cd $(PORTABLE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The performance estimate against the published figures of real aircraft
+# (data/validation/aircraft.json): the table the README shows.
+validate: configure
+	cmake --build $(BUILD) -j $(JOBS) --target validate_estimate
+	$(BUILD)/validate_estimate
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (CI
 # builds it with clang++ through CMAKE_FLAGS, hence the check packages).
