@@ -3,11 +3,14 @@
 #
 # A wait for a key suspends the program with Asyncify and hands the page back to the
 # browser (see ARCHITECTURE.md on why not a worker); exceptions are emscripten's
-# JavaScript ones (-fexceptions), which Asyncify can unwind through. Only the program's
-# own functions are instrumented (ASYNCIFY_ONLY): every frame between main and a key wait
-# is one of them (no library code calls back into the console), and the module is half
-# the size of one with every function instrumented. The browser tests go through every
-# wait: the title, the prompts, the key wait after a failure or a break.
+# JavaScript ones (-fexceptions), which Asyncify can unwind through. Only the functions
+# that can be on the stack at a key wait are instrumented (ASYNCIFY_ONLY): main and the
+# functions of main.cpp, every function that takes the Console (the console, the
+# dialogue, the report: everything between the program's entry and a wait), and the
+# host's readKeys and pause; no library code calls back into the console. The module is
+# then well under half the size of one with every function instrumented. The browser
+# tests go through every wait: the title, the prompts, the key wait after a failure or a
+# break.
 set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site the web build makes")
 
 korvane_library(korvane_web web korvane_platform)
@@ -16,7 +19,7 @@ set_target_properties(korvane PROPERTIES OUTPUT_NAME korvane_module RUNTIME_OUTP
 target_link_options(korvane PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_IMPORTS=["pageWaitForKey","pagePause"] -sASYNCIFY_STACK_SIZE=65536
-  "-sASYNCIFY_ONLY=[\"main\",\"korvane::*\",\"(anonymous namespace)::*\"]"
+  "-sASYNCIFY_ONLY=[\"main\",\"(anonymous namespace)::*\",\"*korvane::Console*\",\"korvane::(anonymous namespace)::readKeys*\",\"korvane::(anonymous namespace)::pause*\"]"
   -sMODULARIZE=1 -sEXPORT_NAME=createKorvane -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=["FS","ENV","NODEFS","callMain"] -lnodefs.js)

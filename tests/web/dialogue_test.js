@@ -181,3 +181,24 @@ test('a failure is reported with its key wait, and the run ends', async () => {
   assert.deepStrictEqual(problems, []);
   await page.close();
 });
+
+test('a refused entry is asked again, and a second pass starts with the hint line', async () => {
+  const { page, problems } = await openDialogue();
+  await toFirstPrompt(page);
+  await page.keyboard.type('p');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('abc');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 'Redo from start');
+  for (let i = 0; i < 12; ++i) await page.keyboard.press('Enter');
+  await waitForRow(page, 'Calculate sink & climb rate data');
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 'Perform another Calculation');
+  await page.keyboard.type('y');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 'To use the previously entered figures, hit ENTER for the value');
+  await waitForRow(page, 'Are you designing a Glider or Powered aircraft (G/P)?');
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
