@@ -19,7 +19,7 @@ FUZZ_SECONDS ?= 60
 # The whole program with the model's extended arithmetic in portable code.
 PORTABLE_BUILD ?= build-portable
 
-.PHONY: all configure build run test deps deps-checks sanitize fuzz static-checks bench install clean \
+.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean \
         portable test-portable
 
 all: build
@@ -88,6 +88,12 @@ portable: deps
 test-portable: portable
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
 	cd $(PORTABLE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The performance estimate against the published figures of real aircraft
+# (data/validation/aircraft.json): the table the README shows.
+validate: configure
+	cmake --build $(BUILD) -j $(JOBS) --target validate_estimate
+	$(BUILD)/validate_estimate
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (CI
 # builds it with clang++ through CMAKE_FLAGS, hence the check packages).

@@ -1,6 +1,7 @@
 // Throughput of the performance model: designs per second, whole sweeps of the
 // default powered design (design, start values and every row up to the figures of
-// merit), and the text of one table row.
+// merit), the text of one table row, and the performance estimate of a design (its
+// figures, and with its curves at the rows of the table) beside the calculator's.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "console/number_format.h"
 #include "model/design.h"
+#include "model/estimate.h"
 #include "model/sweep.h"
 
 namespace korvane {
@@ -70,6 +72,54 @@ void BM_formatTableRow(benchmark::State& state) {
   state.SetLabel("rows");
 }
 BENCHMARK(BM_formatTableRow);
+
+InputParameters kindOf(bool glider) {
+  InputParameters in = defaultParameters;
+  in.glider = glider ? 1.0f : 0.0f;
+  if (glider) setGliderPropulsion(in);
+  return in;
+}
+
+// The estimate's figures of the default design: a glider's polar; a powered design's
+// polar, climb, top speed and ceiling with the fixed-pitch propeller of the defaults.
+void BM_estimate(benchmark::State& state) {
+  const InputParameters in = kindOf(state.range(0) == 1);
+  const EstimateOptions options;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(in);
+    const EstimateModel m = prepareEstimate(in, options);
+    EstimateFigures figures = computeEstimate(m);
+    benchmark::DoNotOptimize(figures);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == 1 ? "glider designs" : "powered designs");
+}
+BENCHMARK(BM_estimate)->Arg(1)->Arg(0);
+
+// What the estimate adds to `design --table`: its figures and its curves at the
+// airspeed of every row of the calculator's table (default powered design, 19 rows).
+void BM_estimateWithCurves(benchmark::State& state) {
+  const InputParameters in = kindOf(false);
+  OutputParameters out{};
+  computeDesign(in, out);
+  SweepState sweep = startSweep(in);
+  SweepRow row{};
+  std::vector<float> speeds;
+  while (nextSweepRow(sweep, in, out, row) == SweepEvent::Row) speeds.push_back(row.V);
+  const EstimateOptions options;
+  for (auto _ : state) {
+    const EstimateModel m = prepareEstimate(in, options);
+    EstimateFigures figures = computeEstimate(m);
+    benchmark::DoNotOptimize(figures);
+    for (float v : speeds) {
+      EstimatePoint p = estimateAt(m, v);
+      benchmark::DoNotOptimize(p);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("powered designs");
+}
+BENCHMARK(BM_estimateWithCurves);
 
 }  // namespace
 }  // namespace korvane

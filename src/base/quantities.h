@@ -10,11 +10,13 @@
 // Plain data and constexpr look-ups; this header calls nothing but parameters.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "base/estimate_figures.h"
 #include "base/parameters.h"
 
 namespace korvane {
@@ -53,16 +55,20 @@ struct TableFigures {
   std::optional<float> Sinkcmin, VatSinkcmin, LDcmax, VatLDcmax;  // consistent, a glider
 };
 
-// One row of the table: the calculator's columns and the consistent ones.
+// One row of the table: the calculator's columns, the consistent ones, and the
+// performance estimate's curves at the row's airspeed (NaN where it has no value).
 // `repeat` marks the calculator's first row given again (its airspeed once more): the
-// consistent curve has each airspeed once, so its columns are blank there.
+// consistent and the estimate's curves have each airspeed once, so their columns are
+// blank there.
 struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
   bool repeat = false;
+  float eSink = NAN, eLD = NAN, eRC = NAN, eEta = NAN;
 };
 
 // A quantity of a design: an entered figure, a derived quantity, a figure of the
-// table, or a step of the model that only a failure explanation names (no field).
+// table, a figure of the performance estimate, or a step of the model that only a
+// failure explanation names (no field).
 struct Quantity {
   std::string_view symbol;
   std::string_view description;
@@ -71,6 +77,7 @@ struct Quantity {
   float InputParameters::*input = nullptr;
   float OutputParameters::*output = nullptr;
   std::optional<float> TableFigures::*figure = nullptr;
+  EstimateFigure EstimateFigures::*estimate = nullptr;
 };
 
 constexpr bool shownFor(const Quantity& q, bool glider) { return shownFor(q.shown, glider); }
@@ -84,6 +91,7 @@ struct TableColumn {
   Shown shown;
   float TableRow::*field;
   bool consistent = false;  // a column of the consistent table
+  bool estimate = false;    // a curve of the performance estimate
 };
 
 namespace catalogue {
@@ -108,6 +116,10 @@ constexpr Quantity fig(std::string_view s, std::string_view d, D dim, Shown show
   return {s, d, dim, shown, nullptr, nullptr, f};
 }
 constexpr Quantity step(std::string_view s, std::string_view d, D dim) { return {s, d, dim, kAll}; }
+using E = EstimateFigures;
+constexpr Quantity est(std::string_view s, std::string_view d, D dim, Shown shown, EstimateFigure E::*f) {
+  return {s, d, dim, shown, nullptr, nullptr, nullptr, f};
+}
 
 // The entered figures, in the order of the dialogue's prompts and of InputParameters.
 inline constexpr Quantity kInputs[] = {
@@ -181,6 +193,31 @@ inline constexpr TableColumn kTableColumns[] = {
     {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
      kPowered, &R::RCc, true},
     {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc, true},
+    // The performance estimate's curves (textbook methods, not the calculator's).
+    {"estimate.Sink", "Sink rate, estimate", "the estimate's sink rate (textbook methods)", D::RateFpm, kGlider,
+     &R::eSink, false, true},
+    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::None, kGlider,
+     &R::eLD, false, true},
+    {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
+     D::RateFpm, kPowered, &R::eRC, false, true},
+    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::None, kPowered,
+     &R::eEta, false, true},
+};
+
+// The figures of the performance estimate (a second calculation beside the
+// calculator's, model/estimate.h); a study's columns "estimate.LDmax" and so on.
+inline constexpr Quantity kEstimate[] = {
+    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, propeller stopped)", D::None, kAll,
+        &E::LDmax),
+    est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
+    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, propeller stopped)", D::RateFps, kAll,
+        &E::sink_min),
+    est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
+    est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),
+    est("estimate.V_y", "estimate: airspeed of the best climb rate", D::Speed, kPowered, &E::V_y),
+    est("estimate.V_max", "estimate: top speed in level flight at full throttle", D::Speed, kPowered, &E::V_max),
+    est("estimate.ceiling", "estimate: service ceiling, where the best climb falls to 100 ft/min", D::Length,
+        kPowered, &E::ceiling),
 };
 
 // The model's steps that no record keeps; only a failure explanation names them.
@@ -203,13 +240,15 @@ inline constexpr Quantity kSteps[] = {
 constexpr std::span<const Quantity> inputQuantities() { return catalogue::kInputs; }
 constexpr std::span<const Quantity> outputQuantities() { return catalogue::kOutputs; }
 constexpr std::span<const Quantity> figureQuantities() { return catalogue::kFigures; }
+constexpr std::span<const Quantity> estimateQuantities() { return catalogue::kEstimate; }
 constexpr std::span<const Quantity> stepQuantities() { return catalogue::kSteps; }
 constexpr std::span<const TableColumn> tableColumns() { return catalogue::kTableColumns; }
 
-// A quantity a design gives (an entered figure, a derived quantity or a figure of the
-// table), by symbol; nothing for an unknown one or a step of the model.
+// A quantity a design gives (an entered figure, a derived quantity, a figure of the
+// table or of the estimate), by symbol; nothing for an unknown one or a step of the model.
 constexpr const Quantity* findQuantity(std::string_view symbol) {
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
     for (const Quantity& q : group)
       if (q.symbol == symbol) return &q;
   return nullptr;
@@ -255,7 +294,7 @@ constexpr std::string_view describeSymbol(std::string_view symbol) {
 // figure has its field.
 constexpr bool catalogueConsistent() {
   constexpr std::span<const Quantity> kGroups[] = {inputQuantities(), outputQuantities(), figureQuantities(),
-                                                   stepQuantities()};
+                                                   estimateQuantities(), stepQuantities()};
   for (std::span<const Quantity> group : kGroups)
     for (const Quantity& q : group) {
       int named = 0;

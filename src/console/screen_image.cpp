@@ -104,7 +104,7 @@ std::string shownPath(const std::string& path) {
 }
 
 // The failure, with what was being done for the line after the end of the run.
-[[noreturn]] void failLoading(Console& c, FailureCode code, FailureSite at, const std::string& path,
+[[noreturn]] void failLoading(FailureCode code, FailureSite at, const std::string& path,
                               const std::string& why) {
   raiseFailure(code, at, ", loading the picture " + shownPath(path) + why);
 }
@@ -113,8 +113,8 @@ std::string shownPath(const std::string& path) {
 // search with its failure. A plain name found nowhere is "File not found". The open
 // never waits (a FIFO with no writer would block it for ever); the file is then read
 // with waiting reads again.
-int openImage(Console& c, std::string_view name, std::string& opened) {
-  if (name.empty()) failLoading(c, FailureCode::FileNotFound, site::imageOpen, "", ": the name is empty");
+int openImage(std::string_view name, std::string& opened) {
+  if (name.empty()) failLoading(FailureCode::FileNotFound, site::imageOpen, "", ": the name is empty");
   const std::vector<std::string> paths = candidatePaths(name);
   for (const std::string& path : paths) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -126,7 +126,7 @@ int openImage(Console& c, std::string_view name, std::string& opened) {
     const int error = errno;
     const bool searching = paths.size() > 1;
     if (searching && (error == ENOENT || error == ENOTDIR)) continue;
-    failLoading(c, codeForError(error, path), site::imageOpen, path, std::string(": ") + std::strerror(error));
+    failLoading(codeForError(error, path), site::imageOpen, path, std::string(": ") + std::strerror(error));
   }
   std::string places;
   for (std::size_t i = 0; i < paths.size(); ++i)
@@ -145,19 +145,19 @@ std::string_view kindOfFile(mode_t mode) {
 
 // Only a regular file is a picture: a directory, a FIFO, a device or a socket exists
 // but may not be read as one ("Path/File access error").
-void checkReadable(Console& c, int fd, const std::string& path) {
+void checkReadable(int fd, const std::string& path) {
   struct stat st{};
   if (::fstat(fd, &st) != 0)
-    failLoading(c, FailureCode::FileNotFound, site::imageOpen, path, std::string(": ") + std::strerror(errno));
+    failLoading(FailureCode::FileNotFound, site::imageOpen, path, std::string(": ") + std::strerror(errno));
   if (!S_ISREG(st.st_mode))
-    failLoading(c, FailureCode::PathFileAccessError, site::imageOpen, path,
+    failLoading(FailureCode::PathFileAccessError, site::imageOpen, path,
                 ", which is " + std::string(kindOfFile(st.st_mode)) + ", not a regular file");
   if (lockedByAnother(fd))
-    failLoading(c, FailureCode::PermissionDenied, site::imageOpen, path, ", which another program holds locked");
+    failLoading(FailureCode::PermissionDenied, site::imageOpen, path, ", which another program holds locked");
 }
 
 // Reads up to kMaxImageBytes, or to the end of the file.
-std::vector<std::uint8_t> readImage(Console& c, int fd, const std::string& path) {
+std::vector<std::uint8_t> readImage(int fd, const std::string& path) {
   std::vector<std::uint8_t> bytes(kMaxImageBytes);
   std::size_t have = 0;
   while (have < bytes.size()) {
@@ -166,7 +166,7 @@ std::vector<std::uint8_t> readImage(Console& c, int fd, const std::string& path)
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      failLoading(c, codeForError(error, path), site::imageData, path, std::string(": ") + std::strerror(error));
+      failLoading(codeForError(error, path), site::imageData, path, std::string(": ") + std::strerror(error));
     }
     have += static_cast<std::size_t>(n);
   }
@@ -197,12 +197,12 @@ void loadScreenImage(Console& console, std::string_view fileName) {
   std::vector<std::uint8_t> bytes;
   std::string path;
   {
-    const FdCloser file{openImage(console, fileName, path)};
-    checkReadable(console, file.fd, path);
-    bytes = readImage(console, file.fd, path);
+    const FdCloser file{openImage(fileName, path)};
+    checkReadable(file.fd, path);
+    bytes = readImage(file.fd, path);
   }  // closed here, before the bytes are placed (a failure in the block closes it too)
   if (bytes.size() < kScreenImageHeaderBytes)
-    failLoading(console, FailureCode::BadFileMode, site::imageHeader, path,
+    failLoading(FailureCode::BadFileMode, site::imageHeader, path,
                 ", which ends after " + std::to_string(bytes.size()) + " bytes, inside its 7-byte header");
   const ScreenImageHeader header = parseHeader(bytes);
   const std::span<const std::uint8_t> data =
@@ -210,7 +210,7 @@ void loadScreenImage(Console& console, std::string_view fileName) {
   const std::size_t present = std::min<std::size_t>(data.size(), header.length);
   placeBytes(console.screen, std::uint32_t{header.segment} * 16 + header.offset, data.first(present));
   if (present < header.length)
-    failLoading(console, FailureCode::BadFileMode, site::imageData, path,
+    failLoading(FailureCode::BadFileMode, site::imageData, path,
                 ", which holds " + std::to_string(present) + " of the " + std::to_string(header.length) +
                     " data bytes its header announces");
 }

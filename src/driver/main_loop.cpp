@@ -117,10 +117,10 @@ RunOutcome runProgram(Console& c) {
     outcome.status = endByFailure(c, failure);
     return outcome;
   } catch (const BreakRequest&) {
-    return {endByBreak(c)};
+    return {endByBreak(c), {}, {}};
   }
   restoreConsole(c);
-  return {kExitNormal};
+  return {kExitNormal, {}, {}};
 }
 
 }  // namespace korvane

@@ -1,5 +1,8 @@
 #include "model/design.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "base/failure_sites.h"
 #include "model/checked.h"
 #include "model/power.h"
@@ -65,13 +68,18 @@ static_assert(static_cast<double>(kStaticThrustFactor) == 10.409999847412109375)
 static_assert(static_cast<double>(kOneThird) == 0.3333333432674407958984375);
 static_assert(static_cast<double>(kTwoThirds) == 0.666666686534881591796875);
 
+// Step 2's formula, the wing loading W/S.
+Extended wingLoading(float CLmax, float Vs1) {
+  return ((wide(CLmax) * wide(Vs1)) * wide(Vs1)) / wide(kDynamicPressureDivisor);
+}
+
 // Steps 1-10: the wing.
 void computeWing(const InputParameters& in, OutputParameters& out) {
   using site::design;
   const Extended q391 = wide(kDynamicPressureDivisor);
   out.Vstep = storeFloat(wide(kAirspeedStep), design(1));
   // Wing loading = lift coefficient x dynamic pressure at the stall speed.
-  out.WS = storeFloat(((wide(in.CLmax) * wide(in.Vs1)) * wide(in.Vs1)) / q391, design(2));
+  out.WS = storeFloat(wingLoading(in.CLmax, in.Vs1), design(2));
   {
     // The same relation solved for the speed, with the flaps' lift coefficient.
     const FailureSite at = design(3);
@@ -157,6 +165,26 @@ void computePropeller(const InputParameters& in, OutputParameters& out) {
 }
 
 }  // namespace
+
+std::optional<float> clmaxForWingArea(float S, float Vs1, float W) {
+  const Extended zero{};
+  const Extended largest = wide(FLT_MAX);
+  const Extended guess = wide(kDynamicPressureDivisor) * wide(W) / (wide(S) * wide(Vs1) * wide(Vs1));
+  if (!(guess > zero && guess <= largest)) return std::nullopt;
+  // The area steps 2 and 4 store for a CLmax, without their failure checks: a CLmax
+  // whose wing loading is not a positive float gives no area.
+  auto areaOf = [&](float clmax) -> std::optional<float> {
+    const Extended ws = wingLoading(clmax, Vs1);
+    if (!(ws > zero && ws <= largest)) return std::nullopt;
+    return toFloat(wide(W) / wide(toFloat(ws)));
+  };
+  float clmax = toFloat(guess);
+  float candidate = clmax;
+  for (int i = 0; i < 4; ++i) candidate = std::nextafter(candidate, 0.0f);
+  for (int i = 0; i < 9; ++i, candidate = std::nextafter(candidate, HUGE_VALF))
+    if (candidate > 0.0f && areaOf(candidate) == S) return candidate;
+  return clmax;
+}
 
 void computeDesign(const InputParameters& in, OutputParameters& out) {
   computeWing(in, out);

@@ -1,6 +1,8 @@
 // model: the design calculations.
 #pragma once
 
+#include <optional>
+
 #include "base/parameters.h"
 
 namespace korvane {
@@ -11,5 +13,10 @@ namespace korvane {
 // float when stored; later steps read the stored value. A failing step raises its
 // failure with site::design(step) and no later step runs.
 void computeDesign(const InputParameters& in, OutputParameters& out);
+
+// The CLmax that makes the calculator's wing area (steps 2 and 4, each stored as a
+// float) come out as `S` for this Vs1 and W, or, when no float does, the nearest one;
+// nothing when the result leaves the float range or is not above zero.
+std::optional<float> clmaxForWingArea(float S, float Vs1, float W);
 
 }  // namespace korvane

@@ -91,15 +91,17 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
 
 // Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
 // to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in
-// the order of the combinations, and returns false to stop.
+// the order of the combinations, and returns false to stop. With `estimate` each
+// design has its performance estimate.
 template <class Piece, class Each, class Take>
-void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, unsigned jobs, Each&& each,
-                   Take&& take) {
+void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, bool estimate, unsigned jobs,
+                   Each&& each, Take&& take) {
   forEachBlockInOrder(
       designCount(varies), jobs,
       [&](std::size_t begin, std::size_t end) {
         Piece piece{};
-        for (std::size_t k = begin; k < end; ++k) each(evaluateDesign(designAt(s, varies, k), table), k, piece);
+        for (std::size_t k = begin; k < end; ++k)
+          each(evaluateDesign(designAt(s, varies, k), table, estimate ? &s.draft.estimate : nullptr), k, piece);
         return piece;
       },
       [&](Piece&& piece) { return take(std::move(piece)); });

@@ -52,6 +52,10 @@ bool needsTable(const std::vector<const Quantity*>& columns) {
   return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->figure != nullptr; });
 }
 
+bool needsEstimate(const std::vector<const Quantity*>& columns) {
+  return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->estimate != nullptr; });
+}
+
 }  // namespace
 
 Setup setUp(const Options& o) {
@@ -151,14 +155,16 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
 
 std::vector<std::string_view> columnSymbols() {
   std::vector<std::string_view> names;
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
     for (const Quantity& q : group) names.push_back(q.symbol);
   return names;
 }
 
 std::string acceptedColumns() {
   std::string list;
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
     for (const Quantity& q : group) list += (list.empty() ? "" : ", ") + std::string(q.symbol);
   return list;
 }
@@ -198,7 +204,7 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
 int runDesign(const Options& o, CommandIo& io) {
   const OutputFormat format = formatOf(o);
   const Setup s = setUp(o);
-  const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table);
+  const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
   if (r.failure) return designFails(o, *r.failure, io);
   const std::string text = formatDesign(r, s.units, format);
   const int status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
@@ -219,7 +225,7 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
     bool writing = true;
     forEachDesign<std::string>(
-        s, varies, needsTable(columns), jobs,
+        s, varies, needsTable(columns), needsEstimate(columns), jobs,
         [&](const DesignResult& r, std::size_t k, std::string& text) {
           appendStudyRow(text, columns, r, k, s.units, format);
         },

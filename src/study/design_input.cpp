@@ -12,6 +12,8 @@
 #include <utility>
 #include <toml++/toml.h>
 
+#include "model/design.h"
+
 namespace korvane {
 
 namespace {
@@ -220,6 +222,69 @@ std::string readAll(const std::string& path) {
   return text;
 }
 
+// The estimate's inputs given as text, and their accepted values.
+template <class T>
+struct Choice {
+  std::string_view text;
+  T value;
+};
+constexpr Choice<Construction> kConstructions[] = {{"composite", Construction::Composite},
+                                                   {"metal", Construction::Metal},
+                                                   {"wood-fabric", Construction::WoodFabric},
+                                                   {"steel-tube-fabric", Construction::SteelTubeFabric}};
+constexpr Choice<Gear> kGears[] = {{"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}};
+constexpr Choice<PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
+                                            {"constant-speed", PropellerKind::ConstantSpeed}};
+
+bool isTextInput(std::string_view name) {
+  return name == "kind" || name == "construction" || name == "gear" || name == "prop";
+}
+
+// "\"a\", \"b\" or \"c\"".
+template <class T, std::size_t N>
+std::string choicesText(const Choice<T> (&choices)[N]) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i)
+    text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + ("\"" + std::string(choices[i].text) + "\"");
+  return text;
+}
+
+template <class T, std::size_t N>
+T choose(const Assignment& a, const Choice<T> (&choices)[N]) {
+  if (!a.isNumber)
+    for (const Choice<T>& c : choices)
+      if (c.text == a.text) return c.value;
+  fail(a.where, a.name, "accepted: " + choicesText(choices));
+}
+
+void refuseBoth(const std::string& other, const Assignment& a) {
+  if (other.empty()) return;
+  fail(a.where, a.name, "S and CLmax cannot both be given (CLmax follows from S, Vs1 and W; the other is at " +
+                            other + "); accepted: one of them");
+}
+
+// S, construction, gear and prop; false for any other name.
+bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  if (a.name == "construction") {
+    draft.estimate.construction = choose(a, kConstructions);
+  } else if (a.name == "gear") {
+    draft.estimate.gear = choose(a, kGears);
+  } else if (a.name == "prop") {
+    draft.estimate.prop = choose(a, kProps);
+  } else if (a.name == "S") {
+    const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units));
+    if (!a.isNumber) fail(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
+    const std::optional<float> value = fromUnits(a.number, Dimension::Area, units);
+    if (!value || !(*value > 0)) fail(a.where, a.name, cut(a.text) + " is out of range; " + accepted);
+    refuseBoth(draft.whereCLmax, a);
+    draft.S = *value;
+    draft.whereS = a.where;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<double> parseNumber(std::string_view text) {
@@ -233,11 +298,13 @@ std::optional<double> parseNumber(std::string_view text) {
   return value;
 }
 
-std::string acceptedInputNames() {
+std::string variableInputNames() {
   std::string names;
-  for (const Quantity& q : inputQuantities()) names += std::string(q.symbol) + ", ";
-  return names + "kind";
+  for (const Quantity& q : inputQuantities()) names += (names.empty() ? "" : ", ") + std::string(q.symbol);
+  return names;
 }
+
+std::string acceptedInputNames() { return variableInputNames() + ", kind, S, construction, gear, prop"; }
 
 std::optional<bool> parseKind(std::string_view text) {
   std::string lower(text);
@@ -337,7 +404,7 @@ Assignment parseSetArgument(std::string_view argument) {
   if (eq == std::string_view::npos) fail(a.where, "", "accepted: NAME=VALUE, NAME one of " + acceptedInputNames());
   a.name = std::string(argument.substr(0, eq));
   a.text = std::string(argument.substr(eq + 1));
-  if (a.name != "kind") {
+  if (!isTextInput(a.name)) {
     const std::optional<double> n = parseNumber(a.text);
     a.isNumber = n.has_value();
     if (n) a.number = *n;
@@ -348,11 +415,12 @@ Assignment parseSetArgument(std::string_view argument) {
 std::vector<std::string_view> inputNames() {
   std::vector<std::string_view> names;
   for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
-  names.emplace_back("kind");
+  for (const char* name : {"kind", "S", "construction", "gear", "prop"}) names.emplace_back(name);
   return names;
 }
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  if (applyEstimateInput(draft, a, units)) return;
   if (a.name == "kind") {
     const std::optional<bool> glider = a.isNumber || !a.kind.empty() ? std::nullopt : parseKind(a.text);
     if (!glider) fail(a.where, a.name, "accepted: \"glider\" or \"powered\" (or g, p; in any case)");
@@ -366,13 +434,22 @@ void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units) 
   if (!a.isNumber) fail(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + numberAccepted(*q, units));
   const std::optional<float> value = fromUnits(a.number, q->dimension, units);
   if (!value) fail(a.where, a.name, cut(a.text) + " is out of range; " + numberAccepted(*q, units));
+  if (q->input == &InputParameters::CLmax) refuseBoth(draft.whereS, a);
   draft.input.*q->input = *value;
+  if (q->input == &InputParameters::CLmax) draft.whereCLmax = a.where;
 }
 
 InputParameters finishDesign(const DesignDraft& draft) {
   InputParameters in = draft.input;
   in.glider = draft.glider ? 1.0f : 0.0f;
   if (draft.glider) setGliderPropulsion(in);
+  if (draft.S) {
+    const std::optional<float> clmax = clmaxForWingArea(*draft.S, in.Vs1, in.W);
+    if (!clmax)
+      fail(draft.whereS, "S", "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with this Vs1 and W; "
+                              "accepted: S, Vs1 and W that give a CLmax");
+    in.CLmax = *clmax;
+  }
   return in;
 }
 

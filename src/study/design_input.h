@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/parameters.h"
+#include "model/estimate.h"
 #include "study/quantities.h"
 
 namespace korvane {
@@ -50,24 +51,32 @@ DesignFile readDesignFile(const std::string& path);
 // "NAME=VALUE" of --set.
 Assignment parseSetArgument(std::string_view argument);
 
-// The design being built: the parameters in the model's units and the aircraft kind.
+// The design being built: the parameters in the model's units and the aircraft kind;
+// the wing area when it is given, and the estimate's own inputs.
 struct DesignDraft {
   InputParameters input = defaultParameters;
   bool glider = true;  // the dialogue's first answer is "g"
+  std::optional<float> S;  // the wing area (FT2); CLmax is then derived from it, Vs1 and W
+  EstimateOptions estimate;
+  std::string whereS, whereCLmax;  // where each was given: both are refused
 };
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
 // Every assignment of the file in its order (its own units, else `units`); the first
 // fault by line is the one reported.
 void applyDesignFile(DesignDraft& draft, const DesignFile& file, UnitSystem units);
-// The parameters as a pass computes them: the kind flag, and a glider's propulsion values.
+// The parameters as a pass computes them: the kind flag, a glider's propulsion values,
+// and with S given the CLmax that makes the calculator's wing area S. A CLmax that S,
+// Vs1 and W cannot give (beyond the float range) is a UsageError.
 InputParameters finishDesign(const DesignDraft& draft);
 
 // A number of the command line ("--vary", "--set"): the whole text, finite.
 std::optional<double> parseNumber(std::string_view text);
 
-// The names a design file and --set accept, for messages.
+// The names a design file and --set accept, for messages; and the twelve figures alone,
+// the ones --vary takes.
 std::string acceptedInputNames();
+std::string variableInputNames();
 
 // An argument as a message quotes it: cut to a readable length.
 std::string cut(std::string_view text);

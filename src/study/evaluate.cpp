@@ -1,9 +1,12 @@
 #include "study/evaluate.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "model/consistent.h"
 #include "model/design.h"
+#include "model/estimate.h"
 
 namespace korvane {
 
@@ -58,6 +61,20 @@ void computeFigures(DesignResult& r, std::vector<ConsistentRow> curve) {
   }
 }
 
+// The estimate's curves at the airspeed of each row of the table.
+void addEstimateCurves(DesignResult& r, const EstimateModel& m) {
+  auto put = [](float& cell, std::optional<double> v) {
+    if (v && std::isfinite(*v) && std::fabs(*v) <= FLT_MAX) cell = static_cast<float>(*v);
+  };
+  for (TableRow& row : r.rows) {
+    const EstimatePoint p = estimateAt(m, row.V);
+    put(row.eSink, p.sink);
+    put(row.eLD, p.glideRatio);
+    put(row.eRC, p.climb);
+    put(row.eEta, p.efficiency);
+  }
+}
+
 void computeTable(DesignResult& r) {
   r.tabled = true;
   SweepState state = startSweep(r.input);
@@ -88,7 +105,7 @@ void computeTable(DesignResult& r) {
 
 }  // namespace
 
-DesignResult evaluateDesign(const InputParameters& input, bool withTable) {
+DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate) {
   DesignResult r;
   r.input = input;
   try {
@@ -100,6 +117,11 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable) {
     r.figures = {};
     r.consistentFailure.reset();
   }
+  if (estimate != nullptr && !r.failure) {
+    const EstimateModel m = prepareEstimate(r.input, *estimate);
+    r.estimate = computeEstimate(m);
+    addEstimateCurves(r, m);
+  }
   return r;
 }
 
@@ -108,11 +130,23 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
   if (r.failure) return std::nullopt;
   if (q.output != nullptr) return r.output.*q.output;
   if (q.figure != nullptr) return r.figures.*q.figure;
+  if (q.estimate != nullptr && r.estimate) {
+    const EstimateFigure& f = (*r.estimate).*q.estimate;
+    if (f.known() && std::isfinite(f.value) && std::fabs(f.value) <= FLT_MAX) return static_cast<float>(f.value);
+  }
   return std::nullopt;
+}
+
+std::string_view quantityReason(const Quantity& q, const DesignResult& r) {
+  if (q.estimate == nullptr || !r.estimate) return {};
+  const EstimateFigure& f = (*r.estimate).*q.estimate;
+  if (f.known() && !quantityValue(q, r)) return noValueReason(NoValue::OutOfRange);  // beyond a float
+  return noValueReason(f.reason);
 }
 
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r) {
   if (c.consistent && (r.consistentFailure || row.repeat)) return std::nullopt;
+  if (c.estimate && (row.repeat || std::isnan(row.*c.field))) return std::nullopt;
   return row.*c.field;
 }
 

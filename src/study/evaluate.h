@@ -9,6 +9,7 @@
 
 #include "base/failure.h"
 #include "base/parameters.h"
+#include "model/estimate.h"
 #include "model/sweep.h"
 #include "study/quantities.h"
 
@@ -25,15 +26,21 @@ struct DesignResult {
   // and figures are left out, the calculator's stay as the dialogue shows them.
   std::optional<Failure> consistentFailure;
   TableFigures figures;
+  // The performance estimate's figures, when they were asked for (its curves are in
+  // the rows of the table).
+  std::optional<EstimateFigures> estimate;
 };
 
-// Computes the design and, with `withTable`, its table and figures. A failure of the
-// model is caught and kept in the result.
-DesignResult evaluateDesign(const InputParameters& input, bool withTable);
+// Computes the design and, with `withTable`, its table and figures; with `estimate`
+// the performance estimate too (and in the table its curves). A failure of the model
+// is caught and kept in the result.
+DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate = nullptr);
 
 // The value of a quantity in the model's units; nothing when the design does not
 // give it (a failure, a figure of a table not computed or not finished).
 std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
+// Why an estimate figure has no value; empty for one that has a value or another quantity.
+std::string_view quantityReason(const Quantity& q, const DesignResult& r);
 
 // The value of a column in a row of the design's table; nothing for a consistent
 // column when the consistent table failed, or in the repeated first row.

@@ -44,7 +44,16 @@ std::vector<const TableColumn*> designColumns(const DesignResult& r) {
   const bool glider = isGlider(r.input);
   std::vector<const TableColumn*> list;
   for (const TableColumn& c : tableColumns())
-    if (shownFor(c.shown, glider)) list.push_back(&c);
+    if (shownFor(c.shown, glider) && (!c.estimate || r.estimate)) list.push_back(&c);
+  return list;
+}
+
+// The performance estimate's figures a design shows: those of its kind, when computed.
+std::vector<const Quantity*> estimateFiguresOf(const DesignResult& r) {
+  std::vector<const Quantity*> list;
+  if (!r.estimate) return list;
+  for (const Quantity& q : estimateQuantities())
+    if (shownFor(q, r.input.glider == 1.0f)) list.push_back(&q);
   return list;
 }
 
@@ -53,6 +62,17 @@ Json quantityJson(const Quantity& q, const DesignResult& r, UnitSystem u) {
   j["value"] = jsonValue(quantityValue(q, r), q.dimension, u);
   j["unit"] = std::string(unitName(q.dimension, u));
   j["description"] = std::string(q.description);
+  return j;
+}
+
+// "estimate": each figure as a quantity, with "reason" beside a null value.
+Json estimateJson(const DesignResult& r, UnitSystem u) {
+  Json j = Json::object();
+  for (const Quantity* q : estimateFiguresOf(r)) {
+    Json figure = quantityJson(*q, r, u);
+    if (figure["value"].is_null()) figure["reason"] = std::string(quantityReason(*q, r));
+    j[std::string(estimateMember(*q))] = std::move(figure);
+  }
   return j;
 }
 
@@ -92,6 +112,7 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
   std::string text = jsonMember(true, "kind", std::string(kindName(r.input)), true) +
                      jsonMember(false, "units", std::string(unitsName(u)), true) +
                      jsonMember(false, "inputs", inputs, true) + jsonMember(false, "outputs", outputs, true);
+  if (r.estimate) text += jsonMember(false, "estimate", estimateJson(r, u), true);
   if (r.tabled) {
     Json t;
     const std::vector<const TableColumn*> columns = designColumns(r);
@@ -135,7 +156,8 @@ std::string csvLine(const std::vector<std::string>& cells) {
 // Tidy data: one header row; with the table, one row per table row, each repeating
 // the design's quantities.
 std::string designCsv(const DesignResult& r, UnitSystem u) {
-  const std::vector<const Quantity*> quantities = designQuantities(r, r.tabled);
+  std::vector<const Quantity*> quantities = designQuantities(r, r.tabled);
+  for (const Quantity* q : estimateFiguresOf(r)) quantities.push_back(q);
   const std::vector<const TableColumn*> columns = r.tabled ? designColumns(r) : std::vector<const TableColumn*>{};
   std::vector<std::string> header;
   std::vector<std::string> fixed;
@@ -209,6 +231,9 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
   text +=
       (glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar).\n"
               : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
+  if (r.estimate)
+    text += glider ? "estimate.Sink and estimate.LD are the performance estimate's polar (textbook methods).\n"
+                   : "estimate.RC and estimate.Eta are the performance estimate's climb and propeller (textbook methods).\n";
   if (r.rows.size() > 1 && r.rows[1].repeat)
     text += "Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0,\n"
             "and the stall speed is a multiple of its step. The consistent columns give each airspeed once.\n";
@@ -216,6 +241,23 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
   if (r.stop != SweepStop::None) text += "The table " + sweepStopReason(r.stop, r.output.Vstep) + ".\n";
   if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
+}
+
+// The estimate under its own heading, each figure without a value with its reason.
+std::string estimateText(const DesignResult& r, UnitSystem u) {
+  const std::vector<const Quantity*> list = estimateFiguresOf(r);
+  if (list.empty()) return {};
+  std::vector<std::vector<std::string>> rows;
+  for (const Quantity* q : list) {
+    const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
+    const std::string_view why = quantityReason(*q, r);
+    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value, std::string(unitName(q->dimension, u)),
+                    std::string(q->description) + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "")});
+  }
+  std::string text =
+      "\nPerformance estimate (textbook methods at ALT in the standard atmosphere; not the calculator's figures)\n";
+  if (r.input.glider == 0.0f) text += "Glide figures with the engine off and the propeller stopped.\n";
+  return text + layOut(rows, {true, false, false, true});
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {
@@ -228,7 +270,7 @@ std::string designText(const DesignResult& r, UnitSystem u) {
     (q->input != nullptr ? inputs : q->output != nullptr ? outputs : figures).push_back(q);
   text += quantityLines(inputs, r, u) + "\nOutput parameters\n" + quantityLines(outputs, r, u);
   if (r.tabled) text += tableText(r, u) + "\nTable figures\n" + quantityLines(figures, r, u);
-  return text;
+  return text + estimateText(r, u);
 }
 
 // A study's text layout: every column as wide as its heading or the longest float text,

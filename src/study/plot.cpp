@@ -15,11 +15,16 @@ double shown(float model, Dimension d, UnitSystem u) {
   return v ? static_cast<double>(*v) : 0.0;
 }
 
-std::vector<const TableColumn*> consistentColumns(bool glider) {
+// The consistent curves, and beside them the estimate's when it was computed.
+std::vector<const TableColumn*> consistentColumns(bool glider, bool estimate) {
   std::vector<const TableColumn*> list;
   for (const char* symbol : glider ? std::vector<const char*>{"Sinkc", "LDc"}
                                    : std::vector<const char*>{"RCc", "Sinkc", "Eta"})
     list.push_back(findTableColumn(symbol));
+  if (estimate)
+    for (const char* symbol : glider ? std::vector<const char*>{"estimate.Sink", "estimate.LD"}
+                                     : std::vector<const char*>{"estimate.RC", "estimate.Eta"})
+      list.push_back(findTableColumn(symbol));
   return list;
 }
 
@@ -116,12 +121,15 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
   float least = HUGE_VALF;
   if (consistent && glider)
     for (const TableRow& row : r.rows) least = std::min(least, row.Sinkc);
-  const double last = consistent && !glider && r.figures.VatRCc0 ? 1.25 * static_cast<double>(*r.figures.VatRCc0)
-                                                                  : HUGE_VAL;
+  double last = consistent && !glider && r.figures.VatRCc0 ? 1.25 * static_cast<double>(*r.figures.VatRCc0)
+                                                            : HUGE_VAL;
+  // The estimate's climb runs out at its top speed: its curve is drawn that far too.
+  if (last < HUGE_VAL && r.estimate && r.estimate->V_max.known())
+    last = std::max(last, 1.25 * r.estimate->V_max.value);
   std::vector<TableRow> rows;
   for (const TableRow& row : r.rows) {
     if (!rows.empty() && row.V == rows.back().V) continue;
-    if (row.V > last && !rows.empty() && !(rows.back().RCc > 0.0f)) break;
+    if (row.V > last && !rows.empty() && !(rows.back().RCc > 0.0f) && !(rows.back().eRC > 0.0f)) break;
     rows.push_back(row);
     if (consistent && glider && least > 0.0f && std::isfinite(least) && row.Sinkc >= kSinkMultiple * least) break;
   }
@@ -131,7 +139,7 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
   const bool glider = isGlider(r.input);
   const bool consistent = columns.empty();
-  const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider) : columns;
+  const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider, r.estimate.has_value()) : columns;
   Chart chart;
   chart.title = consistent ? glider ? "Glider speed polar, consistent units" : "Powered design: consistent climb and sink rates"
                            : "Sink and climb table: " + symbols(chosen);
@@ -146,6 +154,7 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
     s.rightAxis = axisKey(*c, u) != keys.front();
     for (const TableRow& row : rows) {
       s.x.push_back(shown(row.V, Dimension::Speed, u));
+      // A gap where there is no value (the estimate below its stall speed).
       const std::optional<float> value = cellValue(*c, row, r);
       s.y.push_back(value ? shown(*value, c->dimension, u) : NAN);
     }

@@ -143,7 +143,7 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
     checkAxes(o, columns, s.units);
-    const DesignResult r = evaluateDesign(finishDesign(s.draft), true);
+    const DesignResult r = evaluateDesign(finishDesign(s.draft), true, &s.draft.estimate);
     if (r.failure) {
       status = designFails(o, *r.failure, io);
       return std::nullopt;
@@ -163,10 +163,12 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
   const bool table = std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->figure != nullptr; });
+  const bool estimate =
+      std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->estimate != nullptr; });
   // Each design's value of every candidate and its failure, design after design.
   StudyValues all;
   forEachDesign<StudyValues>(
-      s, varies, table, jobs,
+      s, varies, table, estimate, jobs,
       [&](const DesignResult& r, std::size_t, StudyValues& piece) {
         for (const Quantity* q : candidates) piece.values.push_back(quantityValue(*q, r));
         piece.failures.push_back(r.failure);

@@ -27,4 +27,10 @@ double shownValue(float model, Dimension d, UnitSystem u);
 // The same as a float, for the charts; nothing past the float range.
 std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
 
+// The name of an estimate figure inside the JSON's "estimate" object ("LDmax" of
+// "estimate.LDmax"), and why one has no value, as a person reads it
+// (estimate_quantities.cpp).
+std::string_view estimateMember(const Quantity& q);
+std::string_view noValueReason(NoValue why);
+
 }  // namespace korvane

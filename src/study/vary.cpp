@@ -28,10 +28,13 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   const std::size_t eq = arg.find('=');
   const std::string name = arg.substr(0, eq);
   const Quantity* q = findQuantity(name);
-  if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + acceptedInputNames());
+  if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableInputNames());
   if (q == nullptr || q->input == nullptr)
     usage({where, ": ", cut(name), ": not a parameter that can vary; ", q == nullptr ? didYouMean(name, variableNames()) : "",
-           "accepted: ", acceptedInputNames().substr(0, acceptedInputNames().rfind(','))});
+           "accepted: ", variableInputNames()});
+  if (q->input == &InputParameters::CLmax && s.draft.S)
+    usage(where + ": CLmax follows from S, Vs1 and W when S is given (" + s.draft.whereS +
+          "); accepted: another parameter, or no S");
   if (s.draft.glider && q->shown == Shown::Powered)
     usage(where + ": " + name + ": a glider takes the glider values of BHP, Dp and RPM; accepted: --kind powered, or another parameter");
   const std::string unit(unitName(q->dimension, s.units));

@@ -10,11 +10,11 @@ namespace {
 using test::ScriptedConsole;
 using test::rowText;
 
-const Failure kDivision{FailureCode::DivisionByZero, site::design(15)};
+const Failure kDivision{FailureCode::DivisionByZero, site::design(15), {}};
 
 TEST(FailureReport, TheLineNamesMessageModuleAndLocation) {
   EXPECT_EQ(failureLine(kDivision), "Division by zero in module KORVANE1 at address 0021:000F");
-  EXPECT_EQ(failureLine({FailureCode::PathFileAccessError, {0xABCD, 0x0102}}),
+  EXPECT_EQ(failureLine({FailureCode::PathFileAccessError, {0xABCD, 0x0102}, {}}),
             "Path/File access error in module KORVANE1 at address ABCD:0102");
 }
 

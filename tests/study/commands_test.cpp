@@ -373,7 +373,7 @@ TEST(DesignFile, SetOverridesTheFileAndAGliderGetsItsPropulsionValues) {
   const nlohmann::json g = jsonOf(runCommand({"design", file, "--kind", "glider", "--table", "--format", "json"}));
   EXPECT_FALSE(g["inputs"].contains("BHP"));
   EXPECT_FALSE(g["outputs"].contains("RCstar"));
-  EXPECT_EQ(g["table"]["columns"].back()["name"], "LDc");
+  EXPECT_EQ(g["table"]["columns"].back()["name"], "estimate.LD");
 }
 
 // ---- the consistent climb table
@@ -416,7 +416,8 @@ TEST(ConsistentTable, TheSinkIsSixtyTimesTheCalculatorsAndTheClimbSubtractsIt) {
   const nlohmann::json& t = j["table"];
   std::vector<std::string> names;
   for (const auto& c : t["columns"]) names.push_back(c["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"row", "V", "RC", "Eta", "Sink", "Re", "Sinkc", "RCc"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"row", "V", "RC", "Eta", "Sink", "Re", "Sinkc", "RCc", "estimate.RC",
+                                             "estimate.Eta"}));
   EXPECT_EQ(t["columns"][4]["unit"], "ft/s");
   EXPECT_EQ(t["columns"][6]["unit"], "ft/min");
   const double RCstar = j["outputs"]["RCstar"]["value"].get<double>();

@@ -1,0 +1,126 @@
+#include "model/propeller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvane {
+long gElem, gNewton;
+
+namespace {
+
+// The blade section at 0.75 of the radius: drag coefficient cd0 + k cl^2, whose best
+// lift-to-drag ratio (20, a light aircraft's propeller section with its share of the
+// swirl and tip losses) lies at the design lift coefficient 0.5; beyond a lift
+// coefficient of 1.2 the section stalls and its drag grows steeply.
+constexpr double kDesignLift = 0.5;
+constexpr double kBestLiftToDrag = 20.0;
+constexpr double kSectionK = 1.0 / (2.0 * kBestLiftToDrag * kDesignLift);
+constexpr double kSectionCd0 = kSectionK * kDesignLift * kDesignLift;
+constexpr double kSectionStall = 1.2;
+
+// A fixed-pitch propeller's power coefficient rises as the advance ratio falls below
+// its design value, Cp = Cp_design (1 + a (1 - J / J_design)), so that at a standstill
+// the engine turns at 0.9 of its rated speed, as a light aircraft's fixed-pitch
+// propeller typically holds it in a full-throttle static run.
+constexpr double kStaticSpeedRatio = 0.9;
+constexpr double kPowerRise = 1.0 / (kStaticSpeedRatio * kStaticSpeedRatio) - 1.0;
+
+double sectionDragOverLift(double cl) {
+  const double c = std::min(cl, kSectionStall);
+  double cd = kSectionCd0 + kSectionK * c * c;
+  if (cl > kSectionStall) cd += 0.5 * (cl - kSectionStall);
+  return cd / c;
+}
+
+struct Element {
+  double efficiency = 0;
+  double tanPhi = 0;
+  double torque = 0;  // sin phi x W^2 / (n D)^2
+  double inflow = 0;  // v, m/s
+};
+
+// The blade element at 0.75 R with the momentum-theory inflow v: the thrust power
+// T V = P eta_induced eta_profile, with eta_induced = V / (V + v) and the element's
+// eta_profile = tan(phi) / tan(phi + gamma), tan(gamma) = cd / cl, tan(phi) =
+// (V + v) / (0.75 pi n D); the actuator disc gives P eta_profile = 2 rho A (V + v)^2 v.
+// Newton's method on that cubic in v from above (where it converges monotonically),
+// eta_profile taken at the latest v: from the smaller of the two upper bounds
+// (P / k)^(1/3) and P / (k V^2), or from `start` when that is given (a v close by).
+Element bladeElement(double power, double speed, double rho, double diameter, double n, double cl,
+                     double start = 0.0) {
+  const double area = std::numbers::pi * diameter * diameter / 4.0;
+  const double tipSpeed = 0.75 * std::numbers::pi * n * diameter;
+  const double eps = sectionDragOverLift(cl);
+  const double k = 2.0 * rho * area;
+  auto profile = [&](double v) {
+    const double t = (speed + v) / tipSpeed;
+    return t * (1.0 - eps * t) / (t + eps);
+  };
+  ++gElem;
+  double v = start;
+  if (!(v > 0.0)) {
+    // The smaller bound; the cube root only when the other is the larger.
+    const double moving = speed > 0.0 ? power / (k * speed * speed) : HUGE_VAL;
+    v = (moving < HUGE_VAL && moving * moving * moving < power / k ? moving : std::cbrt(power / k)) + 1e-9;
+  }
+  for (int i = 0; i < 8; ++i) {
+    ++gNewton;
+    const double u = speed + v;
+    const double g = k * u * u * v - power * std::max(profile(v), 0.0);
+    const double dg = k * (u * u + 2.0 * u * v);
+    const double next = std::max(v - g / dg, 0.0);
+    if (std::fabs(next - v) < 1e-3 * (1.0 + v)) {
+      v = next;
+      break;
+    }
+    v = next;
+  }
+  Element e;
+  const double u = speed + v;
+  e.inflow = v;
+  e.tanPhi = u / tipSpeed;
+  e.efficiency = u > 0.0 ? std::max(profile(v), 0.0) * speed / u : 0.0;
+  const double w2 = (tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
+  e.torque = e.tanPhi / std::sqrt(1.0 + e.tanPhi * e.tanPhi) * w2;
+  return e;
+}
+
+}  // namespace
+
+void pitchPropeller(Propeller& p, double designSpeed, const Atmosphere& air) {
+  p.designAdvance = designSpeed / (p.ratedSpeed * p.diameter);
+  p.designTorque = bladeElement(p.ratedPower, designSpeed, air.density, p.diameter, p.ratedSpeed, kDesignLift).torque;
+}
+
+PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, const Atmosphere& air) {
+  const Element e = bladeElement(power, std::max(speed, 0.0), air.density, p.diameter, p.ratedSpeed, kDesignLift);
+  return {power * e.efficiency, e.efficiency, 1.0, power};
+}
+
+PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air) {
+  const double available = p.ratedPower * powerLapse(air.sigma);
+  speed = std::max(speed, 0.0);
+  if (p.kind == PropellerKind::ConstantSpeed) return constantSpeedAt(p, available, speed, air);
+  // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
+  double ratio = 1.0;
+  double rise = 0.0;
+  for (int i = 0; i < 2; ++i) {
+    const double advance = speed / (ratio * p.ratedSpeed * p.diameter);
+    rise = kPowerRise * (1.0 - std::min(advance / p.designAdvance, 1.0));
+    ratio = 1.0 / std::sqrt(1.0 + rise);
+  }
+  const double n = ratio * p.ratedSpeed;
+  const double power = available * ratio;
+  // The blade's lift coefficient follows its torque: cl x sin(phi) x W^2 / (n D)^2 in
+  // proportion to the power coefficient.
+  double cl = kDesignLift;
+  Element e;
+  for (int i = 0; i < 2; ++i) {
+    e = bladeElement(power, speed, air.density, p.diameter, n, cl, e.inflow);
+    cl = kDesignLift * (1.0 + rise) * p.designTorque / e.torque;
+  }
+  return {power * e.efficiency, e.efficiency, ratio, power};
+}
+
+}  // namespace korvane

@@ -1,0 +1,54 @@
+// model: the propeller of the performance estimate.
+//
+// The thrust power a propeller gives at an airspeed: momentum (actuator-disc) theory
+// for the induced loss, combined with one blade element at 0.75 of the radius for the
+// profile loss (McCormick, Aerodynamics, Aeronautics, and Flight Mechanics, ch. 6;
+// Gudmundsson, General Aviation Aircraft Design, ch. 14). A constant-speed propeller
+// turns at its rated speed and takes the engine's full power at every airspeed, its
+// blades at their best lift-to-drag ratio. A fixed-pitch propeller is pitched so that
+// it takes the rated power at the rated speed at the aircraft's top speed at sea level;
+// slower, its blades meet the air at a larger angle, it absorbs more torque and holds
+// the engine below its rated speed, so that both the power and the efficiency fall.
+// SI units, double precision. Calls: <cmath> only.
+#pragma once
+
+#include <cstdint>
+
+#include "model/atmosphere.h"
+
+namespace korvane {
+
+enum class PropellerKind : std::uint8_t { FixedPitch, ConstantSpeed };
+
+struct Propeller {
+  PropellerKind kind = PropellerKind::FixedPitch;
+  double diameter = 0;     // m
+  double ratedSpeed = 0;   // revolutions per second
+  double ratedPower = 0;   // W, at sea level
+  // The fixed-pitch design point: the advance ratio, and the blade element's torque
+  // term (sin phi x the relative speed squared over (n D) squared) there.
+  double designAdvance = 0;
+  double designTorque = 0;
+};
+
+struct PropellerPoint {
+  double thrustPower = 0;  // W
+  double efficiency = 0;
+  double speedRatio = 0;   // the speed it turns at over the rated speed
+  double shaftPower = 0;   // W
+};
+
+// Fixes a fixed-pitch propeller's pitch: the rated power at the rated speed absorbed at
+// `designSpeed` (m/s) in `air`.
+void pitchPropeller(Propeller& p, double designSpeed, const Atmosphere& air);
+
+// The propeller at `speed` (m/s) in `air`, with the engine at full throttle: the
+// sea-level power times the power lapse, and for a fixed-pitch propeller times the
+// speed it turns at over the rated speed (a full-throttle piston engine gives a nearly
+// constant torque).
+PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air);
+
+// The constant-speed point: `power` (W) at the rated speed, blades at their best.
+PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, const Atmosphere& air);
+
+}  // namespace korvane

@@ -1,0 +1,32 @@
+// The performance estimate's figures in the study's outputs: a figure's column is
+// "estimate." and its member in the JSON's "estimate" object; the reasons a figure has
+// no value. The figures themselves are rows of base's catalogue.
+#include "study/quantities.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kPrefix = "estimate.";
+
+}  // namespace
+
+std::string_view estimateMember(const Quantity& q) {
+  return q.symbol.starts_with(kPrefix) ? q.symbol.substr(kPrefix.size()) : q.symbol;
+}
+
+std::string_view noValueReason(NoValue why) {
+  switch (why) {
+    case NoValue::None: return "";
+    case NoValue::Airframe: return "no estimate: the wing area, span, weight and stall speed must be above zero";
+    case NoValue::Engine: return "no estimate: BHP, Dp and RPM must be above zero";
+    case NoValue::Atmosphere:
+      return "no estimate: ALT (or the ceiling) lies outside the standard atmosphere, -16404 ft to 104987 ft";
+    case NoValue::NoLevelFlight: return "the power available never meets the power required: no level flight at ALT";
+    case NoValue::NoCeiling: return "the best climb is below 100 ft/min already at sea level";
+    case NoValue::OutOfRange: return "no estimate: the figures entered lead it beyond the range of numbers";
+  }
+  return "";
+}
+
+}  // namespace korvane

@@ -1,0 +1,28 @@
+// Prints the validation table of the performance estimate: every published figure of
+// the aircraft in a data file (data/validation/aircraft.json unless one is named)
+// beside the estimate's and the calculator's. Status 2 for a file it cannot read.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "study/design_input.h"
+#include "study/validation.h"
+
+int main(int argc, char** argv) {
+  const std::string path = argc > 1 ? argv[1] : KORVANE_VALIDATION_DATA;
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "validate_estimate: cannot read " << path << "\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    std::cout << korvane::validationTable(korvane::validateAircraft(text.str(), path));
+  } catch (const korvane::UsageError& e) {
+    std::cerr << "validate_estimate: " << e.message << "\n";
+    return 2;
+  }
+  return 0;
+}
