@@ -68,8 +68,7 @@ static_assert(static_cast<double>(kStaticThrustFactor) == 10.409999847412109375)
 static_assert(static_cast<double>(kOneThird) == 0.3333333432674407958984375);
 static_assert(static_cast<double>(kTwoThirds) == 0.666666686534881591796875);
 
-// Step 2's formula, the wing loading W/S: the lift coefficient x the dynamic pressure
-// at the stall speed.
+// Step 2's formula, the wing loading W/S.
 Extended wingLoading(float CLmax, float Vs1) {
   return ((wide(CLmax) * wide(Vs1)) * wide(Vs1)) / wide(kDynamicPressureDivisor);
 }
@@ -79,6 +78,7 @@ void computeWing(const InputParameters& in, OutputParameters& out) {
   using site::design;
   const Extended q391 = wide(kDynamicPressureDivisor);
   out.Vstep = storeFloat(wide(kAirspeedStep), design(1));
+  // Wing loading = lift coefficient x dynamic pressure at the stall speed.
   out.WS = storeFloat(wingLoading(in.CLmax, in.Vs1), design(2));
   {
     // The same relation solved for the speed, with the flaps' lift coefficient.
@@ -167,13 +167,15 @@ void computePropeller(const InputParameters& in, OutputParameters& out) {
 }  // namespace
 
 std::optional<float> clmaxForWingArea(float S, float Vs1, float W) {
+  const Extended zero{};
+  const Extended largest = wide(FLT_MAX);
   const Extended guess = wide(kDynamicPressureDivisor) * wide(W) / (wide(S) * wide(Vs1) * wide(Vs1));
-  if (!(guess > Extended{} && guess <= wide(FLT_MAX))) return std::nullopt;
+  if (!(guess > zero && guess <= largest)) return std::nullopt;
   // The area steps 2 and 4 store for a CLmax, without their failure checks: a CLmax
   // whose wing loading is not a positive float gives no area.
   auto areaOf = [&](float clmax) -> std::optional<float> {
     const Extended ws = wingLoading(clmax, Vs1);
-    if (!(ws > Extended{} && ws <= wide(FLT_MAX))) return std::nullopt;
+    if (!(ws > zero && ws <= largest)) return std::nullopt;
     return toFloat(wide(W) / wide(toFloat(ws)));
   };
   float clmax = toFloat(guess);
