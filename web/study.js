@@ -58,8 +58,11 @@
       [label.querySelector(`#vary${i}-from`).value, label.querySelector(`#vary${i}-to`).value,
         label.querySelector(`#vary${i}-step`).value] = preset.slice(1);
     }
+    // Without a choice the chart is the plot command's default: a column that changes
+    // with every varied parameter, so that its curves do not lie one on another.
+    $('column').add(new Option('(default)', ''));
     for (const c of studyColumns) $('column').add(new Option(c, c));
-    $('column').value = 'LDmax';
+    $('column').value = '';
   }
 
   function showUnits(units) {
@@ -179,7 +182,7 @@
     out.replaceChildren(rowsTable([...s.columns, { name: 'failure', unit: '', description: 'why the design failed' }], s.rows,
                                   (row, c) => (row[c.name] === null ? '' : fmt(row[c.name]))));
     // The chart's column against the first varied parameter, a curve per value of the second.
-    out.insertAdjacentHTML('afterbegin', chartSvg(['plot', ...args.slice(1), '--columns', $('column').value]));
+    out.insertAdjacentHTML('afterbegin', chartSvg(['plot', ...args.slice(1), ...($('column').value ? ['--columns', $('column').value] : [])]));
   }
 
   const fmt = (x) => (typeof x === 'number' ? String(x) : x === null || x === undefined ? '' : String(x));

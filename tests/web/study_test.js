@@ -85,7 +85,7 @@ test('an opened design, its study and the downloads are the command line\'s', as
   assert.deepStrictEqual(shapes(await pageSvg('#design-chart svg')),
                          shapes(nativeSvg(['plot', example])), 'the design chart');
   assert.deepStrictEqual(shapes(await pageSvg('#study-output svg')),
-                         shapes(nativeSvg(['plot', ...studyArgs.slice(1), '--columns', 'LDmax'])),
+                         shapes(nativeSvg(['plot', ...studyArgs.slice(1)])),
                          'the study chart');
   assert.ok((await downloaded(page, '[data-download=study][data-format=json]', 'study.json'))
     .equals(nativeOutput([...studyArgs, '--format', 'json'])), 'study.json');
