@@ -5,7 +5,6 @@
 #include <numbers>
 
 namespace korvane {
-long gElem, gNewton;
 
 namespace {
 
@@ -57,7 +56,6 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
     const double t = (speed + v) / tipSpeed;
     return t * (1.0 - eps * t) / (t + eps);
   };
-  ++gElem;
   double v = start;
   if (!(v > 0.0)) {
     // The smaller bound; the cube root only when the other is the larger.
@@ -65,7 +63,6 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
     v = (moving < HUGE_VAL && moving * moving * moving < power / k ? moving : std::cbrt(power / k)) + 1e-9;
   }
   for (int i = 0; i < 8; ++i) {
-    ++gNewton;
     const double u = speed + v;
     const double g = k * u * u * v - power * std::max(profile(v), 0.0);
     const double dg = k * (u * u + 2.0 * u * v);
