@@ -124,16 +124,20 @@ Optimum maximize(F f, double a, double b, int iterations) {
   constexpr double r = 0.6180339887498949;
   double x1 = b - r * (b - a), x2 = a + r * (b - a);
   double f1 = f(x1), f2 = f(x2);
+  // An end that moved is an inner point of before, whose f is known; an end that did
+  // not is evaluated once, at the end.
+  double fa = NAN, fb = NAN;
   for (int i = 0; i < iterations; ++i) {
     if (f1 < f2) {
-      a = x1, x1 = x2, f1 = f2;
+      a = x1, fa = f1, x1 = x2, f1 = f2;
       x2 = a + r * (b - a), f2 = f(x2);
     } else {
-      b = x2, x2 = x1, f2 = f1;
+      b = x2, fb = f2, x2 = x1, f2 = f1;
       x1 = b - r * (b - a), f1 = f(x1);
     }
   }
-  const double fa = f(a), fb = f(b);
+  if (std::isnan(fa)) fa = f(a);
+  if (std::isnan(fb)) fb = f(b);
   if (fa > std::max(f1, f2) && fa >= fb) return {a, fa};
   if (fb > std::max(f1, f2)) return {b, fb};
   // Inside: the top of the parabola through the two inner points and the end beside
