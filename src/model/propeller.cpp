@@ -52,20 +52,20 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   const double tipSpeed = 0.75 * std::numbers::pi * n * diameter;
   const double eps = sectionDragOverLift(cl);
   const double k = 2.0 * rho * area;
-  auto profile = [&](double v) {
-    const double t = (speed + v) / tipSpeed;
-    return t * (1.0 - eps * t) / (t + eps);
-  };
   double v = start;
   if (!(v > 0.0)) {
     // The smaller bound; the cube root only when the other is the larger.
     const double moving = speed > 0.0 ? power / (k * speed * speed) : HUGE_VAL;
     v = (moving < HUGE_VAL && moving * moving * moving < power / k ? moving : std::cbrt(power / k)) + 1e-9;
   }
+  // Each step is g / g' with both multiplied by t + eps, the profile efficiency's
+  // denominator (positive): one division a step.
+  const double inverseTip = 1.0 / tipSpeed;
   for (int i = 0; i < 8; ++i) {
     const double u = speed + v;
-    const double g = k * u * u * v - power * std::max(profile(v), 0.0);
-    const double dg = k * (u * u + 2.0 * u * v);
+    const double t = u * inverseTip, te = t + eps;
+    const double g = k * u * u * v * te - power * std::max(t * (1.0 - eps * t), 0.0);
+    const double dg = k * (u * u + 2.0 * u * v) * te;
     const double next = std::max(v - g / dg, 0.0);
     if (std::fabs(next - v) < 1e-3 * (1.0 + v)) {
       v = next;
@@ -75,11 +75,12 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   }
   Element e;
   const double u = speed + v;
+  const double t = u * inverseTip;
   e.inflow = v;
-  e.tanPhi = u / tipSpeed;
-  e.efficiency = u > 0.0 ? std::max(profile(v), 0.0) * speed / u : 0.0;
-  const double w2 = (tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
-  e.torque = e.tanPhi / std::sqrt(1.0 + e.tanPhi * e.tanPhi) * w2;
+  e.tanPhi = t;
+  e.efficiency = u > 0.0 ? std::max(t * (1.0 - eps * t), 0.0) * speed / ((t + eps) * u) : 0.0;
+  // sin phi W^2 with sin phi = u / W, W^2 = tip speed^2 + u^2.
+  e.torque = u * std::sqrt(tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
   return e;
 }
 
