@@ -45,7 +45,7 @@ struct Element {
 // (V + v) / (0.75 pi n D); the actuator disc gives P eta_profile = 2 rho A (V + v)^2 v.
 // Newton's method on that cubic in v from above (where it converges monotonically),
 // eta_profile taken at the latest v: from the smaller of the two upper bounds
-// (P / k)^(1/3) and P / (k V^2), or from `start` when that is given (a v close by).
+// (P / k)^(1/3) and the one below, or from `start` when that is given (a v close by).
 Element bladeElement(double power, double speed, double rho, double diameter, double n, double cl,
                      double start = 0.0) {
   const double area = std::numbers::pi * diameter * diameter / 4.0;
@@ -54,9 +54,12 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   const double k = 2.0 * rho * area;
   double v = start;
   if (!(v > 0.0)) {
-    // The smaller bound; the cube root only when the other is the larger.
-    const double moving = speed > 0.0 ? power / (k * speed * speed) : HUGE_VAL;
-    v = (moving < HUGE_VAL && moving * moving * moving < power / k ? moving : std::cbrt(power / k)) + 1e-9;
+    // The smaller bound; the cube root only when the other is the larger. Moving, (V + v)^2 v
+    // > V^2 v + 2 V v^2 bounds v by that quadratic's root, closer than P / (k V^2).
+    const double c = power / k;
+    const double moving =
+        speed > 0.0 ? 2.0 * c / (speed * speed + std::sqrt(speed * speed * speed * speed + 8.0 * speed * c)) : HUGE_VAL;
+    v = (moving < HUGE_VAL && moving * moving * moving < c ? moving : std::cbrt(c)) + 1e-9;
   }
   // Each step is g / g' with both multiplied by t + eps, the profile efficiency's
   // denominator (positive): one division a step.
