@@ -48,7 +48,7 @@ double equivalentSkinFriction(Construction c) {
 // Flat-plate skin friction (Raymer ch. 12): laminar 1.328 / sqrt(Re), turbulent
 // 0.455 / (log10 Re)^2.58; with laminar flow to `transition` the turbulent plate less
 // its first part plus that part laminar (Prandtl's mixed boundary layer).
-double turbulentFriction(double log10Re) { return 0.455 / std::exp(2.58 * std::log(log10Re)); }
+double turbulentFriction(double log10Re) { return 0.455 * std::exp(-2.58 * std::log(log10Re)); }
 // log10 of the transition Reynolds number is log10 Re + log10(transition), the latter
 // kept in the model.
 // (log10 Re from the natural logarithm, the cheaper of the two.)
@@ -93,7 +93,7 @@ double dragCoefficient(const EstimateModel& m, double speed, double cl, const At
   const double re = air.density * speed * m.chord / air.viscosity;
   const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition) + m.restDrag;
   const double beyond = std::max(cl - m.bucketTop, 0.0);
-  const double induced = cl * cl / (kPi * m.spanEfficiency * m.aspectRatio);
+  const double induced = cl * cl * m.inducedFactor;
   return profile * (1.0 + kViscousLift * beyond * beyond) + induced;
 }
 
@@ -378,6 +378,7 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   m.bucketTop = kBucketTop * share;
   const double fuselageWidth = 1.1 - 0.45 * share;  // m: a cabin's two seats, a sailplane's one
   m.spanEfficiency = planformEfficiency(m.aspectRatio, fuselageWidth, m.span);
+  m.inducedFactor = 1.0 / (kPi * m.spanEfficiency * m.aspectRatio);
   if (m.glider) return m;
   if (!(in.BHP > 0 && in.Dp > 0 && in.RPM > 0)) {
     m.engineFault = NoValue::Engine;

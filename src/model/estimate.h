@@ -67,6 +67,7 @@ struct EstimateModel {
   double stoppedPropDrag = 0;    // drag coefficient of the stopped propeller
   double bucketTop = 0;          // lift coefficient where the lift-dependent profile drag begins
   double spanEfficiency = 0;
+  double inducedFactor = 0;      // the induced drag over CL^2, 1 / (pi e AR)
   Propeller propeller;
 };
 

@@ -104,23 +104,19 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   speed = std::max(speed, 0.0);
   if (p.kind == PropellerKind::ConstantSpeed) return constantSpeedAt(p, available, speed, air);
   // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
-  double ratio = 1.0;
-  double rise = 0.0;
-  for (int i = 0; i < 2; ++i) {
-    const double advance = speed / (ratio * p.ratedSpeed * p.diameter);
-    rise = kPowerRise * (1.0 - std::min(advance / p.designAdvance, 1.0));
-    ratio = 1.0 / std::sqrt(1.0 + rise);
-  }
+  // Two steps from the rated speed, the advance ratio over its design value J / Jd at
+  // speed ratio r being that at the rated speed over r, and r = 1 / sqrt(1 + rise).
+  const double rated = speed / (p.ratedSpeed * p.diameter * p.designAdvance);
+  const double firstRise = kPowerRise * (1.0 - std::min(rated, 1.0));
+  const double rise = kPowerRise * (1.0 - std::min(rated * std::sqrt(1.0 + firstRise), 1.0));
+  const double ratio = 1.0 / std::sqrt(1.0 + rise);
   const double n = ratio * p.ratedSpeed;
   const double power = available * ratio;
   // The blade's lift coefficient follows its torque: cl x sin(phi) x W^2 / (n D)^2 in
-  // proportion to the power coefficient.
-  double cl = kDesignLift;
-  Element e;
-  for (int i = 0; i < 2; ++i) {
-    e = bladeElement(power, speed, air.density, p.diameter, n, cl, e.inflow);
-    cl = kDesignLift * (1.0 + rise) * p.designTorque / e.torque;
-  }
+  // proportion to the power coefficient; one step from the design lift coefficient.
+  const Element first = bladeElement(power, speed, air.density, p.diameter, n, kDesignLift);
+  const double cl = kDesignLift * (1.0 + rise) * p.designTorque / first.torque;
+  const Element e = bladeElement(power, speed, air.density, p.diameter, n, cl, first.inflow);
   return {power * e.efficiency, e.efficiency, ratio, power};
 }
 
