@@ -16,8 +16,11 @@ CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# The whole program with the model's extended arithmetic in portable code.
+PORTABLE_BUILD ?= build-portable
 
-.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean
+.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean \
+        portable test-portable
 
 all: build
 
@@ -66,8 +69,25 @@ run: configure
 	@cd $(BUILD) && ./korvane; status=$$?; \
 	  case $$status in 0|1|130) ;; *) exit $$status ;; esac
 
-test: build
+# The tests include the comparison of the program with its portable build, so that
+# is built first.
+test: build portable
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# $(PORTABLE_BUILD)/korvane: the whole program with the model computed in the portable
+# extended type (KORVANE_PORTABLE_EXTENDED), as a processor without the x87 format
+# computes it. Only the program and its pictures are built; test-portable builds and
+# runs every test on it.
+portable: deps
+	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
+	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
+	fi
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target korvane pictures
+
+test-portable: portable
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	cd $(PORTABLE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The performance estimate against the published figures of real aircraft
 # (data/validation/aircraft.json): the table the README shows.
@@ -100,6 +120,10 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 	build-bench/bench/design_bench
+	@echo "The model as it was, with glibc's log2l and expm1l:"
+	build-bench/bench/design_bench_glibc --benchmark_filter='computeDesign|Sweep'
+	@echo "The model in the portable extended type:"
+	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
 	build-bench/bench/study_parallel_bench
 	build-bench/bench/terminal_bench
@@ -109,4 +133,4 @@ install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD)

@@ -8,10 +8,12 @@
 // by zero" from a design step, or stores only finite values. The sweep either raises
 // one of the same failures from a sweep step, or hands out rows of finite values and
 // ends (End, with finite figures of merit, or Unfinished at its bound) within its
-// bound of rows. power gives, bit for bit, what its first, library-call form gives
-// (tests/support/reference_power.h), or the same failure at the same site: on the
+// bound of rows. power gives, bit for bit, what its plainest form gives
+// (tests/support/reference_power.h) and what it gives in the portable type
+// (tests/support/soft_power.h), or the same failure at the same site: on the
 // parameters taken in pairs, on products of them, on the parameters with the model's
-// own exponents, and on the two long doubles.
+// own exponents, and on the two long doubles. The model's log2 and 2^x - 1 give the
+// same bits in both types on the same arguments.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +24,9 @@
 #include "model/power.h"
 #include "model/sweep.h"
 #include "fuzz_check.h"
+#include "support/extended_proof.h"
 #include "support/reference_power.h"
+#include "support/soft_power.h"
 
 namespace {
 
@@ -81,10 +85,23 @@ void runSweep(const InputParameters& in, OutputParameters& out) {
 
 void checkPower(long double x, long double y) {
   using korvane::test::powerOutcome;
-  const korvane::test::PowerOutcome want = powerOutcome(korvane::test::referencePower, x, y, korvane::site::sweep(13));
-  const korvane::test::PowerOutcome got = powerOutcome(korvane::power, x, y, korvane::site::sweep(13));
+  using korvane::test::softOf;
+  const korvane::FailureSite at = korvane::site::sweep(13);
+  const auto native = [](long double a, long double b, korvane::FailureSite s) { return korvane::power(a, b, s); };
+  const auto soft = [](korvane::SoftExtended a, korvane::SoftExtended b, korvane::FailureSite s) {
+    return korvane::power(a, b, s);
+  };
+  const korvane::test::PowerOutcome want = powerOutcome(korvane::test::referencePower, x, y, at);
+  const korvane::test::PowerOutcome got = powerOutcome(native, x, y, at);
   FUZZ_REQUIRE(got.failed == want.failed && got.code == want.code && got.site == want.site);
   FUZZ_REQUIRE(std::memcmp(got.bits, want.bits, sizeof got.bits) == 0);
+  if (!korvane::test::isCanonical(softOf(x)) || !korvane::test::isCanonical(softOf(y))) return;
+  FUZZ_REQUIRE(powerOutcome(soft, softOf(x), softOf(y), at) == got);
+  const long double positive = std::fabs(x);
+  FUZZ_REQUIRE(korvane::test::sameBits(korvane::log2Of(softOf(positive)), softOf(korvane::log2Of(positive))));
+  if (std::fabs(y) <= 0.5L) {
+    FUZZ_REQUIRE(korvane::test::sameBits(korvane::exp2Minus1(softOf(y)), softOf(korvane::exp2Minus1(y))));
+  }
 }
 
 void checkPowers(const float (&v)[12], const std::uint8_t* extra, std::size_t extraSize) {

@@ -1,22 +1,18 @@
 #include "console/number_input.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <algorithm>
-#include <cstdlib>
-#include <string>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace korvane {
 
 namespace {
 
 using Outcome = NumberConversion::Outcome;
-
-// The decimal value is scaled with a 64-bit significand before it is rounded to
-// double; another long double would give other digits, so refuse to build.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "number entry needs a long double with a 64-bit significand");
 
 constexpr char kBlank = ' ';
 constexpr std::size_t kSignificantDigits = 18;
@@ -27,13 +23,143 @@ constexpr long kMagnitudeLimit = 400;
 // taken); an exponent this large is beyond every limit above.
 constexpr long kExponentClamp = 1000000;
 
-// The smallest magnitudes that round past the largest double and the largest float:
-// the largest value plus half a unit in its last place. At exactly that value the tie
-// goes to the even neighbour, which is the overflow.
-constexpr long double kDoubleOverflowEdge =
-    static_cast<long double>(std::numeric_limits<double>::max()) + 0x1p970L;
+// The smallest magnitude that rounds past the largest float: the largest value plus
+// half a unit in its last place. At exactly that value the tie goes to the even
+// neighbour, which is the overflow.
 constexpr double kFloatOverflowEdge =
     static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+
+// A whole number of any size in 32-bit limbs, the lowest first, with no zero limb at
+// the top: the exact value of the entered digits and their power of ten.
+using BigNumber = std::vector<std::uint32_t>;
+
+void trim(BigNumber& n) {
+  while (!n.empty() && n.back() == 0) n.pop_back();
+}
+
+BigNumber bigOf(std::uint64_t value) {
+  BigNumber n{static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)};
+  trim(n);
+  return n;
+}
+
+void multiplyBy(BigNumber& n, std::uint32_t factor) {
+  std::uint64_t carry = 0;
+  for (std::uint32_t& limb : n) {
+    const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
+    limb = static_cast<std::uint32_t>(product);
+    carry = product >> 32;
+  }
+  if (carry != 0) n.push_back(static_cast<std::uint32_t>(carry));
+}
+
+void multiplyByPowerOfTen(BigNumber& n, long power) {
+  for (; power >= 9; power -= 9) multiplyBy(n, 1000000000U);
+  for (; power > 0; --power) multiplyBy(n, 10U);
+}
+
+int bitLength(const BigNumber& n) {
+  if (n.empty()) return 0;
+  return static_cast<int>(32 * n.size()) - std::countl_zero(n.back());
+}
+
+bool bitAt(const BigNumber& n, int i) {
+  const auto limb = static_cast<std::size_t>(i / 32);
+  return limb < n.size() && ((n[limb] >> (i % 32)) & 1U) != 0;
+}
+
+bool anyBitBelow(const BigNumber& n, int i) {
+  for (int b = 0; b < i; ++b)
+    if (bitAt(n, b)) return true;
+  return false;
+}
+
+BigNumber shiftedLeft(const BigNumber& n, int bits) {
+  BigNumber out(static_cast<std::size_t>(bits / 32), 0U);
+  const int rest = bits % 32;
+  std::uint32_t carry = 0;
+  for (std::uint32_t limb : n) {
+    out.push_back(rest == 0 ? limb : (limb << rest) | carry);
+    carry = rest == 0 ? 0 : limb >> (32 - rest);
+  }
+  if (carry != 0) out.push_back(carry);
+  trim(out);
+  return out;
+}
+
+int compare(const BigNumber& a, const BigNumber& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+void subtract(BigNumber& a, const BigNumber& b) {  // a >= b
+  std::int64_t borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::int64_t d = static_cast<std::int64_t>(a[i]) - borrow - (i < b.size() ? static_cast<std::int64_t>(b[i]) : 0);
+    borrow = d < 0 ? 1 : 0;
+    a[i] = static_cast<std::uint32_t>(d + (borrow << 32));
+  }
+  trim(a);
+}
+
+// A positive value significand x 2^exponent, the significand's top bit set.
+struct Binary64 {
+  std::uint64_t significand;
+  long exponent;
+};
+
+// n x 2^exponent rounded to 64 bits, to nearest with ties to even; `below` says that
+// something non-zero lies beneath n.
+Binary64 roundTo64Bits(const BigNumber& n, long exponent, bool below) {
+  const int length = bitLength(n);
+  const int drop = length - 64;
+  std::uint64_t significand = 0;
+  for (int b = length - 1; b >= std::max(drop, 0); --b) significand = (significand << 1) | (bitAt(n, b) ? 1U : 0U);
+  if (drop <= 0) return {significand << -drop, exponent + drop};
+  const bool half = bitAt(n, drop - 1);
+  const bool sticky = below || anyBitBelow(n, drop - 1);
+  if (half && (sticky || (significand & 1) != 0)) {
+    ++significand;
+    if (significand == 0) return {1ULL << 63, exponent + drop + 1};
+  }
+  return {significand, exponent + drop};
+}
+
+// digits / 10^tens with the quotient carried to at least 66 bits, rounded to 64.
+Binary64 quotientTo64Bits(std::uint64_t digits, long tens) {
+  BigNumber divisor{1};
+  multiplyByPowerOfTen(divisor, tens);
+  const int shift = std::max(0, 66 + bitLength(divisor) - static_cast<int>(std::bit_width(digits)));
+  BigNumber remainder = shiftedLeft(bigOf(digits), shift);
+  BigNumber quotient;
+  for (int b = bitLength(remainder) - bitLength(divisor); b >= 0; --b) {
+    const BigNumber step = shiftedLeft(divisor, b);
+    if (compare(remainder, step) < 0) continue;
+    subtract(remainder, step);
+    if (quotient.size() <= static_cast<std::size_t>(b / 32)) quotient.resize(static_cast<std::size_t>(b / 32) + 1, 0U);
+    quotient[static_cast<std::size_t>(b / 32)] |= 1U << (b % 32);
+  }
+  return roundTo64Bits(quotient, -shift, !remainder.empty());
+}
+
+// The second rounding: 64 bits to a double's 53, or fewer for a denormal.
+std::optional<double> toDouble(Binary64 v) {
+  constexpr long kBias = 1023;
+  const long biased = v.exponent + 63 + kBias;
+  if (biased >= 2047) return std::nullopt;
+  long drop = 11;
+  if (biased <= 0) drop += 1 - biased;
+  if (drop > 64) return 0.0;
+  std::uint64_t kept = drop == 64 ? 0 : v.significand >> drop;
+  const std::uint64_t rest = v.significand << (64 - drop);
+  if ((rest >> 63) != 0 && ((rest << 1) != 0 || (kept & 1) != 0)) ++kept;
+  // kept x 2^(exponent + drop) lies on the double grid: the scaling is exact.
+  const double value = std::ldexp(static_cast<double>(kept), static_cast<int>(v.exponent + drop));
+  if (std::isinf(value)) return std::nullopt;
+  return value;
+}
 
 // What the reading of a number gives: its value, rounded to double, and where its
 // last character ends. `whole` says it was written without a point or an exponent,
@@ -136,19 +262,17 @@ long readExponent(Reader& r) {
 }
 
 // The kept digits times ten to the power of their scale plus `exponent`: rounded to a
-// 64-bit significand (glibc's strtold rounds correctly), then once more, to double.
+// 64-bit significand, then once more, to double.
 Scan scaleToDouble(const Significand& s, long exponent, bool negative) {
   if (s.digits.empty()) return {};
   long power = s.scale + exponent;
   long magnitude = static_cast<long>(s.digits.size()) + power;
   if (magnitude > kMagnitudeLimit) return scanFailed(FailureCode::Overflow);
   if (magnitude < -kMagnitudeLimit) return {};
-  std::string text = s.digits + "e" + std::to_string(power);
-  long double extended = std::strtold(text.c_str(), nullptr);
-  if (extended >= kDoubleOverflowEdge) return scanFailed(FailureCode::Overflow);
-  double value = static_cast<double>(extended);
+  const std::optional<double> value = decimalToDouble(std::stoull(s.digits), power);
+  if (!value) return scanFailed(FailureCode::Overflow);
   Scan scan;
-  scan.value = negative ? -value : value;
+  scan.value = negative ? -*value : *value;
   return scan;
 }
 
@@ -214,6 +338,14 @@ NumberConversion finishNumber(std::string_view line, const Scan& scan) {
 }
 
 }  // namespace
+
+std::optional<double> decimalToDouble(std::uint64_t digits, long power) {
+  if (digits == 0) return 0.0;
+  if (power < 0) return toDouble(quotientTo64Bits(digits, -power));
+  BigNumber n = bigOf(digits);
+  multiplyByPowerOfTen(n, power);
+  return toDouble(roundTo64Bits(n, 0, false));
+}
 
 NumberConversion convertNumber(std::string_view line) {
   std::size_t pos = skipBlanks(line, 0);

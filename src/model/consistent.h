@@ -30,7 +30,7 @@ struct ConsistentRow {
 };
 
 // The consistent row at a sweep row's airspeed. Each value is one formula, evaluated in
-// long double and stored as a float, with its failure at site::consistent(step).
+// Extended and stored as a float, with its failure at site::consistent(step).
 ConsistentRow consistentRow(const SweepRow& row, const InputParameters& in, const OutputParameters& out);
 
 // The consistent row at any airspeed: the sweep's row formulas there, then the above.
@@ -40,7 +40,7 @@ ConsistentRow consistentRowAt(float V, const InputParameters& in, const OutputPa
 // consistent rows, each airspeed once, in rising order; not empty). Each is the row at
 // the optimum's airspeed, or the best of `rows` should rounding leave that one better.
 //   bestClimb: powered, the largest climb rate: a golden-section search on the climb
-//              formula in long double, inside the two table steps around the best row
+//              formula in Extended, inside the two table steps around the best row
 //              (the climb rate, power available less power required, is concave there);
 //   leastSink: a glider, the least sink: at Vmins, where the sink ratio
 //              (Xs^4 / 4 + 3/4) / Xs is least (Xs = 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/failure.h"
+#include "model/extended.h"
 
 namespace korvane {
 
@@ -12,9 +13,10 @@ namespace korvane {
 //                                  below 2^64 in magnitude; any other y: Illegal function call
 //   otherwise, z = y * log2(x)  -> |z| >= 32767.5: 0 when z < 0, Overflow when z > 0;
 //                                  else 2^f * 2^n with n = z rounded to even, f = z - n
-// Overflow and underflow inside the last case pass silently: a result beyond the
-// long double range comes back infinite, which the caller's store reports as Overflow,
-// and one below it as a denormal or zero.
-long double power(long double x, long double y, FailureSite at);
+// log2 and 2^f - 1 are the model's own (model/extended_math.h), so the result is the
+// same on every build. Overflow and underflow inside the last case pass silently: a
+// result beyond the Extended range comes back infinite, which the caller's store
+// reports as Overflow, and one below it as a denormal or zero.
+Extended power(Extended x, Extended y, FailureSite at);
 
 }  // namespace korvane

@@ -23,15 +23,20 @@ std::string numberText(double value) {
   return std::string(digits, written.ptr);
 }
 
+// The entered figure a --vary names; anything else is refused.
+const Quantity& variedQuantity(const std::string& where, const std::string& name) {
+  const Quantity* q = findQuantity(name);
+  if (q != nullptr && q->input != nullptr) return *q;
+  usage({where, ": ", cut(name), ": not a parameter that can vary; ",
+         q == nullptr ? didYouMean(name, variableNames()) : "", "accepted: ", variableInputNames()});
+}
+
 Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   const std::string where = "--vary " + cut(arg);
   const std::size_t eq = arg.find('=');
   const std::string name = arg.substr(0, eq);
-  const Quantity* q = findQuantity(name);
   if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableInputNames());
-  if (q == nullptr || q->input == nullptr)
-    usage({where, ": ", cut(name), ": not a parameter that can vary; ", q == nullptr ? didYouMean(name, variableNames()) : "",
-           "accepted: ", variableInputNames()});
+  const Quantity* const q = &variedQuantity(where, name);
   if (q->input == &InputParameters::CLmax && s.draft.S)
     usage(where + ": CLmax follows from S, Vs1 and W when S is given (" + s.draft.whereS +
           "); accepted: another parameter, or no S");

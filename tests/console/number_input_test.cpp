@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace korvane {
@@ -156,6 +160,45 @@ TEST(ConvertNumber, FollowsTheEntryRules) {
     }
   }
 }
+
+#if LDBL_MANT_DIG == 64
+// The decimal step computes on whole numbers alone; on this machine glibc's strtold,
+// which rounds correctly to the x87 format's 64 bits, gives the same first rounding:
+// random digits at every scale of the entry's range, the ends of the double range
+// (overflow, denormals) and the halfway points of both roundings included.
+std::optional<double> viaStrtold(std::uint64_t digits, long power) {
+  const std::string text = std::to_string(digits) + "e" + std::to_string(power);
+  const long double extended = std::strtold(text.c_str(), nullptr);
+  if (extended >= static_cast<long double>(std::numeric_limits<double>::max()) + 0x1p970L) return std::nullopt;
+  return static_cast<double>(extended);
+}
+
+TEST(DecimalToDouble, RoundsAsTheX87FormatThenDouble) {
+  std::mt19937_64 random(41);
+  int differ = 0;
+  auto check = [&](std::uint64_t digits, long power) {
+    const std::optional<double> got = decimalToDouble(digits, power);
+    const std::optional<double> want = viaStrtold(digits, power);
+    const bool same = got.has_value() == want.has_value() &&
+                      (!got || std::bit_cast<std::uint64_t>(*got) == std::bit_cast<std::uint64_t>(*want));
+    if (!same && ++differ <= 10) ADD_FAILURE() << digits << "e" << power;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t digits = random() % 1000000000000000000ULL >> (random() % 60);
+    check(digits, static_cast<long>(random() % 819) - 418);
+    check(digits, static_cast<long>(random() % 40) + 290);   // near the largest double
+    check(digits, static_cast<long>(random() % 60) - 360);   // among the denormals
+  }
+  // Halfway points: a double's, and a 64-bit significand's, written out in decimal.
+  check(1152921504606846976ULL + 128, 0);  // 2^60 + 2^7: halfway in double
+  check(9007199254740993ULL, 0);           // 2^53 + 1
+  check(17976931348623158ULL, 292);        // just above the largest double
+  check(17976931348623157ULL, 292);        // the largest double
+  check(24703282292062328ULL, -340);       // about half the smallest denormal
+  check(49406564584124654ULL, -340);       // about the smallest denormal
+  EXPECT_EQ(differ, 0);
+}
+#endif
 
 struct TextCase {
   std::string_view line;

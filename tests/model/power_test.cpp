@@ -14,12 +14,16 @@
 #include "model/checked.h"
 #include "support/designs.h"
 #include "support/failures.h"
+#include "support/extended_values.h"
 #include "support/reference_power.h"
+#include "support/soft_power.h"
 
 namespace korvane {
 namespace {
 
+using test::ext;
 using test::failsWith;
+using test::x87;
 
 const FailureSite kAt = site::design(25);
 constexpr long double kOneThird = 1.0f / 3.0f;
@@ -52,7 +56,7 @@ TEST(Power, ExactCases) {
   for (const PowerCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "power(" << static_cast<double>(c.x) << ", "
                                     << static_cast<double>(c.y) << ")");
-    EXPECT_EQ(power(c.x, c.y, kAt), c.expected);
+    EXPECT_EQ(x87(power(ext(c.x), ext(c.y), kAt)), c.expected);
   }
 }
 
@@ -61,7 +65,7 @@ TEST(Power, GeneralValuesAreAccurateToTheExtendedPrecision) {
       {5.28L, kOneThird, 0}, {10, 2, 0}, {0.971L, 4.265L, 0}, {3.5L, -2.25L, 0}, {-1.7L, 3, 0},
   };
   for (const PowerCase& c : cases) {
-    const long double got = power(c.x, c.y, kAt);
+    const long double got = x87(power(ext(c.x), ext(c.y), kAt));
     const long double want = std::pow(c.x, c.y);
     EXPECT_LE(std::fabs(got - want), std::fabs(want) * 0x1p-62L) << static_cast<double>(c.x);
   }
@@ -83,30 +87,41 @@ TEST(Power, Failures) {
       {-2, 0x1p63L, FailureCode::Overflow},
   };
   for (const PowerFailure& c : cases) {
-    EXPECT_TRUE(failsWith([&] { power(c.x, c.y, kAt); }, c.code, kAt))
+    EXPECT_TRUE(failsWith([&] { power(ext(c.x), ext(c.y), kAt); }, c.code, kAt))
         << "power(" << static_cast<double>(c.x) << ", " << static_cast<double>(c.y) << ")";
   }
 }
 
 TEST(Power, ReportsTheCallersSite) {
-  EXPECT_TRUE(failsWith([] { power(-1, 0.5L, site::sweep(17)); }, FailureCode::IllegalFunctionCall,
+  EXPECT_TRUE(failsWith([] { power(ext(-1), ext(0.5L), site::sweep(17)); }, FailureCode::IllegalFunctionCall,
                         site::sweep(17)));
 }
 
 // Between the extended range and the bound the result passes silently as an infinity;
 // the caller's store turns it into Overflow, so no infinity is ever stored.
 TEST(Power, ResultBeyondTheExtendedRangeFailsWhenStored) {
-  const long double huge = power(2, 20000, kAt);
-  EXPECT_TRUE(std::isinf(huge));
-  EXPECT_TRUE(failsWith([&] { storeFloat(huge * 41.9f, kAt); }, FailureCode::Overflow, kAt));
+  const Extended huge = power(ext(2), ext(20000), kAt);
+  EXPECT_TRUE(std::isinf(x87(huge)));
+  EXPECT_TRUE(failsWith([&] { storeFloat(huge * wide(41.9f), kAt); }, FailureCode::Overflow, kAt));
 }
 
+
+#if !defined(KORVANE_PORTABLE_EXTENDED)
 
 // Out of line: built by clang with AddressSanitizer, a loop that catches the failures
 // in its own frame grew the stack with every one caught, until a million of them
 // overflowed it.
 [[gnu::noinline]] bool sameOutcome(long double x, long double y) {
-  return test::powerOutcome(test::referencePower, x, y, kAt) == test::powerOutcome(power, x, y, kAt);
+  return test::powerOutcome(test::referencePower, x, y, kAt) ==
+         test::powerOutcome([](long double a, long double b, FailureSite at) { return power(a, b, at); }, x, y, kAt);
+}
+
+// The same power in the portable type: the same bits, or the same failure.
+[[gnu::noinline]] bool sameInBothTypes(long double x, long double y) {
+  using test::softOf;
+  const auto soft = [](SoftExtended a, SoftExtended b, FailureSite at) { return power(a, b, at); };
+  return test::powerOutcome(soft, softOf(x), softOf(y), kAt) ==
+         test::powerOutcome([](long double a, long double b, FailureSite at) { return power(a, b, at); }, x, y, kAt);
 }
 
 // A long double of random sign, significand and exponent over the whole range, normal
@@ -168,7 +183,7 @@ std::vector<std::pair<long double, long double>> comparisonArguments() {
   return args;
 }
 
-// The power in use must give, for every argument, exactly what the library-call form
+// The power in use must give, for every argument, exactly what its plainest form
 // gives: the same 80 bits, or the same failure at the same site.
 TEST(Power, MatchesTheReferenceBitForBitOverTheWholeRange) {
   const auto args = comparisonArguments();
@@ -181,6 +196,33 @@ TEST(Power, MatchesTheReferenceBitForBitOverTheWholeRange) {
   }
   EXPECT_EQ(mismatches, 0);
 }
+
+// The portable type gives the native build's bits: power on every fourth argument of
+// the comparison, log2 and 2^x - 1 on their whole domains.
+TEST(Power, PortableTypeGivesTheSameBits) {
+  const auto args = comparisonArguments();
+  int mismatches = 0;
+  for (std::size_t i = 0; i < args.size(); i += 4) {
+    const auto& [x, y] = args[i];
+    if (sameInBothTypes(x, y)) continue;
+    if (++mismatches <= 10)
+      ADD_FAILURE() << std::hexfloat << "power(" << x << ", " << y << ") differs in the portable type";
+  }
+  EXPECT_EQ(mismatches, 0);
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> unit(-0.5, 0.5);
+  int logDiffer = 0, expDiffer = 0;
+  for (int i = 0; i < 300'000; ++i) {
+    const long double x = std::fabs(anyLongDouble(random));
+    if (!test::sameBits(log2Of(test::softOf(x)), test::softOf(log2Of(x)))) ++logDiffer;
+    const long double f = std::ldexp(static_cast<long double>(unit(random)), -static_cast<int>(random() % 70));
+    if (!test::sameBits(exp2Minus1(test::softOf(f)), test::softOf(exp2Minus1(f)))) ++expDiffer;
+  }
+  EXPECT_EQ(logDiffer, 0);
+  EXPECT_EQ(expDiffer, 0);
+}
+
+#endif
 
 }  // namespace
 }  // namespace korvane

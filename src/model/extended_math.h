@@ -1,0 +1,33 @@
+// model: log2 and 2^x - 1 of the project's own, on Extended.
+//
+// Both are written over the operations of Extended alone (the five correctly rounded
+// ones, exact scaling and the exponent of a value), so every build computes the same
+// bits, the x87 one and the portable one alike, on any processor; no library routine
+// enters. Each carries about 72 bits through its reduction and rounds once at its end:
+// the result is within 0.51 units in the last place, and correctly rounded but for
+// arguments within a few hundredths of a unit of a half-way point.
+#pragma once
+
+#include "model/extended.h"
+
+namespace korvane {
+
+// log2(x) for x > 0, denormals included; log2(1) is +0. Beyond that domain:
+// +inf -> +inf, NaN -> NaN, +-0 -> -inf, a negative x -> NaN.
+Extended log2Of(Extended x);
+
+// 2^x - 1 for |x| <= 1/2 (the fraction of an exponent after its nearest whole number
+// is taken away); 2^(+-0) - 1 is +-0.
+Extended exp2Minus1(Extended x);
+
+// x to the nearest whole number, ties to even, for |x| < 2^31, as a value and as an
+// int: the sum x + 1.5 x 2^63 lies in [2^63, 2^64), where the spacing of Extended
+// values is exactly 1, so the addition itself rounds, the subtraction that follows is
+// exact, and the sum's significand is the whole number plus 0xC000000000000000.
+struct Whole {
+  Extended value;
+  int n;
+};
+Whole nearestWhole(Extended x);
+
+}  // namespace korvane
