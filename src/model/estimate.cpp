@@ -53,8 +53,8 @@ double turbulentFriction(double log10Re) { return 0.455 * std::exp(-2.58 * std::
 // kept in the model.
 // (log10 Re from the natural logarithm, the cheaper of the two.)
 constexpr double kInverseLn10 = 0.43429448190325182765;
-double mixedFriction(double re, double transition, double log10Transition) {
-  re = std::max(re, 1e4 / transition);
+double mixedFriction(double re, double transition, double log10Transition, double reynoldsFloor) {
+  re = std::max(re, reynoldsFloor);
   const double lg = std::log(re) * kInverseLn10;
   const double reT = re * transition;
   return turbulentFriction(lg) - transition * (turbulentFriction(lg + log10Transition) - 1.328 / std::sqrt(reT));
@@ -91,7 +91,7 @@ double sailplaneShare(bool glider, double aspectRatio) {
 // The drag coefficient engine on; engine off the stopped propeller's is added to it.
 double dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air) {
   const double re = air.density * speed * m.chord / air.viscosity;
-  const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition) + m.restDrag;
+  const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition, m.reynoldsFloor) + m.restDrag;
   const double beyond = std::max(cl - m.bucketTop, 0.0);
   const double induced = cl * cl * m.inducedFactor;
   return profile * (1.0 + kViscousLift * beyond * beyond) + induced;
@@ -366,6 +366,7 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   m.sectionFactor = 2.0 * (1.0 + 0.2 * tc) * (1.0 + 0.6 / thickest * tc + 100.0 * tc * tc * tc * tc);
   m.transition = transitionOf(construction);
   m.log10Transition = std::log10(m.transition);
+  m.reynoldsFloor = 1e4 / m.transition;
   const double restWetted = 2.0 - 0.9 * share;
   // Fixed gear as a drag area (FT2): a sailplane's half-buried wheel 0.1; an aeroplane's
   // wheels, legs and fairings 1.1 at 1500 lb, growing with the wheels' frontal area as
