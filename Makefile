@@ -10,6 +10,12 @@ DEB_PACKAGES += libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
 DEB_PACKAGES += libplplot-dev plplot-driver-cairo fonts-dejavu-core fontconfig
 # The renderer the terminal benchmark compares Korvane's bytes with (bench only).
 DEB_PACKAGES += libncurses-dev
+# The one float text and its reading, in every build.
+DEB_PACKAGES += libfmt-dev libfast-float-dev
+# The web page (make web) and its browser tests: emscripten, the system's Chromium for
+# puppeteer-core (tests/web/package.json, installed by npm), the page's font and the tool
+# that cuts it down.
+DEB_PACKAGES += emscripten chromium python3-fonttools
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
@@ -19,8 +25,16 @@ FUZZ_SECONDS ?= 60
 # The whole program with the model's extended arithmetic in portable code.
 PORTABLE_BUILD ?= build-portable
 
+# The WebAssembly build: its CMake folder, and the static site it makes (build-web).
+WASM_BUILD ?= build-wasm
+WEB_SHOTS  ?= build-web-test
+# Debian's emscripten finds its JavaScript packages there; Node.js 20's fetch would make
+# its output fetch the module instead of reading the file.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+PUPPETEER := tests/web/node_modules/puppeteer-core
+
 .PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean \
-        portable test-portable
+        portable test-portable web web-test
 
 all: build
 
@@ -28,6 +42,7 @@ all: build
 # runs apt-get; otherwise it stops and names the one command to run.
 deps:
 	@$(call install_missing,$(DEB_PACKAGES))
+	@[ -d $(PUPPETEER) ] || npm install --prefix tests/web --no-audit --no-fund --silent
 
 deps-checks:
 	@$(call install_missing,$(CHECK_PACKAGES))
@@ -73,6 +88,27 @@ run: configure
 # is built first.
 test: build portable
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
+	  $(MAKE) --no-print-directory web-test; \
+	else \
+	  echo "web tests skipped: make deps installs emscripten, chromium and puppeteer-core"; \
+	fi
+
+# The static site of the web page in build-web/: serve it with
+# python3 -m http.server -d build-web, and open http://localhost:8000/.
+web: deps
+	@if [ ! -f $(WASM_BUILD)/CMakeCache.txt ]; then \
+	  $(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVANE_TESTS=OFF \
+	    "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch"; \
+	fi
+	$(WEB_ENV) cmake --build $(WASM_BUILD) -j $(JOBS)
+
+# The web build against the native one: the same bytes from the command line under
+# Node.js, and the pages in headless Chromium (screenshots in $(WEB_SHOTS)).
+web-test: web build
+	node tests/web/same_numbers_test.js build-web $(BUILD)/korvane
+	node tests/web/dialogue_test.js build-web $(BUILD)/korvane $(WEB_SHOTS)
+	node tests/web/study_test.js build-web $(BUILD)/korvane $(WEB_SHOTS)
 
 # $(PORTABLE_BUILD)/korvane: the whole program with the model computed in the portable
 # extended type (KORVANE_PORTABLE_EXTENDED), as a processor without the x87 format
@@ -128,9 +164,14 @@ bench: deps
 	build-bench/bench/study_parallel_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
+	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
+	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web; \
+	else \
+	  echo "web figures skipped: make deps installs emscripten, chromium and puppeteer-core"; \
+	fi
 
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD)
+	rm -rf $(BUILD) build-bench $(ASAN_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD) $(WASM_BUILD) build-web $(WEB_SHOTS)

@@ -1,5 +1,5 @@
 // Checks, once, for every positive finite float, that the decimal form of the number
-// formatting is the exact conversion: std::to_chars in scientific form with 15 decimals
+// formatting is the exact conversion: scientificText (base/float_text.h) with 15 decimals
 // gives the same text as printf's "%.15e" (glibc's printf converts exactly, from the
 // binary value, rounding to nearest), and decimalForm gives that text's digits (with
 // trailing zeros dropped) and exponent. Negative values take the same path on |v|, and
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/float_text.h"
 #include "console/number_format.h"
 #include "support/decimal_form.h"
 
@@ -45,10 +45,8 @@ void checkOne(std::uint32_t bits) {
   const double value = std::bit_cast<float>(bits);
   char exact[40];
   const int length = std::snprintf(exact, sizeof exact, "%.15e", value);
-  char fast[40];
-  char* end = std::to_chars(fast, fast + sizeof fast, value, std::chars_format::scientific, 15).ptr;
-  if (std::string_view(exact, static_cast<std::size_t>(length)) != std::string_view(fast, end))
-    report(bits, "to_chars", exact, std::string(fast, end));
+  const std::string fast = korvane::scientificText(value, 15);
+  if (std::string_view(exact, static_cast<std::size_t>(length)) != fast) report(bits, "scientificText", exact, fast);
   std::string digits;
   for (const char* p = exact; *p != 'e'; ++p)
     if (*p != '.') digits += *p;

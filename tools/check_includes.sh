@@ -13,13 +13,14 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [base]=""
   [platform]="base"
+  [web]="platform"
   [console]="platform base"
   [model]="base"
   [report]="console base"
   [driver]="report model console base"
   [chart]="base"
   [study]="chart model base"
-  [app]="driver study console platform base"
+  [app]="driver study web console platform base"
 )
 
 status=0

@@ -23,7 +23,11 @@ status=0
 echo "includes: src/"
 tools/check_includes.sh || status=1
 
-mapfile -t sources < <(find src -name '*.cpp' | sort)
+# The sources the native build compiles: the web page's host (src/web) and the stand-in
+# for the image charts belong to the WebAssembly build, whose compiler and headers
+# (emscripten's) these tools do not have.
+mapfile -t sources < <(find src -name '*.cpp' | sort | while read -r f; do
+                         grep -qF "\"$PWD/$f\"" "$build/compile_commands.json" && echo "$f"; done)
 
 echo "clang-tidy: ${#sources[@]} files"
 if ! "$tidy" -p "$build" -quiet -j "$(nproc)" "${sources[@]/#/$PWD/}" >"$build/clang-tidy.log" 2>&1; then
@@ -36,7 +40,7 @@ echo "cppcheck: src/"
 if ! cppcheck --std=c++20 --language=c++ -I src --library=posix \
     --enable=warning,style,performance,portability \
     --suppressions-list=tools/cppcheck-suppressions.txt --inline-suppr \
-    --error-exitcode=1 --quiet -j "$(nproc)" \
+    --error-exitcode=1 --quiet -j "$(nproc)" -i src/web \
     --template='{file}:{line}: {severity}: {message} [{id}]' src; then
   echo "cppcheck: findings"
   status=1

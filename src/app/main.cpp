@@ -12,6 +12,9 @@
 #include "driver/driver.h"
 #include "platform/platform.h"
 #include "study/study.h"
+#ifdef __EMSCRIPTEN__
+#include "web/web_host.h"
+#endif
 
 #ifndef KORVANE_INSTALLED_DATA_DIR
 #define KORVANE_INSTALLED_DATA_DIR "../share/korvane"
@@ -88,10 +91,28 @@ int notUnderstood(int argc, char** argv) {
   return korvane::kExitNotStarted;
 }
 
-// The dialogue on the standard host: the program's entry when no command is named.
+// The host of the dialogue: the web page's in a browser, otherwise the terminal (or the
+// transcript) on the standard input and output.
+korvane::Host dialogueHost(const korvane::TerminalEnvironment& terminal) {
+#ifdef __EMSCRIPTEN__
+  if (korvane::runsInPage()) return korvane::openWebHost();
+#endif
+  return korvane::openStandardHost(terminal);
+}
+
+// The dialogue on its host: the program's entry when no command is named.
 int dialogueMain(const korvane::TerminalEnvironment& terminal) {
+#ifdef __EMSCRIPTEN__
+  // Under Node.js there is no terminal to take: the WebAssembly build's dialogue is the
+  // web page's.
+  if (!korvane::runsInPage()) {
+    std::fprintf(stderr, "korvane: the dialogue runs in the web page (index.html); here only the commands "
+                         "design, study and plot run\n");
+    return korvane::kExitNotStarted;
+  }
+#endif
   korvane::Console console;
-  const korvane::Host host = korvane::openStandardHost(terminal);
+  const korvane::Host host = dialogueHost(terminal);
   if (const std::string problem = korvane::standardHostProblem(); !problem.empty()) {
     std::fprintf(stderr, "korvane: %s\n", problem.c_str());
     return korvane::kExitNotStarted;
@@ -109,6 +130,9 @@ int dialogueMain(const korvane::TerminalEnvironment& terminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+  korvane::adoptHostUmask();
+#endif
   if (argc >= 2 && korvane::isStudyCommand(argv[1]))
     return korvane::studyMain(argc, argv, korvane::readTerminalEnvironment());
   if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);

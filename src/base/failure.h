@@ -1,7 +1,8 @@
 // base: the records every layer shares, with no dependencies of their own: the
 // failure types and messages (this header), the numbering of the failure sites
-// (failure_sites.h) and the two design records (parameters.h). Calls nothing but the
-// C++ standard library.
+// (failure_sites.h), the two design records (parameters.h) and the one float text and
+// its reading (float_text.h). Calls the C++ standard library, and fmt and fast_float
+// behind float_text.cpp.
 //
 // Run-time failures and the end of the program.
 //

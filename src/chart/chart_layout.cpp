@@ -666,6 +666,15 @@ Rgb curveColour(size_t index, size_t count) {
   return mixed(kOrdered[low], kOrdered[low + 1], at - static_cast<double>(low));
 }
 
+std::string imageSizeProblem(int width, int height) {
+  if (width >= kSmallestImageWidth && height >= kSmallestImageHeight && width <= kLargestImageSide &&
+      height <= kLargestImageSide)
+    return "";
+  return "an image is " + std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) + " to " +
+         std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide) + " pixels, not " +
+         std::to_string(width) + "x" + std::to_string(height);
+}
+
 Scene layOutChart(const Chart& chart, int width, int height) {
   const double start = std::clamp(std::min(width, height * 4 / 3) / 50.0, 10.0, kLargestFont);
   std::optional<Scene> smallest;

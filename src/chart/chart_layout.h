@@ -86,4 +86,7 @@ Rgb curveColour(size_t index, size_t count);
 
 Scene layOutChart(const Chart& chart, int width, int height);
 
+// Why an image of `width` x `height` cannot be drawn (outside the sizes accepted), or "".
+std::string imageSizeProblem(int width, int height);
+
 }  // namespace korvane

@@ -275,12 +275,7 @@ std::mutex gPlplotLock;
 
 std::string drawChartImage(const Chart& chart, ImageFormat format, int width, int height,
                            std::string& bytes) {
-  if (width < kSmallestImageWidth || height < kSmallestImageHeight || width > kLargestImageSide ||
-      height > kLargestImageSide) {
-    return "an image is " + std::to_string(kSmallestImageWidth) + "x" + std::to_string(kSmallestImageHeight) +
-           " to " + std::to_string(kLargestImageSide) + "x" + std::to_string(kLargestImageSide) +
-           " pixels, not " + std::to_string(width) + "x" + std::to_string(height);
-  }
+  if (std::string problem = imageSizeProblem(width, height); !problem.empty()) return problem;
   const Scene scene = layOutChart(chart, width, height);
   if (format == ImageFormat::Svg) {
     bytes = svgOf(scene);

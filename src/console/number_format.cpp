@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "base/failure_sites.h"
+#include "base/float_text.h"
 #include "console/number_digits.h"
 
 namespace korvane {
@@ -56,18 +57,17 @@ DigitRun rounded(DigitRun run, int keep) {
 
 }  // namespace
 
-// std::to_chars in scientific form with 15 decimals gives the double's value correctly
-// rounded to 16 significant digits, the same text as printf's "%.15e" (checked for
-// every positive float by tools/check_float_text.cpp); the double holds the float
-// exactly. Its digits are d1..d16 and its exponent is e - 1.
+// The scientific form with 15 decimals gives the double's value correctly rounded to
+// 16 significant digits, the same text as printf's "%.15e" (checked for every positive
+// float by tools/check_float_text.cpp); the double holds the float exactly. Its digits
+// are d1..d16 and its exponent is e - 1.
 DigitRun detail::exactDigits(float value, bool& negative) {
   negative = false;
   DigitRun run;
   if (value == 0.0f || !std::isfinite(value)) return run;
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
-                                 std::chars_format::scientific, kFormDigits - 1)
-                       .ptr;
+  const std::string scientific = scientificText(std::fabs(static_cast<double>(value)), kFormDigits - 1);
+  const char* text = scientific.data();
+  const char* end = text + scientific.size();
   // "d.ddddddddddddddde+XX"
   run.digits[0] = text[0];
   std::copy(text + 2, text + 1 + kFormDigits, run.digits + 1);

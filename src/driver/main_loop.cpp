@@ -1,7 +1,7 @@
 // The main loop: the title, the design passes and the closing picture.
-#include <charconv>
 
 #include "base/failure_quantities.h"
+#include "base/float_text.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/screen_image.h"
@@ -81,11 +81,7 @@ void runDialogue(Console& c, DesignSession& session) {
 }
 
 // The shortest text that reads back as the same float.
-std::string figureText(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
+std::string figureText(float value) { return shortestText(value); }
 
 }  // namespace
 

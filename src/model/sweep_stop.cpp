@@ -1,5 +1,4 @@
-#include <charconv>
-
+#include "base/float_text.h"
 #include "model/sweep.h"
 
 namespace korvane {
@@ -9,10 +8,7 @@ std::string sweepStopReason(SweepStop stop, float Vstep) {
     return "stopped after " + std::to_string(kMaxSweepRows) +
            " rows: no speed found where the climb rate runs out";
   if (stop != SweepStop::StepTooSmall) return {};
-  char step[32];
-  char* end = std::to_chars(step, step + sizeof step, Vstep).ptr;
-  return "stopped: the airspeed is too large for the " +
-         std::string(step, static_cast<std::size_t>(end - step)) + " MPH step to change it";
+  return "stopped: the airspeed is too large for the " + shortestText(Vstep) + " MPH step to change it";
 }
 
 }  // namespace korvane

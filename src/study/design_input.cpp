@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <toml++/toml.h>
 
+#include "base/float_text.h"
 #include "model/design.h"
 
 namespace korvane {
@@ -68,9 +68,7 @@ Assignment assignmentOf(const std::string& where, std::string_view key, const to
   } else if (const auto* f = node.as_floating_point()) {
     a.number = f->get();
     a.isNumber = true;
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, f->get());
-    a.text.assign(digits, written.ptr);
+    a.text = shortestText(f->get());
   } else {
     std::ostringstream written;
     if (node.is_table() || node.is_array()) written << valueKind(node).substr(valueKind(node).find(' ') + 1);
@@ -291,7 +289,7 @@ std::optional<double> parseNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.front() == '+') return std::nullopt;
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = readDecimal(text.data(), text.data() + text.size(), value);
   if (end != text.data() + text.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) return HUGE_VAL;  // refused as out of range
   if (ec != std::errc() || std::isnan(value)) return std::nullopt;

@@ -1,10 +1,10 @@
 #include "study/output.h"
 
 #include <algorithm>
-#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "base/failure_quantities.h"
+#include "base/float_text.h"
 
 namespace korvane {
 
@@ -18,9 +18,7 @@ std::string_view unitsName(UnitSystem u) { return u == UnitSystem::Si ? "si" : "
 // A value as it is shown: the shortest text of its number (shownValue).
 std::string valueText(std::optional<float> model, Dimension d, UnitSystem u) {
   if (!model) return {};
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, shownValue(*model, d, u));
-  return std::string(digits, written.ptr);
+  return shortestText(shownValue(*model, d, u));
 }
 
 Json jsonValue(std::optional<float> model, Dimension d, UnitSystem u) {
@@ -303,17 +301,13 @@ Json studyRowJson(const std::vector<const Quantity*>& columns, const DesignResul
 
 }  // namespace
 
-std::string floatText(float value) {
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, written.ptr);
-}
+std::string floatText(float value) { return shortestText(value); }
 
-// from_chars, not strtod: the decimal point must not depend on the locale.
+// readDecimal, not strtod: the decimal point must not depend on the locale.
 double floatAsJsonNumber(float value) {
   const std::string text = floatText(value);
   double number = 0;
-  std::from_chars(text.data(), text.data() + text.size(), number);
+  readDecimal(text.data(), text.data() + text.size(), number);
   return number;
 }
 

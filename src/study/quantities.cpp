@@ -1,8 +1,9 @@
 #include "study/quantities.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
+
+#include "base/float_text.h"
 
 namespace korvane {
 
@@ -55,10 +56,9 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 // The number of the text's shortest form: the float's for a float, the double's here.
 double shortestDouble(double v) {
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, v);
+  const std::string text = shortestText(v);
   double back = 0;
-  std::from_chars(digits, written.ptr, back);
+  readDecimal(text.data(), text.data() + text.size(), back);
   return back;
 }
 
@@ -81,10 +81,9 @@ std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
 double shownValue(float model, Dimension d, UnitSystem u) {
   const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
   if (toSi == 1.0 || model == 0.0f || !std::isfinite(model)) {
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, model);
+    const std::string text = shortestText(model);
     double back = 0;
-    std::from_chars(digits, written.ptr, back);
+    readDecimal(text.data(), text.data() + text.size(), back);
     return back;
   }
   const double exact = static_cast<double>(model) * toSi;

@@ -1,9 +1,9 @@
 // --vary NAME=FROM:TO:STEP: a parameter over a range, in the units in force.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
+#include "base/float_text.h"
 #include "study/command_line.h"
 
 namespace korvane {
@@ -18,9 +18,7 @@ std::vector<std::string_view> variableNames() {
 
 // Text of a number in a message: the shortest that reads back.
 std::string numberText(double value) {
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, written.ptr);
+  return shortestText(value);
 }
 
 // The entered figure a --vary names; anything else is refused.

@@ -1,0 +1,34 @@
+// The system's Chromium, headless, through puppeteer-core (nothing is downloaded).
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const CHROMIUM = process.env.KORVANE_CHROMIUM || '/usr/bin/chromium';
+
+async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'korvane-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args,
+                                           defaultViewport: { width: 1100, height: 760 } });
+  const close = browser.close.bind(browser);
+  browser.close = async () => { await close(); fs.rmSync(profile, { recursive: true, force: true }); };
+  return browser;
+}
+
+// The screen's rows as the page has them as text.
+function screenRows(page) {
+  return page.$$eval('#screen .row', (rows) => rows.map((r) => r.textContent));
+}
+
+// Waits until some row of the screen satisfies `test` (a string the row contains).
+async function waitForRow(page, text, timeout = 10000) {
+  await page.waitForFunction((t) => [...document.querySelectorAll('#screen .row')].some((r) => r.textContent.includes(t)),
+                             { timeout }, text);
+}
+
+module.exports = { launchBrowser, screenRows, waitForRow, CHROMIUM };
