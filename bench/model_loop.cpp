@@ -8,7 +8,10 @@
 //
 // Operations: design (computeDesign of the default powered design), sweep (the design,
 // its start values and every row of its sweep), row (formatPattern of one row of the
-// default powered table, taking the 19 rows in turn).
+// default powered table, taking the 19 rows in turn), and the performance estimate:
+// estimate-glider and estimate-powered (the figures of the default glider and of the
+// default powered design), estimate-curves (the powered figures and the curves at the
+// airspeeds of the 19 rows of its table, what `design --table` adds).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 
 #include "console/number_format.h"
 #include "model/design.h"
+#include "model/estimate.h"
 #include "model/sweep.h"
 
 namespace {
@@ -60,6 +64,30 @@ float formattedRows(const InputParameters& in, int count) {
   return static_cast<float>(length);
 }
 
+InputParameters gliderOf(InputParameters in) {
+  in.glider = 1.0f;
+  setGliderPropulsion(in);
+  return in;
+}
+
+float estimates(const InputParameters& in, int count, bool curves) {
+  std::vector<float> speeds;
+  if (curves) {
+    OutputParameters out{};
+    computeDesign(in, out);
+    SweepState sweep = startSweep(in);
+    SweepRow row{};
+    while (nextSweepRow(sweep, in, out, row) == SweepEvent::Row) speeds.push_back(row.V);
+  }
+  double sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const EstimateModel m = prepareEstimate(in, {});
+    sum += computeEstimate(m).LDmax.value;
+    for (float v : speeds) sum += estimateAt(m, v).sink.value_or(0.0);
+  }
+  return static_cast<float>(sum);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,8 +101,14 @@ int main(int argc, char** argv) {
     sum = sweeps(in, count);
   } else if (operation == "row") {
     sum = formattedRows(in, count);
+  } else if (operation == "estimate-glider") {
+    sum = estimates(gliderOf(in), count, false);
+  } else if (operation == "estimate-powered") {
+    sum = estimates(in, count, false);
+  } else if (operation == "estimate-curves") {
+    sum = estimates(in, count, true);
   } else {
-    std::fprintf(stderr, "usage: model_loop design|sweep|row COUNT\n");
+    std::fprintf(stderr, "usage: model_loop design|sweep|row|estimate-glider|estimate-powered|estimate-curves COUNT\n");
     return 2;
   }
   std::printf("%s x %d: %g\n", argv[1], count, static_cast<double>(sum));

@@ -5,7 +5,6 @@
 #include <numbers>
 
 namespace korvane {
-long gClimb, gPolar;
 
 namespace {
 
@@ -49,12 +48,14 @@ double equivalentSkinFriction(Construction c) {
 // Flat-plate skin friction (Raymer ch. 12): laminar 1.328 / sqrt(Re), turbulent
 // 0.455 / (log10 Re)^2.58; with laminar flow to `transition` the turbulent plate less
 // its first part plus that part laminar (Prandtl's mixed boundary layer).
-double turbulentFriction(double log10Re) { return 0.455 / std::exp(2.58 * std::log(log10Re)); }
+double turbulentFriction(double log10Re) { return 0.455 * std::exp(-2.58 * std::log(log10Re)); }
 // log10 of the transition Reynolds number is log10 Re + log10(transition), the latter
 // kept in the model.
-double mixedFriction(double re, double transition, double log10Transition) {
-  re = std::max(re, 1e4 / transition);
-  const double lg = std::log10(re);
+// (log10 Re from the natural logarithm, the cheaper of the two.)
+constexpr double kInverseLn10 = 0.43429448190325182765;
+double mixedFriction(double re, double transition, double log10Transition, double reynoldsFloor) {
+  re = std::max(re, reynoldsFloor);
+  const double lg = std::log(re) * kInverseLn10;
   const double reT = re * transition;
   return turbulentFriction(lg) - transition * (turbulentFriction(lg + log10Transition) - 1.328 / std::sqrt(reT));
 }
@@ -87,13 +88,13 @@ double sailplaneShare(bool glider, double aspectRatio) {
   return std::clamp((aspectRatio - 10.0) / 6.0, 0.0, 1.0);
 }
 
-double dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air, bool engineOff) {
-  ++gPolar;
+// The drag coefficient engine on; engine off the stopped propeller's is added to it.
+double dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air) {
   const double re = air.density * speed * m.chord / air.viscosity;
-  const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition) + m.restDrag;
+  const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition, m.reynoldsFloor) + m.restDrag;
   const double beyond = std::max(cl - m.bucketTop, 0.0);
-  const double induced = cl * cl / (kPi * m.spanEfficiency * m.aspectRatio);
-  return profile * (1.0 + kViscousLift * beyond * beyond) + induced + (engineOff ? m.stoppedPropDrag : 0.0);
+  const double induced = cl * cl * m.inducedFactor;
+  return profile * (1.0 + kViscousLift * beyond * beyond) + induced;
 }
 
 double liftCoefficient(const EstimateModel& m, double speed, const Atmosphere& air) {
@@ -103,11 +104,10 @@ double liftCoefficient(const EstimateModel& m, double speed, const Atmosphere& a
 // Power required for level flight (W) and the glide's sink rate (m/s).
 double powerRequired(const EstimateModel& m, double speed, const Atmosphere& air, bool engineOff) {
   const double cl = liftCoefficient(m, speed, air);
-  return m.weight * dragCoefficient(m, speed, cl, air, engineOff) / cl * speed;
+  return m.weight * (dragCoefficient(m, speed, cl, air) + (engineOff ? m.stoppedPropDrag : 0.0)) / cl * speed;
 }
 
 double climbRate(const EstimateModel& m, double speed, const Atmosphere& air) {
-  ++gClimb;
   return (propellerAt(m.propeller, speed, air).thrustPower - powerRequired(m, speed, air, false)) / m.weight;
 }
 
@@ -124,16 +124,20 @@ Optimum maximize(F f, double a, double b, int iterations) {
   constexpr double r = 0.6180339887498949;
   double x1 = b - r * (b - a), x2 = a + r * (b - a);
   double f1 = f(x1), f2 = f(x2);
+  // An end that moved is an inner point of before, whose f is known; an end that did
+  // not is evaluated once, at the end.
+  double fa = NAN, fb = NAN;
   for (int i = 0; i < iterations; ++i) {
     if (f1 < f2) {
-      a = x1, x1 = x2, f1 = f2;
+      a = x1, fa = f1, x1 = x2, f1 = f2;
       x2 = a + r * (b - a), f2 = f(x2);
     } else {
-      b = x2, x2 = x1, f2 = f1;
+      b = x2, fb = f2, x2 = x1, f2 = f1;
       x1 = b - r * (b - a), f1 = f(x1);
     }
   }
-  const double fa = f(a), fb = f(b);
+  if (std::isnan(fa)) fa = f(a);
+  if (std::isnan(fb)) fb = f(b);
   if (fa > std::max(f1, f2) && fa >= fb) return {a, fa};
   if (fb > std::max(f1, f2)) return {b, fb};
   // Inside: the top of the parabola through the two inner points and the end beside
@@ -153,6 +157,58 @@ Optimum maximize(F f, double a, double b, int iterations) {
   return best;
 }
 
+// Brent's method for the largest f on [a, b] (Brent, Algorithms for Minimization without
+// Derivatives, ch. 5): parabolas through the best three points, a golden section where a
+// parabola's step is not to be trusted, until x is known to within `tolerance` (plus a
+// relative 1.5e-8, the square root of the double's precision). A smooth curve's top takes
+// far fewer evaluations than golden sections alone; an optimum at an end is approached to
+// within the tolerance.
+template <class F>
+Optimum maximizeBrent(F f, double a, double b, double tolerance) {
+  constexpr double golden = 0.3819660112501051;
+  double x = a + golden * (b - a), w = x, v = x;
+  double fx = -f(x), fw = fx, fv = fx;
+  double d = 0, e = 0;
+  for (int i = 0; i < 60; ++i) {
+    const double middle = 0.5 * (a + b);
+    const double tol1 = 1.5e-8 * std::fabs(x) + tolerance, tol2 = 2.0 * tol1;
+    if (std::fabs(x - middle) <= tol2 - 0.5 * (b - a)) break;
+    bool parabolic = false;
+    if (std::fabs(e) > tol1) {
+      double r = (x - w) * (fx - fv), q = (x - v) * (fx - fw), p = (x - v) * q - (x - w) * r;
+      q = 2.0 * (q - r);
+      if (q > 0) p = -p;
+      q = std::fabs(q);
+      const double previous = e;
+      e = d;
+      if (std::fabs(p) < std::fabs(0.5 * q * previous) && p > q * (a - x) && p < q * (b - x)) {
+        d = p / q;
+        const double u = x + d;
+        if (u - a < tol2 || b - u < tol2) d = x < middle ? tol1 : -tol1;
+        parabolic = true;
+      }
+    }
+    if (!parabolic) {
+      e = (x < middle ? b : a) - x;
+      d = golden * e;
+    }
+    const double u = x + (std::fabs(d) >= tol1 ? d : (d > 0 ? tol1 : -tol1));
+    const double fu = -f(u);
+    if (fu <= fx) {
+      (u < x ? b : a) = x;
+      v = w, fv = fw, w = x, fw = fx, x = u, fx = fu;
+    } else {
+      (u < x ? a : b) = u;
+      if (fu <= fw || w == x) {
+        v = w, fv = fw, w = u, fw = fu;
+      } else if (fu <= fv || v == x || v == w) {
+        v = u, fv = fu;
+      }
+    }
+  }
+  return {x, -fx};
+}
+
 // A root of f between a and b, f(a) and f(b) of opposite signs (the Illinois form of
 // the false position), to within `tolerance` of x.
 template <class F>
@@ -162,8 +218,10 @@ double findRoot(F f, double a, double b, double fa, double fb, double tolerance)
   for (int i = 0; i < 40; ++i) {
     const double previous = c;
     c = (a * fb - b * fa) / (fb - fa);
+    // A step this small ends the search: f is not needed there.
+    if (i > 0 && std::fabs(c - previous) < tolerance) return c;
     const double fc = f(c);
-    if (fc == 0 || (i > 0 && std::fabs(c - previous) < tolerance)) return c;
+    if (fc == 0) return c;
     if ((fc > 0) == (fb > 0)) {
       b = c, fb = fc;
       if (side == -1) fa /= 2;
@@ -242,10 +300,13 @@ EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bes
   if (h1 == h0) return none(NoValue::NoCeiling);
   double g1 = g(h1);
   if (g0 < 0 && g1 < 0) return none(NoValue::NoCeiling);
+  // A step of 3 m or less ends the search; the climb there is needed only at the top of
+  // the atmosphere, to tell a ceiling above it.
   for (int i = 0; i < 12 && std::fabs(h1 - h0) > 3.0 && g1 != g0; ++i) {
     const double next = std::clamp(h1 - g1 * (h1 - h0) / (g1 - g0), lowest, kAtmosphereHighest);
     h0 = h1, g0 = g1;
-    h1 = next, g1 = g(h1);
+    h1 = next;
+    if (std::fabs(h1 - h0) > 3.0 || h1 >= kAtmosphereHighest) g1 = g(h1);
   }
   if (h1 >= kAtmosphereHighest && g1 > 0) return none(NoValue::Atmosphere);
   return known(h1 / kFoot);
@@ -253,7 +314,7 @@ EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bes
 
 void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
-  const Optimum climb = maximize([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 7);
+  const Optimum climb = maximizeBrent([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 2e-3);
   out.RC_max = known(climb.y / kFoot * 60.0);
   out.V_y = known(climb.x / kMph);
   if (climb.y <= 0) {
@@ -305,6 +366,7 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   m.sectionFactor = 2.0 * (1.0 + 0.2 * tc) * (1.0 + 0.6 / thickest * tc + 100.0 * tc * tc * tc * tc);
   m.transition = transitionOf(construction);
   m.log10Transition = std::log10(m.transition);
+  m.reynoldsFloor = 1e4 / m.transition;
   const double restWetted = 2.0 - 0.9 * share;
   // Fixed gear as a drag area (FT2): a sailplane's half-buried wheel 0.1; an aeroplane's
   // wheels, legs and fairings 1.1 at 1500 lb, growing with the wheels' frontal area as
@@ -317,6 +379,7 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   m.bucketTop = kBucketTop * share;
   const double fuselageWidth = 1.1 - 0.45 * share;  // m: a cabin's two seats, a sailplane's one
   m.spanEfficiency = planformEfficiency(m.aspectRatio, fuselageWidth, m.span);
+  m.inducedFactor = 1.0 / (kPi * m.spanEfficiency * m.aspectRatio);
   if (m.glider) return m;
   if (!(in.BHP > 0 && in.Dp > 0 && in.RPM > 0)) {
     m.engineFault = NoValue::Engine;
@@ -373,12 +436,15 @@ EstimatePoint estimateAt(const EstimateModel& m, double mph) {
   EstimatePoint p;
   const double v = mph * kMph;
   if (m.airframeFault != NoValue::None || !(v >= stallSpeed(m, m.air) * (1.0 - 1e-9))) return p;
-  const double sink = powerRequired(m, v, m.air, true) / m.weight;
+  // One drag coefficient for the glide and the climb.
+  const double cl = liftCoefficient(m, v, m.air);
+  const double cd = dragCoefficient(m, v, cl, m.air);
+  const double sink = m.weight * (cd + m.stoppedPropDrag) / cl * v / m.weight;
   p.sink = sink / kFoot * 60.0;
   p.glideRatio = v / sink;
   if (m.glider || m.engineFault != NoValue::None) return p;
   const PropellerPoint prop = propellerAt(m.propeller, v, m.air);
-  p.climb = (prop.thrustPower - powerRequired(m, v, m.air, false)) / m.weight / kFoot * 60.0;
+  p.climb = (prop.thrustPower - m.weight * cd / cl * v) / m.weight / kFoot * 60.0;
   p.efficiency = prop.efficiency;
   return p;
 }

@@ -63,10 +63,12 @@ struct EstimateModel {
   double sectionFactor = 0;      // wing wetted area over S x the wing's form factor
   double transition = 0;         // laminar run of the wing, a fraction of the chord
   double log10Transition = 0;
+  double reynoldsFloor = 0;      // the friction's least Reynolds number: a laminar run of 1e4
   double restDrag = 0;           // zero-lift drag coefficient of all but the wing
   double stoppedPropDrag = 0;    // drag coefficient of the stopped propeller
   double bucketTop = 0;          // lift coefficient where the lift-dependent profile drag begins
   double spanEfficiency = 0;
+  double inducedFactor = 0;      // the induced drag over CL^2, 1 / (pi e AR)
   Propeller propeller;
 };
 

@@ -5,7 +5,6 @@
 #include <numbers>
 
 namespace korvane {
-long gElem, gNewton;
 
 namespace {
 
@@ -46,29 +45,30 @@ struct Element {
 // (V + v) / (0.75 pi n D); the actuator disc gives P eta_profile = 2 rho A (V + v)^2 v.
 // Newton's method on that cubic in v from above (where it converges monotonically),
 // eta_profile taken at the latest v: from the smaller of the two upper bounds
-// (P / k)^(1/3) and P / (k V^2), or from `start` when that is given (a v close by).
+// (P / k)^(1/3) and the one below, or from `start` when that is given (a v close by).
 Element bladeElement(double power, double speed, double rho, double diameter, double n, double cl,
                      double start = 0.0) {
   const double area = std::numbers::pi * diameter * diameter / 4.0;
   const double tipSpeed = 0.75 * std::numbers::pi * n * diameter;
   const double eps = sectionDragOverLift(cl);
   const double k = 2.0 * rho * area;
-  auto profile = [&](double v) {
-    const double t = (speed + v) / tipSpeed;
-    return t * (1.0 - eps * t) / (t + eps);
-  };
-  ++gElem;
   double v = start;
   if (!(v > 0.0)) {
-    // The smaller bound; the cube root only when the other is the larger.
-    const double moving = speed > 0.0 ? power / (k * speed * speed) : HUGE_VAL;
-    v = (moving < HUGE_VAL && moving * moving * moving < power / k ? moving : std::cbrt(power / k)) + 1e-9;
+    // The smaller bound; the cube root only when the other is the larger. Moving, (V + v)^2 v
+    // > V^2 v + 2 V v^2 bounds v by that quadratic's root, closer than P / (k V^2).
+    const double c = power / k;
+    const double moving =
+        speed > 0.0 ? 2.0 * c / (speed * speed + std::sqrt(speed * speed * speed * speed + 8.0 * speed * c)) : HUGE_VAL;
+    v = (moving < HUGE_VAL && moving * moving * moving < c ? moving : std::cbrt(c)) + 1e-9;
   }
+  // Each step is g / g' with both multiplied by t + eps, the profile efficiency's
+  // denominator (positive): one division a step.
+  const double inverseTip = 1.0 / tipSpeed;
   for (int i = 0; i < 8; ++i) {
-    ++gNewton;
     const double u = speed + v;
-    const double g = k * u * u * v - power * std::max(profile(v), 0.0);
-    const double dg = k * (u * u + 2.0 * u * v);
+    const double t = u * inverseTip, te = t + eps;
+    const double g = k * u * u * v * te - power * std::max(t * (1.0 - eps * t), 0.0);
+    const double dg = k * (u * u + 2.0 * u * v) * te;
     const double next = std::max(v - g / dg, 0.0);
     if (std::fabs(next - v) < 1e-3 * (1.0 + v)) {
       v = next;
@@ -78,11 +78,12 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   }
   Element e;
   const double u = speed + v;
+  const double t = u * inverseTip;
   e.inflow = v;
-  e.tanPhi = u / tipSpeed;
-  e.efficiency = u > 0.0 ? std::max(profile(v), 0.0) * speed / u : 0.0;
-  const double w2 = (tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
-  e.torque = e.tanPhi / std::sqrt(1.0 + e.tanPhi * e.tanPhi) * w2;
+  e.tanPhi = t;
+  e.efficiency = u > 0.0 ? std::max(t * (1.0 - eps * t), 0.0) * speed / ((t + eps) * u) : 0.0;
+  // sin phi W^2 with sin phi = u / W, W^2 = tip speed^2 + u^2.
+  e.torque = u * std::sqrt(tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
   return e;
 }
 
@@ -103,23 +104,19 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   speed = std::max(speed, 0.0);
   if (p.kind == PropellerKind::ConstantSpeed) return constantSpeedAt(p, available, speed, air);
   // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
-  double ratio = 1.0;
-  double rise = 0.0;
-  for (int i = 0; i < 2; ++i) {
-    const double advance = speed / (ratio * p.ratedSpeed * p.diameter);
-    rise = kPowerRise * (1.0 - std::min(advance / p.designAdvance, 1.0));
-    ratio = 1.0 / std::sqrt(1.0 + rise);
-  }
+  // Two steps from the rated speed, the advance ratio over its design value J / Jd at
+  // speed ratio r being that at the rated speed over r, and r = 1 / sqrt(1 + rise).
+  const double rated = speed / (p.ratedSpeed * p.diameter * p.designAdvance);
+  const double firstRise = kPowerRise * (1.0 - std::min(rated, 1.0));
+  const double rise = kPowerRise * (1.0 - std::min(rated * std::sqrt(1.0 + firstRise), 1.0));
+  const double ratio = 1.0 / std::sqrt(1.0 + rise);
   const double n = ratio * p.ratedSpeed;
   const double power = available * ratio;
   // The blade's lift coefficient follows its torque: cl x sin(phi) x W^2 / (n D)^2 in
-  // proportion to the power coefficient.
-  double cl = kDesignLift;
-  Element e;
-  for (int i = 0; i < 2; ++i) {
-    e = bladeElement(power, speed, air.density, p.diameter, n, cl, e.inflow);
-    cl = kDesignLift * (1.0 + rise) * p.designTorque / e.torque;
-  }
+  // proportion to the power coefficient; one step from the design lift coefficient.
+  const Element first = bladeElement(power, speed, air.density, p.diameter, n, kDesignLift);
+  const double cl = kDesignLift * (1.0 + rise) * p.designTorque / first.torque;
+  const Element e = bladeElement(power, speed, air.density, p.diameter, n, cl, first.inflow);
   return {power * e.efficiency, e.efficiency, ratio, power};
 }
 
