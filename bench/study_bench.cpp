@@ -10,9 +10,8 @@
 namespace korvane {
 namespace {
 
-void BM_study10000DesignsWithTables(benchmark::State& state) {
-  const std::vector<std::string> args = {"study", "--kind", "powered", "--vary", "B=30:49.8:0.2",
-                                         "--vary", "W=600:798:2", "--format", "csv", "--jobs", "1"};
+// Runs one study command per iteration and counts its designs (the CSV's rows).
+void runStudyBench(benchmark::State& state, const std::vector<std::string>& args, const char* label) {
   const StudyEnvironment env;
   std::size_t designs = 0;
   for (auto _ : state) {
@@ -22,8 +21,15 @@ void BM_study10000DesignsWithTables(benchmark::State& state) {
     benchmark::DoNotOptimize(io.out);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(designs));
-  state.SetLabel("designs with tables (items/s = designs/s)");
+  state.SetLabel(label);
   state.counters["designs"] = static_cast<double>(designs) / static_cast<double>(state.iterations());
+}
+
+void BM_study10000DesignsWithTables(benchmark::State& state) {
+  runStudyBench(state,
+                {"study", "--kind", "powered", "--vary", "B=30:49.8:0.2", "--vary", "W=600:798:2", "--format", "csv",
+                 "--jobs", "1"},
+                "designs with tables (items/s = designs/s)");
 }
 BENCHMARK(BM_study10000DesignsWithTables)->Unit(benchmark::kMillisecond);
 
@@ -31,21 +37,12 @@ BENCHMARK(BM_study10000DesignsWithTables)->Unit(benchmark::kMillisecond);
 // and no table, on one thread as above: what the estimate costs a study, beside the
 // calculator's table.
 void BM_study10000DesignsWithEstimates(benchmark::State& state) {
-  const std::vector<std::string> args = {
-      "study", "--kind", "powered", "--vary", "B=30:49.8:0.2", "--vary", "W=600:798:2", "--format", "csv",
-      "--columns", "B,W,estimate.LDmax,estimate.sink_min,estimate.RC_max,estimate.V_y,estimate.V_max,estimate.ceiling",
-      "--jobs", "1"};
-  const StudyEnvironment env;
-  std::size_t designs = 0;
-  for (auto _ : state) {
-    CommandIo io;
-    if (runCommand(args, io, env) != 0) state.SkipWithError(io.err.c_str());
-    designs += static_cast<std::size_t>(std::count(io.out.begin(), io.out.end(), '\n')) - 1;
-    benchmark::DoNotOptimize(io.out);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(designs));
-  state.SetLabel("designs with estimates (items/s = designs/s)");
-  state.counters["designs"] = static_cast<double>(designs) / static_cast<double>(state.iterations());
+  runStudyBench(
+      state,
+      {"study", "--kind", "powered", "--vary", "B=30:49.8:0.2", "--vary", "W=600:798:2", "--format", "csv",
+       "--columns", "B,W,estimate.LDmax,estimate.sink_min,estimate.RC_max,estimate.V_y,estimate.V_max,estimate.ceiling",
+       "--jobs", "1"},
+      "designs with estimates (items/s = designs/s)");
 }
 BENCHMARK(BM_study10000DesignsWithEstimates)->Unit(benchmark::kMillisecond);
 
