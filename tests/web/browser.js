@@ -4,6 +4,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { serveFolder } = require('./serve.js');
 
 const CHROMIUM = process.env.KORVANE_CHROMIUM || '/usr/bin/chromium';
 
@@ -31,4 +32,19 @@ async function waitForRow(page, text, timeout = 10000) {
                              { timeout }, text);
 }
 
-module.exports = { launchBrowser, screenRows, waitForRow, CHROMIUM };
+// Serves SITE and starts one browser before a test file's tests, and ends both after
+// them; `served.url` and `served.browser` are set once the tests run.
+function serveSiteInBrowser(test, site) {
+  const served = {};
+  test.before(async () => {
+    ({ server: served.server, url: served.url } = await serveFolder(site));
+    served.browser = await launchBrowser();
+  });
+  test.after(async () => {
+    await served.browser.close();
+    served.server.close();
+  });
+  return served;
+}
+
+module.exports = { launchBrowser, serveSiteInBrowser, screenRows, waitForRow, CHROMIUM };

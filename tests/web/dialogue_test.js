@@ -8,29 +8,20 @@ const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serveFolder } = require('./serve.js');
-const { launchBrowser, screenRows, waitForRow } = require('./browser.js');
+const { serveSiteInBrowser, screenRows, waitForRow } = require('./browser.js');
 
 const [site, native, shots] = process.argv.slice(2).map((p) => path.resolve(p));
 fs.mkdirSync(shots, { recursive: true });
 
-let server, url, browser;
-test.before(async () => {
-  ({ server, url } = await serveFolder(site));
-  browser = await launchBrowser();
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const served = serveSiteInBrowser(test, site);
 
 async function openDialogue() {
-  const page = await browser.newPage();
+  const page = await served.browser.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
   page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
-  page.on('request', (r) => { if (!r.url().startsWith(url)) problems.push('elsewhere: ' + r.url()); });
-  await page.goto(url);
+  page.on('request', (r) => { if (!r.url().startsWith(served.url)) problems.push('elsewhere: ' + r.url()); });
+  await page.goto(served.url);
   await page.waitForFunction(() => document.querySelectorAll('#screen .row').length === 25);
   return { page, problems };
 }

@@ -9,23 +9,14 @@ const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serveFolder } = require('./serve.js');
-const { launchBrowser } = require('./browser.js');
+const { serveSiteInBrowser } = require('./browser.js');
 
 const [site, native, shots] = process.argv.slice(2).map((p) => path.resolve(p));
 const example = path.join(__dirname, '../../examples/motor_glider.toml');
 const downloads = path.join(shots, 'downloads');
 fs.mkdirSync(downloads, { recursive: true });
 
-let server, url, browser;
-test.before(async () => {
-  ({ server, url } = await serveFolder(site));
-  browser = await launchBrowser();
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const served = serveSiteInBrowser(test, site);
 
 const nativeOutput = (args) => execFileSync(native, args);
 // The native program's SVG of a plot.
@@ -46,14 +37,14 @@ async function downloaded(page, selector, name) {
 }
 
 test('an opened design, its study and the downloads are the command line\'s', async () => {
-  const page = await browser.newPage();
+  const page = await served.browser.newPage();
   await page.setViewport({ width: 1300, height: 1000 });
   const problems = [];
   page.on('pageerror', (e) => problems.push(String(e)));
-  page.on('request', (r) => { if (!r.url().startsWith(url) && !r.url().startsWith('blob:')) problems.push('elsewhere: ' + r.url()); });
+  page.on('request', (r) => { if (!r.url().startsWith(served.url) && !r.url().startsWith('blob:')) problems.push('elsewhere: ' + r.url()); });
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.goto(url + 'study.html');
+  await page.goto(served.url + 'study.html');
   await page.waitForSelector('body[data-ready]');
 
   await (await page.$('#open')).uploadFile(example);
@@ -105,8 +96,8 @@ test('an opened design, its study and the downloads are the command line\'s', as
 });
 
 test('a design that fails says why, as the command line does', async () => {
-  const page = await browser.newPage();
-  await page.goto(url + 'study.html');
+  const page = await served.browser.newPage();
+  await page.goto(served.url + 'study.html');
   await page.waitForSelector('body[data-ready]');
   await page.$eval('#figure-Vmax', (e) => { e.value = '0'; e.dispatchEvent(new Event('input', { bubbles: true })); });
   await page.waitForFunction(() => document.getElementById('message').textContent !== '');
