@@ -449,4 +449,25 @@ EstimatePoint estimateAt(const EstimateModel& m, double mph) {
   return p;
 }
 
+double stallLiftCoefficient(const EstimateModel& m) {
+  constexpr double kSeaLevelDensity = 1.225;
+  return 2.0 * m.weight / (kSeaLevelDensity * m.stallEquivalent * m.stallEquivalent * m.area);
+}
+
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
+  if (m.airframeFault != NoValue::None || !(cl <= stallLiftCoefficient(m) * (1.0 + 1e-9))) return std::nullopt;
+  if (h == m.altitude) return dragCoefficient(m, tas, cl, m.air);
+  const std::optional<Atmosphere> air = standardAtmosphere(h);
+  if (!air) return std::nullopt;
+  return dragCoefficient(m, tas, cl, *air);
+}
+
+std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {
+  if (m.glider || m.airframeFault != NoValue::None || m.engineFault != NoValue::None) return std::nullopt;
+  const std::optional<Atmosphere> air = standardAtmosphere(h);
+  if (!air) return std::nullopt;
+  const double v = std::max(tas, 0.5);
+  return propellerAt(m.propeller, v, *air, powerFraction).thrustPower / v;
+}
+
 }  // namespace korvane

@@ -86,6 +86,20 @@ struct EstimatePoint {
 };
 EstimatePoint estimateAt(const EstimateModel& m, double mph);
 
+// The drag polar and the thrust for the designer's figures (model/performance.h), so
+// that they follow the drag build-up above. The drag coefficient of the whole aircraft
+// at lift coefficient cl and true airspeed tas (m/s) at altitude h (m), as it flies
+// under power (a powered aircraft's stopped propeller is stoppedPropDrag, apart; a
+// glider has none); nothing beyond the stall (the lift coefficient of Vs1 at the
+// model's weight) or outside the standard atmosphere.
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h);
+// The thrust available (N) at true airspeed tas (m/s) and altitude h (m), at a fraction
+// of the full-throttle power there (1 = full throttle); nothing for a glider or an
+// engine without an estimate. At a standstill, the thrust at 0.5 m/s.
+std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction);
+// The lift coefficient of the stall: Vs1 at the model's weight.
+double stallLiftCoefficient(const EstimateModel& m);
+
 // Raymer's straight-wing fit of the Oswald efficiency, e = 1.78 (1 - 0.045 AR^0.68) -
 // 0.64 (ch. 12), for comparison: drawn from aircraft of aspect ratio up to about 10,
 // it falls to 0.5 at a sailplane's 21, so the estimate does not use it (estimate.cpp).

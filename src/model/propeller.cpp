@@ -99,17 +99,21 @@ PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, c
   return {power * e.efficiency, e.efficiency, 1.0, power};
 }
 
-PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air) {
-  const double available = p.ratedPower * powerLapse(air.sigma);
+PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air, double powerFraction) {
+  const double available = p.ratedPower * powerLapse(air.sigma) * powerFraction;
   speed = std::max(speed, 0.0);
   if (p.kind == PropellerKind::ConstantSpeed) return constantSpeedAt(p, available, speed, air);
-  // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
-  // Two steps from the rated speed, the advance ratio over its design value J / Jd at
-  // speed ratio r being that at the rated speed over r, and r = 1 / sqrt(1 + rise).
+  // The speed it turns at: the engine's torque (the fraction f of its full-throttle one)
+  // meets the propeller's Cp n^2, so that r^2 = f / (1 + rise) at speed ratio r. Two steps
+  // from the speed of no rise, sqrt(f), the advance ratio over its design value J / Jd at
+  // speed ratio r being that at the rated speed over r.
   const double rated = speed / (p.ratedSpeed * p.diameter * p.designAdvance);
-  const double firstRise = kPowerRise * (1.0 - std::min(rated, 1.0));
-  const double rise = kPowerRise * (1.0 - std::min(rated * std::sqrt(1.0 + firstRise), 1.0));
-  const double ratio = 1.0 / std::sqrt(1.0 + rise);
+  const bool full = powerFraction == 1.0;
+  const double start = full ? rated : rated / std::sqrt(powerFraction);
+  const double firstRise = kPowerRise * (1.0 - std::min(start, 1.0));
+  const double second = full ? rated * std::sqrt(1.0 + firstRise) : rated * std::sqrt((1.0 + firstRise) / powerFraction);
+  const double rise = kPowerRise * (1.0 - std::min(second, 1.0));
+  const double ratio = full ? 1.0 / std::sqrt(1.0 + rise) : std::sqrt(powerFraction / (1.0 + rise));
   const double n = ratio * p.ratedSpeed;
   const double power = available * ratio;
   // The blade's lift coefficient follows its torque: cl x sin(phi) x W^2 / (n D)^2 in

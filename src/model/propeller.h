@@ -45,8 +45,10 @@ void pitchPropeller(Propeller& p, double designSpeed, const Atmosphere& air);
 // The propeller at `speed` (m/s) in `air`, with the engine at full throttle: the
 // sea-level power times the power lapse, and for a fixed-pitch propeller times the
 // speed it turns at over the rated speed (a full-throttle piston engine gives a nearly
-// constant torque).
-PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air);
+// constant torque). At part throttle (`powerFraction` of that full-throttle power) the
+// engine's torque is that fraction of its full-throttle torque, and a fixed-pitch
+// propeller turns slower again, where its power coefficient meets it.
+PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air, double powerFraction = 1.0);
 
 // The constant-speed point: `power` (W) at the rated speed, blades at their best.
 PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, const Atmosphere& air);

@@ -25,6 +25,12 @@ std::string_view noValueReason(NoValue why) {
     case NoValue::NoLevelFlight: return "the power available never meets the power required: no level flight at ALT";
     case NoValue::NoCeiling: return "the best climb is below 100 ft/min already at sea level";
     case NoValue::OutOfRange: return "no estimate: the figures entered lead it beyond the range of numbers";
+    case NoValue::NoFuel: return "no fuel beyond the reserve: give the usable fuel (fuel) above the reserve";
+    case NoValue::NoTakeOff:
+      return "the thrust does not overcome the drag and the runway's friction, or does not climb after lift-off";
+    case NoValue::NoPower: return "the engine does not give that part of its power at the cruise altitude";
+    case NoValue::AboveCeiling: return "the altitude to climb to (climb_to) lies above the ceiling";
+    case NoValue::NoThermal: return "the thermal does not lift the sailplane: its climb is not above zero";
   }
   return "";
 }
