@@ -71,9 +71,10 @@ CrossCountryRow thermalRow(const EstimateModel& dry, const PerformanceOptions& o
   row.bank = c.bank / kDegree;
   double best = 0.0;
   if (o.ballastMax > 0) {
-    best = maximize([&](double b) { return crossCountryAt(dry, o.thermal, w0, radius, b); }, 0.0, o.ballastMax,
-                    o.ballastMax * 0.01)
-               .x;
+    const Top t = maximize([&](double b) { return crossCountryAt(dry, o.thermal, w0, radius, b); }, 0.0,
+                           o.ballastMax, o.ballastMax * 0.01);
+    // A thermal that holds the sailplane at no ballast leaves the tanks empty.
+    if (std::isfinite(t.y)) best = t.x;
   }
   const EstimateModel heavy = withBallast(dry, best);
   const CrossCountryRow ballasted = rowFor(heavy, bestThermalClimb(heavy, o.thermal, w0, radius, heavy.altitude).sink);

@@ -234,8 +234,68 @@ constexpr Choice<Gear> kGears[] = {{"fixed", Gear::Fixed}, {"retractable", Gear:
 constexpr Choice<PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
                                             {"constant-speed", PropellerKind::ConstantSpeed}};
 
+constexpr Choice<ThermalModel> kThermals[] = {{"parabolic", ThermalModel::Parabolic},
+                                              {"gaussian", ThermalModel::Gaussian}};
+constexpr Choice<Runway> kRunways[] = {{"paved", Runway::Paved}, {"grass", Runway::Grass}};
+
 bool isTextInput(std::string_view name) {
-  return name == "kind" || name == "construction" || name == "gear" || name == "prop";
+  return name == "kind" || name == "construction" || name == "gear" || name == "prop" || name == "thermal" ||
+         name == "runway";
+}
+
+// The designer's numeric inputs: the name, what it measures, the least value accepted
+// (and whether that value itself is), the largest, and where it goes.
+struct PerformanceInput {
+  std::string_view name;
+  Dimension dimension;
+  double least;
+  bool leastAccepted;
+  double most;
+  std::string_view what;
+  void (*put)(PerformanceOptions&, double);
+};
+constexpr PerformanceInput kPerformanceInputs[] = {
+    {"ballast", Dimension::Weight, 0, true, HUGE_VAL, "water ballast carried, 0 or more, up to ballast_max",
+     [](PerformanceOptions& o, double v) { o.ballast = v; }},
+    {"ballast_max", Dimension::Weight, 0, true, HUGE_VAL, "the ballast tanks' capacity, 0 or more",
+     [](PerformanceOptions& o, double v) { o.ballastMax = v; }},
+    {"thermal_radius", Dimension::Length, 0, false, HUGE_VAL, "the thermal model's radius, above 0",
+     [](PerformanceOptions& o, double v) { o.thermalRadius = v; }},
+    {"fuel", Dimension::Volume, 0, true, HUGE_VAL, "usable fuel, 0 or more",
+     [](PerformanceOptions& o, double v) { o.fuel = v; }},
+    {"sfc", Dimension::Sfc, 0, false, HUGE_VAL, "the engine's specific fuel consumption, above 0",
+     [](PerformanceOptions& o, double v) { o.sfc = v; }},
+    {"reserve", Dimension::Minutes, 0, true, HUGE_VAL, "the reserve's time at 45 % power, 0 or more",
+     [](PerformanceOptions& o, double v) { o.reserve = v; }},
+    {"cruise_alt", Dimension::Length, -16404, true, 104987, "the cruise altitude, inside the standard atmosphere (-5 km to 32 km)",
+     [](PerformanceOptions& o, double v) { o.cruiseAltitude = v; }},
+    {"power", Dimension::Percent, 0, false, 100, "the cruise's part of the rated power, above 0 and at most 100",
+     [](PerformanceOptions& o, double v) { o.cruisePower = v; }},
+    {"climb_to", Dimension::Length, -HUGE_VAL, true, HUGE_VAL, "the altitude of the time to climb",
+     [](PerformanceOptions& o, double v) { o.climbTo = v; }},
+};
+
+const PerformanceInput* findPerformanceInput(std::string_view name) {
+  for (const PerformanceInput& p : kPerformanceInputs)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// The bounds of a designer's input are in the model's units: shown in the units in force.
+bool applyPerformanceInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  const PerformanceInput* p = findPerformanceInput(a.name);
+  if (p == nullptr) return false;
+  const std::string unit(unitName(p->dimension, units));
+  const std::string accepted = "accepted: " + std::string(p->what) + (unit.empty() ? "" : ", in " + unit);
+  if (!a.isNumber) fail(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
+  const std::optional<float> value = fromUnits(a.number, p->dimension, units);
+  if (!value || !(*value > p->least || (p->leastAccepted && *value == p->least)) || !(*value <= p->most))
+    fail(a.where, a.name, cut(a.text) + " is out of range; " + accepted);
+  p->put(draft.performance, *value);
+  if (a.name == "ballast") draft.whereBallast = a.where;
+  if (a.name == "ballast_max") draft.whereBallastMax = a.where;
+  if (a.name == "fuel") draft.whereFuel = a.where;
+  return true;
 }
 
 // "\"a\", \"b\" or \"c\"".
@@ -261,14 +321,19 @@ void refuseBoth(const std::string& other, const Assignment& a) {
                             other + "); accepted: one of them");
 }
 
-// S, construction, gear and prop; false for any other name.
+// S, construction, gear, prop and the designer's inputs; false for any other name.
 bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  if (applyPerformanceInput(draft, a, units)) return true;
   if (a.name == "construction") {
     draft.estimate.construction = choose(a, kConstructions);
   } else if (a.name == "gear") {
     draft.estimate.gear = choose(a, kGears);
   } else if (a.name == "prop") {
     draft.estimate.prop = choose(a, kProps);
+  } else if (a.name == "thermal") {
+    draft.performance.thermal = choose(a, kThermals);
+  } else if (a.name == "runway") {
+    draft.performance.runway = choose(a, kRunways);
   } else if (a.name == "S") {
     const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units));
     if (!a.isNumber) fail(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
@@ -302,7 +367,11 @@ std::string variableInputNames() {
   return names;
 }
 
-std::string acceptedInputNames() { return variableInputNames() + ", kind, S, construction, gear, prop"; }
+std::string acceptedInputNames() {
+  std::string names = variableInputNames() + ", kind, S, construction, gear, prop, thermal, runway";
+  for (const PerformanceInput& p : kPerformanceInputs) names += ", " + std::string(p.name);
+  return names;
+}
 
 std::optional<bool> parseKind(std::string_view text) {
   std::string lower(text);
@@ -413,7 +482,8 @@ Assignment parseSetArgument(std::string_view argument) {
 std::vector<std::string_view> inputNames() {
   std::vector<std::string_view> names;
   for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
-  for (const char* name : {"kind", "S", "construction", "gear", "prop"}) names.emplace_back(name);
+  for (const char* name : {"kind", "S", "construction", "gear", "prop", "thermal", "runway"}) names.emplace_back(name);
+  for (const PerformanceInput& p : kPerformanceInputs) names.push_back(p.name);
   return names;
 }
 
@@ -448,6 +518,16 @@ InputParameters finishDesign(const DesignDraft& draft) {
                               "accepted: S, Vs1 and W that give a CLmax");
     in.CLmax = *clmax;
   }
+  const PerformanceOptions& p = draft.performance;
+  if (p.ballast > p.ballastMax)
+    fail(draft.whereBallast, "ballast", "more water ballast than the tanks hold (ballast_max" +
+                                            (draft.whereBallastMax.empty() ? std::string(" 0, not given")
+                                                                           : " at " + draft.whereBallastMax) +
+                                            "); accepted: ballast up to ballast_max");
+  if (!draft.glider && !draft.whereBallast.empty())
+    fail(draft.whereBallast, "ballast", "water ballast is a sailplane's; accepted: ballast with kind = \"glider\"");
+  if (draft.glider && !draft.whereFuel.empty())
+    fail(draft.whereFuel, "fuel", "a glider has no engine to consume fuel; accepted: fuel with kind = \"powered\"");
   return in;
 }
 

@@ -14,6 +14,7 @@
 
 #include "base/parameters.h"
 #include "model/estimate.h"
+#include "model/performance.h"
 #include "study/quantities.h"
 
 namespace korvane {
@@ -59,6 +60,10 @@ struct DesignDraft {
   std::optional<float> S;  // the wing area (FT2); CLmax is then derived from it, Vs1 and W
   EstimateOptions estimate;
   std::string whereS, whereCLmax;  // where each was given: both are refused
+  // The designer's inputs (ballast, fuel, runway, ...), in the model's units, and where
+  // those that finishDesign checks against the kind or each other were given.
+  PerformanceOptions performance;
+  std::string whereBallast, whereBallastMax, whereFuel;
 };
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
@@ -67,7 +72,9 @@ void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
 void applyDesignFile(DesignDraft& draft, const DesignFile& file, UnitSystem units);
 // The parameters as a pass computes them: the kind flag, a glider's propulsion values,
 // and with S given the CLmax that makes the calculator's wing area S. A CLmax that S,
-// Vs1 and W cannot give (beyond the float range) is a UsageError.
+// Vs1 and W cannot give (beyond the float range) is a UsageError, and so are ballast
+// beyond ballast_max, ballast on a powered design and fuel on a glider (no engine
+// consumes it).
 InputParameters finishDesign(const DesignDraft& draft);
 
 // A number of the command line ("--vary", "--set"): the whole text, finite.

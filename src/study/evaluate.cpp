@@ -105,7 +105,8 @@ void computeTable(DesignResult& r) {
 
 }  // namespace
 
-DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate) {
+DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate,
+                            const PerformanceOptions* performance) {
   DesignResult r;
   r.input = input;
   try {
@@ -118,9 +119,14 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
     r.consistentFailure.reset();
   }
   if (estimate != nullptr && !r.failure) {
-    const EstimateModel m = prepareEstimate(r.input, *estimate);
+    const EstimateModel dry = prepareEstimate(r.input, *estimate);
+    const EstimateModel m = performance != nullptr ? withBallast(dry, performance->ballast) : dry;
     r.estimate = computeEstimate(m);
     addEstimateCurves(r, m);
+    if (performance != nullptr) {
+      r.tables.emplace();
+      computePerformance(dry, r.input, *performance, *r.estimate, *r.tables);
+    }
   }
   return r;
 }
@@ -130,7 +136,7 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
   if (r.failure) return std::nullopt;
   if (q.output != nullptr) return r.output.*q.output;
   if (q.figure != nullptr) return r.figures.*q.figure;
-  if (q.estimate != nullptr && r.estimate) {
+  if (q.estimate != nullptr && r.estimate && (r.tables || !isPerformanceFigure(q))) {
     const EstimateFigure& f = (*r.estimate).*q.estimate;
     if (f.known() && std::isfinite(f.value) && std::fabs(f.value) <= FLT_MAX) return static_cast<float>(f.value);
   }

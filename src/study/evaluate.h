@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "base/parameters.h"
 #include "model/estimate.h"
+#include "model/performance.h"
 #include "model/sweep.h"
 #include "study/quantities.h"
 
@@ -29,12 +30,17 @@ struct DesignResult {
   // The performance estimate's figures, when they were asked for (its curves are in
   // the rows of the table).
   std::optional<EstimateFigures> estimate;
+  // The designer's tables, when the designer's figures were asked for (with the
+  // estimate): without them those figures have no value.
+  std::optional<EstimateTables> tables;
 };
 
 // Computes the design and, with `withTable`, its table and figures; with `estimate`
-// the performance estimate too (and in the table its curves). A failure of the model
-// is caught and kept in the result.
-DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate = nullptr);
+// the performance estimate too (and in the table its curves), and with `performance`
+// as well the designer's figures and tables; the estimate at the mass flown (a
+// sailplane's ballast added). A failure of the model is caught and kept in the result.
+DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate = nullptr,
+                            const PerformanceOptions* performance = nullptr);
 
 // The value of a quantity in the model's units; nothing when the design does not
 // give it (a failure, a figure of a table not computed or not finished).

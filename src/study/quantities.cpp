@@ -20,6 +20,7 @@ struct UnitRow {
 constexpr double kFoot = 0.3048;
 constexpr double kPound = 0.45359237;
 constexpr double kMph = 1.609344;  // km/h
+constexpr double kGallon = 3.785411784;  // US gallon, L
 constexpr UnitRow kUnits[] = {
     {Dimension::None, "", "", 1.0},
     {Dimension::Speed, "MPH", "km/h", kMph},
@@ -34,6 +35,14 @@ constexpr UnitRow kUnits[] = {
     {Dimension::RateFps, "ft/s", "m/s", kFoot},
     {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
     {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kMph * kMph},
+    {Dimension::Distance, "mi", "km", kMph},
+    {Dimension::Hours, "h", "h", 1.0},
+    {Dimension::Minutes, "min", "min", 1.0},
+    {Dimension::Volume, "gal", "L", kGallon},
+    {Dimension::FuelFlow, "gal/h", "L/h", kGallon},
+    {Dimension::Sfc, "LB/(HP h)", "kg/(kW h)", kPound / 0.745699871582270},
+    {Dimension::Angle, "deg", "deg", 1.0},
+    {Dimension::Percent, "%", "%", 1.0},
 };
 
 const UnitRow& unitRow(Dimension d) {
