@@ -13,12 +13,15 @@ namespace {
 
 // Rolling and braking friction coefficients (Raymer, Aircraft Design: A Conceptual
 // Approach, table 17.1): dry concrete or asphalt 0.03 to 0.05 rolling, 0.3 to 0.5
-// braking; soft turf (a grass strip) 0.07 and 0.3.
+// braking; soft turf (a grass strip) 0.07 rolling, grass 0.2 to 0.3 braking. The braking
+// at the low end of each range: a light aircraft's brakes (chosen on the calibration
+// set's landing rolls; 0.4 left them 20 to 30 % short), and on grass the 0.2 that makes
+// the landing roll the 40 to 45 % longer that flight manuals give for dry grass.
 struct Surface {
   double rolling, braking;
 };
-constexpr Surface kPaved{0.04, 0.4};
-constexpr Surface kGrass{0.07, 0.3};
+constexpr Surface kPaved{0.04, 0.3};
+constexpr Surface kGrass{0.07, 0.2};
 
 // The wing's lift coefficient in the ground roll, at the ground attitude of a light
 // aircraft without flaps (Gudmundsson, General Aviation Aircraft Design, ch. 17).

@@ -22,7 +22,12 @@ struct Figure {
   const char* unit;
   const char* estimate;
   std::optional<double> (*calculator)(const DesignResult&);
+  double scale = 1.0;  // the estimate's value in the published unit: times this
+  bool designer = false;
 };
+
+std::optional<double> noCalculator(const DesignResult&) { return std::nullopt; }
+constexpr double kStatuteToNautical = 1609.344 / 1852.0;
 
 std::optional<double> some(std::optional<float> v) { return v ? std::optional<double>(*v) : std::nullopt; }
 
@@ -34,6 +39,13 @@ constexpr Figure kFigures[] = {
     {"V_sink_min_mph", "MPH", "estimate.V_sink_min", [](const DesignResult& r) { return some(r.output.Vmins); }},
     {"RC_fpm", "ft/min", "estimate.RC_max", [](const DesignResult& r) { return some(r.figures.RCcmax); }},
     {"Vy_mph", "MPH", "estimate.V_y", [](const DesignResult& r) { return some(r.figures.VatRCcmax); }},
+    // The designer's figures; the calculator has none.
+    {"takeoff_roll_ft", "FT", "estimate.takeoff_roll", noCalculator, 1.0, true},
+    {"takeoff_50ft_ft", "FT", "estimate.takeoff_50ft", noCalculator, 1.0, true},
+    {"landing_50ft_ft", "FT", "estimate.landing_50ft", noCalculator, 1.0, true},
+    {"landing_roll_ft", "FT", "estimate.landing_roll", noCalculator, 1.0, true},
+    {"V_cruise_75_mph", "MPH", "estimate.V_cruise_75", noCalculator, 1.0, true},
+    {"range_nm", "NM", "estimate.range", noCalculator, kStatuteToNautical, true},
 };
 
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
@@ -88,6 +100,18 @@ DesignDraft draftOf(const Json& a, const std::string& where) {
     p.Dp = static_cast<float>(number(in, "Dp_in").value_or(22.0 * std::pow(*bhp, 0.25)));
     p.RPM = static_cast<float>(number(in, "RPM").value_or(2700.0));
   }
+  // The designer's inputs: the cruise's altitude, the runway (paved where the source
+  // does not say: a flight manual's distances are for a hard surface), the usable fuel
+  // and the reserve its notes give the range with (45 minutes at 45 % power, else none).
+  const Json& published = a.at("published");
+  if (const std::optional<double> alt = number(published, "cruise_alt_ft")) d.performance.cruiseAltitude = *alt;
+  if (const std::optional<double> fuel = number(published, "fuel_usable_gal"); fuel && !d.glider) {
+    d.performance.fuel = *fuel;
+    d.whereFuel = where;
+  }
+  if (published.contains("runway") && published["runway"] == "grass") d.performance.runway = Runway::Grass;
+  const std::string notes = a.contains("notes") && a["notes"].is_string() ? a["notes"].get<std::string>() : "";
+  d.performance.reserve = notes.find("45 min reserve") != std::string::npos ? 45.0 : 0.0;
   d.estimate.construction = option(a, "construction", kConstructions);
   d.estimate.gear = option(a, "gear", kGears);
   d.estimate.prop = option(a, "prop_type", kProps);
@@ -111,19 +135,24 @@ bool lacksStallSpeed(const Json& a) {
 void addRows(const Json& a, const std::string& where, std::vector<ValidationRow>& rows) {
   if (lacksStallSpeed(a)) return;
   const DesignDraft d = draftOf(a, where);
-  const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate);
+  const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate, &d.performance);
   const Json& published = a.at("published");
   for (const Figure& f : kFigures) {
     const std::optional<double> value = number(published, f.key);
     if (!value) continue;
+    // A range without its usable fuel published cannot be estimated: no row.
+    if (std::string_view(f.key) == "range_nm" && !number(published, "fuel_usable_gal")) continue;
     ValidationRow row;
     row.aircraft = a.at("name").get<std::string>();
     row.figure = f.key;
     row.unit = f.unit;
     row.published = *value;
     row.estimate = some(quantityValue(*findQuantity(f.estimate), r));
+    if (row.estimate) *row.estimate *= f.scale;
     if (!r.failure) row.calculator = f.calculator(r);
     row.weak = isWeak(a, f.key);
+    row.designer = f.designer;
+    row.holdout = a.contains("set") && a["set"] == "holdout";
     rows.push_back(row);
   }
 }
@@ -161,12 +190,26 @@ std::string validationTable(const std::vector<ValidationRow>& rows) {
   for (const ValidationRow& r : rows) {
     const bool ok = r.estimate && std::fabs(*r.estimate / r.published - 1.0) <= r.tolerance() + 1e-9;
     within += ok ? 1 : 0;
-    text += "| " + r.aircraft + " | " + r.figure + (r.weak ? " (weak)" : "") + " | " + valueCell(r.published) +
+    text += "| " + r.aircraft + (r.holdout ? " (holdout)" : "") + " | " + r.figure + (r.weak ? " (weak)" : "") + " | " + valueCell(r.published) +
             " | " + valueCell(r.estimate) + " | " + ratioCell(r.estimate, r.published) + (ok ? "" : " !") + " | " +
             valueCell(r.calculator) + " | " + ratioCell(r.calculator, r.published) + " |\n";
   }
   text += "\n" + std::to_string(within) + " of " + std::to_string(rows.size()) +
-          " published figures within 10 % (15 % where weak) by the estimate; ! marks the others.\n";
+          " published figures within 10 % (15 % where weak; the designer's figures 15 %) by the estimate; ! marks the "
+          "others.\n";
+  for (const bool holdout : {false, true}) {
+    std::size_t n = 0, close = 0, far = 0;
+    for (const ValidationRow& r : rows) {
+      if (!r.designer || r.holdout != holdout) continue;
+      ++n;
+      const double miss = r.estimate ? std::fabs(*r.estimate / r.published - 1.0) : HUGE_VAL;
+      close += miss <= 0.15 + 1e-9 ? 1 : 0;
+      far += miss > 0.30 ? 1 : 0;
+    }
+    text += std::string("The designer's figures (take-off, landing, cruise, range) of the ") +
+            (holdout ? "holdout" : "calibration") + " set: " + std::to_string(close) + " of " + std::to_string(n) +
+            " within 15 %, " + std::to_string(far) + " beyond 30 %.\n";
+  }
   return text;
 }
 

@@ -32,14 +32,19 @@ struct ValidationRow {
   std::optional<double> estimate;
   std::optional<double> calculator;
   bool weak = false;  // the data's notes call the figure weak: held to 15 %, not 10 %
-  double tolerance() const { return weak ? 0.15 : 0.10; }
+  // A designer's figure (take-off, landing, cruise, range): held to 15 %, and none
+  // beyond 30 %, weak or not.
+  bool designer = false;
+  bool holdout = false;  // the record's set: no constant of the estimate is chosen on it
+  double tolerance() const { return designer || weak ? 0.15 : 0.10; }
 };
 
 // Every published figure of every aircraft in the JSON text; a text that is not such a
 // file is a UsageError naming `where` and what is wrong.
 std::vector<ValidationRow> validateAircraft(std::string_view json, const std::string& where);
 
-// The rows as a Markdown table, with a line counting the figures within tolerance.
+// The rows as a Markdown table, with a line counting the figures within tolerance, and
+// for the designer's figures one for each set, with those beyond 30 %.
 std::string validationTable(const std::vector<ValidationRow>& rows);
 
 }  // namespace korvane
