@@ -23,7 +23,8 @@ const char* const kPoweredFigures[] = {"LDmax", "V_LDmax", "sink_min", "V_sink_m
 TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
   const nlohmann::json powered = jsonOf(runCommand({"design", "--kind", "powered", "--format", "json"}));
   ASSERT_TRUE(powered.contains("estimate"));
-  EXPECT_EQ(powered["estimate"].size(), 8u);
+  // The estimate's eight, the designer's twenty and the climb-with-altitude table.
+  EXPECT_EQ(powered["estimate"].size(), 29u);
   for (const char* name : kPoweredFigures) {
     const nlohmann::json& f = powered["estimate"][name];
     EXPECT_TRUE(f["value"].is_number()) << name;
@@ -33,7 +34,8 @@ TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
   EXPECT_EQ(powered["estimate"]["ceiling"]["unit"], "FT");
   EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/s");
   const nlohmann::json glider = jsonOf(runCommand({"design", "--format", "json"}));
-  EXPECT_EQ(glider["estimate"].size(), 4u);
+  // The glide figures, the designer's six and the cross-country and circling tables.
+  EXPECT_EQ(glider["estimate"].size(), 12u);
   EXPECT_FALSE(glider["estimate"].contains("RC_max"));
   // The calculator's figures are as they were.
   EXPECT_EQ(glider["outputs"]["LDmax"]["value"], jsonOf(runCommand({"design", "--format", "json"}))["outputs"]["LDmax"]["value"]);
