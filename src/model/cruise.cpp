@@ -1,5 +1,6 @@
 // An aeroplane's cruise at a part of its power, its range and endurance, and its climb
 // with altitude.
+#include <algorithm>
 #include <cmath>
 
 #include "model/flight.h"
@@ -158,13 +159,22 @@ void rangeFigures(const EstimateModel& m, const InputParameters& in, const Perfo
   out.V_endurance_best = known(slow.x / kMph);
 }
 
-// The best climb at altitude h at full throttle (m/s) and its true airspeed.
-Top bestClimb(const EstimateModel& m, double h) {
+// The best climb at altitude h at full throttle (m/s) and its true airspeed: by golden
+// sections, or near `near` (the best climb's airspeed a step below) by the top of the
+// parabola through the climbs at 0.9, 1 and 1.1 times it (the climb curve is flat and
+// nearly a parabola there, and its top moves little from one step to the next).
+Top bestClimb(const EstimateModel& m, double h, double near = 0) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return {};
   const double vs = stallSpeed(m, air->sigma);
-  return maximize([&](double v) { return excessThrust(m, v, *air, h, 1.0) * v / m.weight; }, 1.05 * vs, 3.0 * vs,
-                  0.05);
+  auto climb = [&](double v) { return excessThrust(m, v, *air, h, 1.0) * v / m.weight; };
+  if (!(near > 0)) return maximize(climb, 1.05 * vs, 3.0 * vs, 0.05);
+  const double v = std::max(near, 1.1 * vs);
+  const double lo = climb(0.9 * v), mid = climb(v), hi = climb(1.1 * v);
+  const double curvature = lo - 2.0 * mid + hi;
+  if (!(curvature < 0)) return maximize(climb, 1.05 * vs, 3.0 * vs, 0.05);
+  const double offset = std::clamp(0.5 * (lo - hi) / curvature, -1.0, 1.0);
+  return {v * (1.0 + 0.1 * offset), mid + 0.5 * (hi - lo) * offset + 0.5 * curvature * offset * offset};
 }
 
 // The climb table: the best climb from ALT at each thousand feet to the service
@@ -183,7 +193,7 @@ void climbFigures(const EstimateModel& m, const PerformanceOptions& o, EstimateF
       nextRow = (std::floor(h / kClimbStep + 1e-9) + 1.0) * kClimbStep;
     }
     const double up = std::min({kTimeStep, nextRow - h, target > h ? target - h : kTimeStep});
-    const Top above = bestClimb(m, h + up);
+    const Top above = bestClimb(m, h + up, here.x);
     if (!(above.y >= kCeilingClimb)) break;
     minutes += 0.5 * up * (1.0 / here.y + 1.0 / above.y) / 60.0;
     h += up;

@@ -464,9 +464,10 @@ std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, doubl
 
 std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {
   if (m.glider || m.airframeFault != NoValue::None || m.engineFault != NoValue::None) return std::nullopt;
+  const double v = std::max(tas, 0.5);
+  if (h == m.altitude) return propellerAt(m.propeller, v, m.air, powerFraction).thrustPower / v;
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return std::nullopt;
-  const double v = std::max(tas, 0.5);
   return propellerAt(m.propeller, v, *air, powerFraction).thrustPower / v;
 }
 

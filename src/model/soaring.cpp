@@ -72,7 +72,7 @@ CrossCountryRow thermalRow(const EstimateModel& dry, const PerformanceOptions& o
   double best = 0.0;
   if (o.ballastMax > 0) {
     const Top t = maximize([&](double b) { return crossCountryAt(dry, o.thermal, w0, radius, b); }, 0.0,
-                           o.ballastMax, o.ballastMax * 0.01);
+                           o.ballastMax, o.ballastMax * 0.02);
     // A thermal that holds the sailplane at no ballast leaves the tanks empty.
     if (std::isfinite(t.y)) best = t.x;
   }
@@ -145,9 +145,9 @@ Circling bestThermalClimb(const EstimateModel& m, ThermalModel t, double w0, dou
   auto speedFor = [&](double bank) {
     const double slowest = kCirclingMargin * turningStall(m, bank, air->sigma);
     return maximize([&](double v) { return climbAt(m, t, w0, radius, bank, v, *air, h); }, slowest,
-                    kFastestCircling / kCirclingMargin * slowest, 0.05);
+                    kFastestCircling / kCirclingMargin * slowest, 0.1);
   };
-  const Top bank = maximize([&](double b) { return speedFor(b).y; }, kLeastBank, kMostBank, 0.2 * kDegree);
+  const Top bank = maximize([&](double b) { return speedFor(b).y; }, kLeastBank, kMostBank, 0.5 * kDegree);
   const Top speed = speedFor(bank.x);
   return {bank.x, speed.x, speed.y, speed.x * speed.x / (kGravity * std::tan(bank.x))};
 }
