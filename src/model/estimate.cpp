@@ -454,12 +454,18 @@ double stallLiftCoefficient(const EstimateModel& m) {
   return 2.0 * m.weight / (kSeaLevelDensity * m.stallEquivalent * m.stallEquivalent * m.area);
 }
 
-std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
+std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
   if (m.airframeFault != NoValue::None || !(cl <= stallLiftCoefficient(m) * (1.0 + 1e-9))) return std::nullopt;
   if (h == m.altitude) return dragCoefficient(m, tas, cl, m.air);
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return std::nullopt;
   return dragCoefficient(m, tas, cl, *air);
+}
+
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
+  const std::optional<double> cd = poweredDragCoefficientAt(m, cl, tas, h);
+  if (!cd) return std::nullopt;
+  return *cd + m.stoppedPropDrag;
 }
 
 std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {

@@ -88,11 +88,13 @@ EstimatePoint estimateAt(const EstimateModel& m, double mph);
 
 // The drag polar and the thrust for the designer's figures (model/performance.h), so
 // that they follow the drag build-up above. The drag coefficient of the whole aircraft
-// at lift coefficient cl and true airspeed tas (m/s) at altitude h (m), as it flies
-// under power (a powered aircraft's stopped propeller is stoppedPropDrag, apart; a
-// glider has none); nothing beyond the stall (the lift coefficient of Vs1 at the
-// model's weight) or outside the standard atmosphere.
+// at lift coefficient cl and true airspeed tas (m/s) at altitude h (m) with the engine
+// off (a powered aircraft's propeller stopped); nothing beyond the stall (the lift
+// coefficient of Vs1 at the model's weight) or outside the standard atmosphere.
 std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h);
+// The same with the engine running, as a powered aircraft takes off, cruises and climbs
+// (the propeller's own drag is in its thrust).
+std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas, double h);
 // The thrust available (N) at true airspeed tas (m/s) and altitude h (m), at a fraction
 // of the full-throttle power there (1 = full throttle); nothing for a glider or an
 // engine without an estimate. At a standstill, the thrust at 0.5 m/s.

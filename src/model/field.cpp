@@ -66,7 +66,7 @@ struct GroundForces {
 };
 std::optional<GroundForces> groundForces(const EstimateModel& m, double v) {
   const double q = 0.5 * m.air.density * v * v;
-  const std::optional<double> cd = dragCoefficientAt(m, kGroundLift, std::max(v, 0.5), m.altitude);
+  const std::optional<double> cd = poweredDragCoefficientAt(m, kGroundLift, std::max(v, 0.5), m.altitude);
   if (!cd) return std::nullopt;
   return GroundForces{q * m.area * kGroundLift, q * m.area * *cd};
 }

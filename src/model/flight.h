@@ -39,7 +39,7 @@ inline std::optional<double> sinkAt(const EstimateModel& m, double speed, const 
 inline std::optional<double> levelDrag(const EstimateModel& m, double speed, const Atmosphere& air, double h) {
   const double q = 0.5 * air.density * speed * speed;
   const double cl = m.weight / (q * m.area);
-  const std::optional<double> cd = dragCoefficientAt(m, cl, speed, h);
+  const std::optional<double> cd = poweredDragCoefficientAt(m, cl, speed, h);
   if (!cd) return std::nullopt;
   return q * m.area * *cd;
 }

@@ -47,8 +47,10 @@ TEST(PolarAndThrust, TheWrappersFollowTheEstimatesOwnCurves) {
   // The engine-off sink of estimateAt is the drag coefficient at the level lift
   // coefficient, with the stopped propeller's drag.
   const double cl = 2 * m.weight / (m.air.density * v * v * m.area);
-  const double sink = 0.5 * m.air.density * v * v * v * m.area * (*dragCoefficientAt(m, cl, v, m.altitude) + m.stoppedPropDrag) / m.weight;
+  const double sink = 0.5 * m.air.density * v * v * v * m.area * *dragCoefficientAt(m, cl, v, m.altitude) / m.weight;
   EXPECT_NEAR(sink / kFpm, *estimateAt(m, 80).sink, 1e-9 * sink / kFpm);
+  EXPECT_NEAR(*dragCoefficientAt(m, cl, v, m.altitude) - *poweredDragCoefficientAt(m, cl, v, m.altitude),
+              m.stoppedPropDrag, 1e-15);
   EXPECT_NEAR(*thrustAt(m, v, m.altitude, 1.0) * v, propellerAt(m.propeller, v, m.air).thrustPower, 1e-9);
   EXPECT_FALSE(dragCoefficientAt(m, 1.01 * stallLiftCoefficient(m), v, m.altitude));
   EXPECT_FALSE(dragCoefficientAt(m, 0.5, v, 40000.0));  // beyond the standard atmosphere
