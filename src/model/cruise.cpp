@@ -90,7 +90,8 @@ void cruiseFigures(const EstimateModel& m, const InputParameters& in, const Perf
     double rated;
     EstimateFigure* speed;
   };
-  for (const Setting s : {Setting{0.55, &out.V_cruise_55}, Setting{0.65, &out.V_cruise_65}, Setting{0.75, &out.V_cruise_75}}) {
+  for (const Setting s :
+       {Setting{0.55, &out.V_cruise_55}, Setting{0.65, &out.V_cruise_65}, Setting{0.75, &out.V_cruise_75}}) {
     const Level l = cruiseSpeed(m, h, s.rated);
     *s.speed = l.speed ? known(*l.speed / kMph) : none(l.why);
   }
@@ -115,12 +116,12 @@ void cruiseFigures(const EstimateModel& m, const InputParameters& in, const Perf
 // W0 the weight at the start, W1 with the fuel burnt, eta, L/D and CL at W0.
 void rangeFigures(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o, double h,
                   EstimateFigures& out) {
-  EstimateFigure* all[] = {&out.range, &out.endurance, &out.range_best, &out.V_range_best, &out.endurance_best,
-                           &out.V_endurance_best};
   const double reserveGal = o.reserve / 60.0 * o.sfc * kReservePower * in.BHP / kFuelDensity;
   const double usableGal = o.fuel.value_or(0.0) - reserveGal;
   if (!o.fuel || !(usableGal > 0)) {
-    for (EstimateFigure* f : all) *f = none(NoValue::NoFuel);
+    for (EstimateFigure* f : {&out.range, &out.endurance, &out.range_best, &out.V_range_best,
+                              &out.endurance_best, &out.V_endurance_best})
+      *f = none(NoValue::NoFuel);
     return;
   }
   const double fuelLb = usableGal * kFuelDensity;
@@ -180,7 +181,8 @@ Top bestClimb(const EstimateModel& m, double h, double near = 0) {
 // The climb table: the best climb from ALT at each thousand feet to the service
 // ceiling, and the time to each (the integral of dh / RC by the trapezoid rule, in
 // steps of 250 ft); the time to climb to `climbTo`.
-void climbFigures(const EstimateModel& m, const PerformanceOptions& o, EstimateFigures& out, EstimateTables& tables) {
+void climbFigures(const EstimateModel& m, const PerformanceOptions& o, EstimateFigures& out,
+                  EstimateTables& tables) {
   constexpr double kTimeStep = 250.0 * kFoot;
   const double target = o.climbTo * kFoot;
   double h = m.altitude, minutes = 0;
@@ -214,15 +216,16 @@ void computeCruise(const EstimateModel& m, const InputParameters& in, const Perf
 
 // The designer's figures of each kind; the other kind's have the reason that the
 // estimate has no engine for them, or for an aeroplane, that it is not a sailplane.
-void computePerformance(const EstimateModel& dry, const InputParameters& in, const PerformanceOptions& options,
-                        EstimateFigures& out, EstimateTables& tables) {
+void computePerformance(const EstimateModel& dry, const InputParameters& in,
+                        const PerformanceOptions& options, EstimateFigures& out, EstimateTables& tables) {
   const NoValue why = dry.airframeFault != NoValue::None ? dry.airframeFault : NoValue::Engine;
-  for (EstimateFigure* f : {&out.takeoff_roll, &out.takeoff_50ft, &out.V_liftoff, &out.V_obstacle, &out.landing_50ft,
-                            &out.landing_roll, &out.V_approach, &out.V_cruise_55, &out.V_cruise_65, &out.V_cruise_75,
-                            &out.fuel_flow_75, &out.V_cruise, &out.fuel_flow, &out.range, &out.endurance,
-                            &out.range_best, &out.V_range_best, &out.endurance_best, &out.V_endurance_best,
-                            &out.time_to_climb, &out.V_stall, &out.V_xc_1, &out.V_xc_2, &out.V_xc_3, &out.V_xc_4,
-                            &out.V_xc_5})
+  for (EstimateFigure* f : {&out.takeoff_roll, &out.takeoff_50ft,   &out.V_liftoff,        &out.V_obstacle,
+                            &out.landing_50ft, &out.landing_roll,   &out.V_approach,       &out.V_cruise_55,
+                            &out.V_cruise_65,  &out.V_cruise_75,    &out.fuel_flow_75,     &out.V_cruise,
+                            &out.fuel_flow,    &out.range,          &out.endurance,        &out.range_best,
+                            &out.V_range_best, &out.endurance_best, &out.V_endurance_best, &out.time_to_climb,
+                            &out.V_stall,      &out.V_xc_1,         &out.V_xc_2,           &out.V_xc_3,
+                            &out.V_xc_4,       &out.V_xc_5})
     *f = none(why);
   if (dry.airframeFault != NoValue::None) return;
   if (dry.glider) {

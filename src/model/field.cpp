@@ -17,11 +17,9 @@ namespace {
 // at the low end of each range: a light aircraft's brakes (chosen on the calibration
 // set's landing rolls; 0.4 left them 20 to 30 % short), and on grass the 0.2 that makes
 // the landing roll the 40 to 45 % longer that flight manuals give for dry grass.
-struct Surface {
-  double rolling, braking;
-};
-constexpr Surface kPaved{0.04, 0.3};
-constexpr Surface kGrass{0.07, 0.2};
+// By Runway: paved, grass.
+constexpr double kRolling[] = {0.04, 0.07};
+constexpr double kBraking[] = {0.3, 0.2};
 
 // The wing's lift coefficient in the ground roll, at the ground attitude of a light
 // aircraft without flaps (Gudmundsson, General Aviation Aircraft Design, ch. 17).
@@ -40,8 +38,8 @@ constexpr double kLiftOff = 1.1, kClimbOut = 1.2, kRotation = 1.0;
 constexpr double kApproach = 1.3, kFlare = 1.23, kTouchDown = 1.15, kFreeRoll = 1.0;
 constexpr double kApproachAngle = 5.0 * 3.14159265358979323846 / 180.0;
 
-double surfaceRolling(Runway r) { return (r == Runway::Grass ? kGrass : kPaved).rolling; }
-double surfaceBraking(Runway r) { return (r == Runway::Grass ? kGrass : kPaved).braking; }
+double surfaceRolling(Runway r) { return kRolling[static_cast<int>(r)]; }
+double surfaceBraking(Runway r) { return kBraking[static_cast<int>(r)]; }
 
 // The ground roll from `from` to `to` (m/s): the integral of V dV / a, a the
 // acceleration (negative when braking), by Simpson's rule in 16 steps of the airspeed;
@@ -107,7 +105,8 @@ void takeOff(const EstimateModel& m, const PerformanceOptions& o, EstimateFigure
   out.takeoff_50ft = known((ground + air) / kFoot);
 }
 
-void landing(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o, EstimateFigures& out) {
+void landing(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o,
+             EstimateFigures& out) {
   // The stall speed with flaps, Vso: Vs1 sqrt(CLmax / CLmaxf).
   const double flaps = in.CLmaxf > 0 && std::isfinite(in.CLmaxf) ? static_cast<double>(in.CLmaxf) : in.CLmax;
   const double vso = stallSpeed(m, m.air.sigma) * std::sqrt(static_cast<double>(in.CLmax) / flaps);

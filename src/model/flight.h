@@ -21,7 +21,9 @@ constexpr double kFpm = kFoot / 60.0;            // m/s
 constexpr double kStatuteMile = 1609.344;        // m
 
 // Vs1 as a true airspeed at density ratio sigma.
-inline double stallSpeed(const EstimateModel& m, double sigma) { return m.stallEquivalent / std::sqrt(sigma); }
+inline double stallSpeed(const EstimateModel& m, double sigma) {
+  return m.stallEquivalent / std::sqrt(sigma);
+}
 
 // The sink (m/s) at load factor n: the power the drag takes, D V / W, with the lift
 // n W (a steady turn's; 1 in a straight glide); nothing beyond the stall. A sailplane's:
@@ -36,7 +38,8 @@ inline std::optional<double> sinkAt(const EstimateModel& m, double speed, const 
 }
 
 // The drag (N) in level flight under power.
-inline std::optional<double> levelDrag(const EstimateModel& m, double speed, const Atmosphere& air, double h) {
+inline std::optional<double> levelDrag(const EstimateModel& m, double speed, const Atmosphere& air,
+                                       double h) {
   const double q = 0.5 * air.density * speed * speed;
   const double cl = m.weight / (q * m.area);
   const std::optional<double> cd = poweredDragCoefficientAt(m, cl, speed, h);
@@ -80,8 +83,10 @@ double root(F f, double a, double b, double tolerance) {
   double fa = f(a);
   while (std::fabs(b - a) > tolerance) {
     const double c = 0.5 * (a + b), fc = f(c);
-    if ((fc > 0) == (fa > 0)) a = c, fa = fc;
-    else b = c;
+    if ((fc > 0) == (fa > 0))
+      a = c, fa = fc;
+    else
+      b = c;
   }
   return 0.5 * (a + b);
 }

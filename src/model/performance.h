@@ -46,12 +46,12 @@ struct PerformanceOptions {
   std::optional<double> thermalRadius;  // FT
   std::vector<double> climbRates;       // ft/min: the cross-country table at these climbs instead
   Runway runway = Runway::Paved;
-  std::optional<double> fuel;           // usable fuel, US gallons
-  double sfc = kDefaultSfc;             // LB per HP per hour
-  double reserve = kDefaultReserve;     // minutes at 45 % power
+  std::optional<double> fuel;            // usable fuel, US gallons
+  double sfc = kDefaultSfc;              // LB per HP per hour
+  double reserve = kDefaultReserve;      // minutes at 45 % power
   std::optional<double> cruiseAltitude;  // FT; ALT when not given
   std::optional<double> cruisePower;     // percent of the rated power, for V_cruise
-  double climbTo = 10000.0;             // FT, for the time to climb
+  double climbTo = 10000.0;              // FT, for the time to climb
 };
 
 // The estimate's model at the mass flown: a sailplane's ballast added to W, the stall
@@ -61,8 +61,8 @@ EstimateModel withBallast(const EstimateModel& m, double ballastLb);
 // Fills the designer's figures of `out` (which computeEstimate filled) and `tables`.
 // `dry` is the model as prepareEstimate gives it, at W; the ballast of `options` is
 // added here where the figures ask for it.
-void computePerformance(const EstimateModel& dry, const InputParameters& in, const PerformanceOptions& options,
-                        EstimateFigures& out, EstimateTables& tables);
+void computePerformance(const EstimateModel& dry, const InputParameters& in,
+                        const PerformanceOptions& options, EstimateFigures& out, EstimateTables& tables);
 
 // The parts, for the tests and the benchmarks.
 struct Circling {

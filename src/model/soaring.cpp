@@ -77,7 +77,8 @@ CrossCountryRow thermalRow(const EstimateModel& dry, const PerformanceOptions& o
     if (std::isfinite(t.y)) best = t.x;
   }
   const EstimateModel heavy = withBallast(dry, best);
-  const CrossCountryRow ballasted = rowFor(heavy, bestThermalClimb(heavy, o.thermal, w0, radius, heavy.altitude).sink);
+  const CrossCountryRow ballasted =
+      rowFor(heavy, bestThermalClimb(heavy, o.thermal, w0, radius, heavy.altitude).sink);
   row.ballast = best;
   row.climb_ballast = ballasted.climb;
   row.V_fly_ballast = ballasted.V_fly;
@@ -85,7 +86,9 @@ CrossCountryRow thermalRow(const EstimateModel& dry, const PerformanceOptions& o
   return row;
 }
 
-EstimateFigure figureOf(double v, NoValue why) { return std::isfinite(v) ? EstimateFigure{v, NoValue::None} : EstimateFigure{0, why}; }
+EstimateFigure figureOf(double v, NoValue why) {
+  return std::isfinite(v) ? EstimateFigure{v, NoValue::None} : EstimateFigure{0, why};
+}
 
 }  // namespace
 
@@ -179,7 +182,8 @@ void computeSoaring(const EstimateModel& dry, const PerformanceOptions& o, Estim
   std::vector<CrossCountryRow> thermals;
   for (double strength : kThermalStrengths) thermals.push_back(thermalRow(dry, o, strength));
   EstimateFigure* figures[] = {&out.V_xc_1, &out.V_xc_2, &out.V_xc_3, &out.V_xc_4, &out.V_xc_5};
-  for (std::size_t i = 0; i < thermals.size(); ++i) *figures[i] = figureOf(thermals[i].V_xc_ballast, NoValue::NoThermal);
+  for (std::size_t i = 0; i < thermals.size(); ++i)
+    *figures[i] = figureOf(thermals[i].V_xc_ballast, NoValue::NoThermal);
   if (o.climbRates.empty()) {
     tables.crossCountry = std::move(thermals);
   } else {

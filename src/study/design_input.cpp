@@ -243,36 +243,36 @@ bool isTextInput(std::string_view name) {
          name == "runway";
 }
 
-// The designer's numeric inputs: the name, what it measures, the least value accepted
-// (and whether that value itself is), the largest, and where it goes.
+// The designer's numeric inputs: the name, the least and the largest value, what it is,
+// where it goes, what it measures, and whether the least value itself is accepted.
 struct PerformanceInput {
   std::string_view name;
-  Dimension dimension;
   double least;
-  bool leastAccepted;
   double most;
   std::string_view what;
   void (*put)(PerformanceOptions&, double);
+  Dimension dimension;
+  bool leastAccepted;
 };
 constexpr PerformanceInput kPerformanceInputs[] = {
-    {"ballast", Dimension::Weight, 0, true, HUGE_VAL, "water ballast carried, 0 or more, up to ballast_max",
-     [](PerformanceOptions& o, double v) { o.ballast = v; }},
-    {"ballast_max", Dimension::Weight, 0, true, HUGE_VAL, "the ballast tanks' capacity, 0 or more",
-     [](PerformanceOptions& o, double v) { o.ballastMax = v; }},
-    {"thermal_radius", Dimension::Length, 0, false, HUGE_VAL, "the thermal model's radius, above 0",
-     [](PerformanceOptions& o, double v) { o.thermalRadius = v; }},
-    {"fuel", Dimension::Volume, 0, true, HUGE_VAL, "usable fuel, 0 or more",
-     [](PerformanceOptions& o, double v) { o.fuel = v; }},
-    {"sfc", Dimension::Sfc, 0, false, HUGE_VAL, "the engine's specific fuel consumption, above 0",
-     [](PerformanceOptions& o, double v) { o.sfc = v; }},
-    {"reserve", Dimension::Minutes, 0, true, HUGE_VAL, "the reserve's time at 45 % power, 0 or more",
-     [](PerformanceOptions& o, double v) { o.reserve = v; }},
-    {"cruise_alt", Dimension::Length, -16404, true, 104987, "the cruise altitude, inside the standard atmosphere (-5 km to 32 km)",
-     [](PerformanceOptions& o, double v) { o.cruiseAltitude = v; }},
-    {"power", Dimension::Percent, 0, false, 100, "the cruise's part of the rated power, above 0 and at most 100",
-     [](PerformanceOptions& o, double v) { o.cruisePower = v; }},
-    {"climb_to", Dimension::Length, -HUGE_VAL, true, HUGE_VAL, "the altitude of the time to climb",
-     [](PerformanceOptions& o, double v) { o.climbTo = v; }},
+    {"ballast", 0, HUGE_VAL, "water ballast carried, 0 or more, up to ballast_max",
+     [](PerformanceOptions& o, double v) { o.ballast = v; }, Dimension::Weight, true},
+    {"ballast_max", 0, HUGE_VAL, "the ballast tanks' capacity, 0 or more",
+     [](PerformanceOptions& o, double v) { o.ballastMax = v; }, Dimension::Weight, true},
+    {"thermal_radius", 0, HUGE_VAL, "the thermal model's radius, above 0",
+     [](PerformanceOptions& o, double v) { o.thermalRadius = v; }, Dimension::Length, false},
+    {"fuel", 0, HUGE_VAL, "usable fuel, 0 or more",
+     [](PerformanceOptions& o, double v) { o.fuel = v; }, Dimension::Volume, true},
+    {"sfc", 0, HUGE_VAL, "the engine's specific fuel consumption, above 0",
+     [](PerformanceOptions& o, double v) { o.sfc = v; }, Dimension::Sfc, false},
+    {"reserve", 0, HUGE_VAL, "the reserve's time at 45 % power, 0 or more",
+     [](PerformanceOptions& o, double v) { o.reserve = v; }, Dimension::Minutes, true},
+    {"cruise_alt", -16404, 104987, "the cruise altitude, inside the standard atmosphere (-5 km to 32 km)",
+     [](PerformanceOptions& o, double v) { o.cruiseAltitude = v; }, Dimension::Length, true},
+    {"power", 0, 100, "the cruise's part of the rated power, above 0 and at most 100",
+     [](PerformanceOptions& o, double v) { o.cruisePower = v; }, Dimension::Percent, false},
+    {"climb_to", -HUGE_VAL, HUGE_VAL, "the altitude of the time to climb",
+     [](PerformanceOptions& o, double v) { o.climbTo = v; }, Dimension::Length, true},
 };
 
 const PerformanceInput* findPerformanceInput(std::string_view name) {

@@ -47,7 +47,8 @@ TEST(PolarAndThrust, TheWrappersFollowTheEstimatesOwnCurves) {
   // The engine-off sink of estimateAt is the drag coefficient at the level lift
   // coefficient, with the stopped propeller's drag.
   const double cl = 2 * m.weight / (m.air.density * v * v * m.area);
-  const double sink = 0.5 * m.air.density * v * v * v * m.area * *dragCoefficientAt(m, cl, v, m.altitude) / m.weight;
+  const double sink =
+      0.5 * m.air.density * v * v * v * m.area * *dragCoefficientAt(m, cl, v, m.altitude) / m.weight;
   EXPECT_NEAR(sink / kFpm, *estimateAt(m, 80).sink, 1e-9 * sink / kFpm);
   EXPECT_NEAR(*dragCoefficientAt(m, cl, v, m.altitude) - *poweredDragCoefficientAt(m, cl, v, m.altitude),
               m.stoppedPropDrag, 1e-15);
@@ -57,7 +58,8 @@ TEST(PolarAndThrust, TheWrappersFollowTheEstimatesOwnCurves) {
   EXPECT_FALSE(thrustAt(prepareEstimate(glider(), {}), v, 0, 1.0));
   // Part throttle: less thrust, and a fixed-pitch propeller turning slower.
   EXPECT_LT(*thrustAt(m, v, m.altitude, 0.6), *thrustAt(m, v, m.altitude, 1.0));
-  const PropellerPoint full = propellerAt(m.propeller, v, m.air), part = propellerAt(m.propeller, v, m.air, 0.6);
+  const PropellerPoint full = propellerAt(m.propeller, v, m.air),
+                       part = propellerAt(m.propeller, v, m.air, 0.6);
   EXPECT_LT(part.speedRatio, full.speedRatio);
   EXPECT_NEAR(part.shaftPower / full.shaftPower, 0.6 * part.speedRatio / full.speedRatio, 1e-12);
 }
@@ -70,8 +72,9 @@ TEST(Circling, TheTurnAtTheSameLiftCoefficientSinksByTheLoadFactorToThePowerOneA
   for (double bank : {20.0, 40.0, 55.0}) {
     const double n = 1 / std::cos(bank * kDegree);
     // The Reynolds number moves with the airspeed, so not exactly.
-    EXPECT_NEAR(*circlingSink(m, bank * kDegree, v * std::sqrt(n), m.altitude) / (straight * std::pow(n, 1.5)), 1.0,
-                0.02)
+    EXPECT_NEAR(
+        *circlingSink(m, bank * kDegree, v * std::sqrt(n), m.altitude) / (straight * std::pow(n, 1.5)), 1.0,
+        0.02)
         << bank;
     const Circling c = *leastCirclingSink(m, bank * kDegree, m.altitude);
     EXPECT_NEAR(c.radius, c.speed * c.speed / (9.80665 * std::tan(bank * kDegree)), 1e-9);
@@ -154,7 +157,8 @@ TEST(Field, RunwayAltitudeAndPowerMoveTheDistancesTheWayTheyMust) {
   grassy.runway = Runway::Grass;
   const Computed grass = compute(in, grassy);
   const EstimateFigures& p = paved.figures;
-  ASSERT_TRUE(p.takeoff_roll.known() && p.takeoff_50ft.known() && p.landing_roll.known() && p.landing_50ft.known());
+  ASSERT_TRUE(p.takeoff_roll.known() && p.takeoff_50ft.known() && p.landing_roll.known() &&
+              p.landing_50ft.known());
   EXPECT_GT(grass.figures.takeoff_roll.value, p.takeoff_roll.value);
   EXPECT_GT(grass.figures.landing_roll.value, p.landing_roll.value);
   EXPECT_GT(p.takeoff_50ft.value, p.takeoff_roll.value);
