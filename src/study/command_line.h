@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "study/design_input.h"
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 #include "study/output.h"
 #include "study/output_stream.h"
 #include "study/parallel.h"
-#include "study/quantities.h"
+#include "design/units.h"
 #include "study/study.h"
 
 namespace korvane {

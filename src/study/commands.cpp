@@ -124,7 +124,7 @@ int writeOutput(const Options& o, CommandIo& io, const std::function<void(Output
     return 0;
   }
   OutFile file;
-  std::string error = openOutFile(o.out, file);
+  std::string error = openOutFile(o.out, file, io.ownsProcess);
   if (error.empty()) {
     OutputStream out;
     out.file = &file;

@@ -14,7 +14,7 @@
 
 #include "base/parameters.h"
 #include "model/estimate.h"
-#include "study/quantities.h"
+#include "design/units.h"
 
 namespace korvane {
 

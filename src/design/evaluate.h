@@ -1,4 +1,4 @@
-// study: one design computed as the dialogue computes it, with its table.
+// design: one design computed as the dialogue computes it, with its table.
 //
 // The design calculations and the sweep are the model's own (computeDesign, startSweep,
 // nextSweepRow, consistentRow): the values here are the floats the dialogue stores.
@@ -11,7 +11,7 @@
 #include "base/parameters.h"
 #include "model/estimate.h"
 #include "model/sweep.h"
-#include "study/quantities.h"
+#include "design/units.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 
 #include <algorithm>
 #include <cfloat>
