@@ -144,6 +144,15 @@ std::string_view quantityReason(const Quantity& q, const DesignResult& r) {
   return noValueReason(f.reason);
 }
 
+ShownFigure figureBySymbol(std::string_view symbol, const DesignResult& r, UnitSystem u) {
+  ShownFigure f;
+  f.quantity = findQuantity(symbol);
+  if (f.quantity == nullptr) return f;
+  f.unit = unitName(f.quantity->dimension, u);
+  if (const std::optional<float> model = quantityValue(*f.quantity, r)) f.value = shownValue(*model, f.quantity->dimension, u);
+  return f;
+}
+
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r) {
   if (c.consistent && (r.consistentFailure || row.repeat)) return std::nullopt;
   if (c.estimate && (row.repeat || std::isnan(row.*c.field))) return std::nullopt;

@@ -42,6 +42,17 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
 // Why an estimate figure has no value; empty for one that has a value or another quantity.
 std::string_view quantityReason(const Quantity& q, const DesignResult& r);
 
+// A figure of an evaluated design by symbol, as every front end shows it: its value in
+// `u` (shownValue: the decimal of fewest digits that reads back to the model's float),
+// nothing where the design does not give it, and its unit's name. Null `quantity` for
+// a symbol the catalogue does not give.
+struct ShownFigure {
+  const Quantity* quantity = nullptr;
+  std::optional<double> value;
+  std::string_view unit;
+};
+ShownFigure figureBySymbol(std::string_view symbol, const DesignResult& r, UnitSystem u);
+
 // The value of a column in a row of the design's table; nothing for a consistent
 // column when the consistent table failed, or in the repeated first row.
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r);

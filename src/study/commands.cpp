@@ -81,11 +81,8 @@ Setup setUp(const Options& o) {
   }
   if (s.draft.glider) {
     for (const std::vector<Assignment>* list : {&file.assignments, &sets})
-      for (const Assignment& a : *list) {
-        const Quantity* q = findQuantity(a.name);
-        if (q != nullptr && q->input != nullptr && q->shown == Shown::Powered)
-          s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
-      }
+      for (const Assignment& a : *list)
+        if (unusedByGlider(a.name)) s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
   }
   return s;
 }
