@@ -105,6 +105,15 @@ void computeTable(DesignResult& r) {
 
 }  // namespace
 
+EvaluationNeeds needsOf(std::span<const Quantity* const> figures) {
+  EvaluationNeeds needs;
+  for (const Quantity* q : figures) {
+    needs.table = needs.table || q->figure != nullptr;
+    needs.estimate = needs.estimate || q->estimate != nullptr;
+  }
+  return needs;
+}
+
 DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate) {
   DesignResult r;
   r.input = input;

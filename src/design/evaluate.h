@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/failure.h"
@@ -30,6 +31,14 @@ struct DesignResult {
   // the rows of the table).
   std::optional<EstimateFigures> estimate;
 };
+
+// What an evaluation must compute to give these figures: the table for a figure of the
+// table, the estimate for one of the estimate's; nothing more is computed.
+struct EvaluationNeeds {
+  bool table = false;
+  bool estimate = false;
+};
+EvaluationNeeds needsOf(std::span<const Quantity* const> figures);
 
 // Computes the design and, with `withTable`, its table and figures; with `estimate`
 // the performance estimate too (and in the table its curves). A failure of the model
