@@ -38,8 +38,6 @@ struct Options {
 
 // A message of the option library or of a file on one line.
 std::string oneLine(std::string text);
-// A message as it can be shown: control bytes escaped (\n, \t, \xNN).
-std::string printable(std::string_view text);
 
 // NAME,NAME,... with the blanks around each name taken off.
 std::vector<std::string> splitList(const std::string& text);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "base/message_text.h"
 #include "study/command_line.h"
 #include "study/command_table.h"
 #include "study/out_file.h"
@@ -121,26 +122,6 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte != 0x7f) {
-      shown += ch;
-    } else if (ch == '\n') {
-      shown += "\\n";
-    } else if (ch == '\t') {
-      shown += "\\t";
-    } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    }
-  }
-  return shown;
-}
-
 bool isStudyCommand(std::string_view word) { return findCommand(word) != nullptr; }
 
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env) {
@@ -163,7 +144,7 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
     io.out += app.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    io.err += "korvane " + o.command + ": " + printable(parseErrorLine(app, o.command, e)) + "\n";
+    io.err += "korvane " + o.command + ": " + messageText(parseErrorLine(app, o.command, e)) + "\n";
     return kExitUsage;
   }
   try {
@@ -173,7 +154,7 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
     if ((command->options & kTakesFormat) != 0) o.outputFormat = formatOf(o, *command);
     return command->run(o, io, env);
   } catch (const UsageError& e) {
-    io.err += "korvane " + o.command + ": " + printable(e.message) + "\n";
+    io.err += "korvane " + o.command + ": " + messageText(e.message) + "\n";
     return kExitUsage;
   }
 }
