@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,8 +45,9 @@ enum class Dimension : std::uint8_t {
   FuelFlow,  // US gallons per hour
   Sfc,       // LB per HP per hour
   Angle,     // degrees
-  Percent
+  Percent  // the last: kDimensionCount counts to it
 };
+inline constexpr std::size_t kDimensionCount = static_cast<std::size_t>(Dimension::Percent) + 1;
 
 // Which kind of design shows a quantity: the report's lines, the dialogue's prompts and
 // the study commands' default columns all follow it.

@@ -1,10 +1,11 @@
-// study: one design computed as the dialogue computes it, with its table.
+// design: one design computed as the dialogue computes it, with its table.
 //
 // The design calculations and the sweep are the model's own (computeDesign, startSweep,
 // nextSweepRow, consistentRow): the values here are the floats the dialogue stores.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/failure.h"
@@ -12,7 +13,7 @@
 #include "model/estimate.h"
 #include "model/performance.h"
 #include "model/sweep.h"
-#include "study/quantities.h"
+#include "design/units.h"
 
 namespace korvane {
 
@@ -35,6 +36,16 @@ struct DesignResult {
   std::optional<EstimateTables> tables;
 };
 
+// What an evaluation must compute to give these figures: the table for a figure of the
+// table, the estimate for one of the estimate's, and the designer's figures for one of
+// theirs; nothing more is computed.
+struct EvaluationNeeds {
+  bool table = false;
+  bool estimate = false;
+  bool performance = false;
+};
+EvaluationNeeds needsOf(std::span<const Quantity* const> figures);
+
 // Computes the design and, with `withTable`, its table and figures; with `estimate`
 // the performance estimate too (and in the table its curves), and with `performance`
 // as well the designer's figures and tables; the estimate at the mass flown (a
@@ -47,6 +58,17 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
 std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
 // Why an estimate figure has no value; empty for one that has a value or another quantity.
 std::string_view quantityReason(const Quantity& q, const DesignResult& r);
+
+// A figure of an evaluated design by symbol, as every front end shows it: its value in
+// `u` (shownValue: the decimal of fewest digits that reads back to the model's float),
+// nothing where the design does not give it, and its unit's name. Null `quantity` for
+// a symbol the catalogue does not give.
+struct ShownFigure {
+  const Quantity* quantity = nullptr;
+  std::optional<double> value;
+  std::string_view unit;
+};
+ShownFigure figureBySymbol(std::string_view symbol, const DesignResult& r, UnitSystem u);
 
 // The value of a column in a row of the design's table; nothing for a consistent
 // column when the consistent table failed, or in the repeated first row.
