@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   try {
-    std::cout << korvane::validationTable(korvane::validateAircraft(text.str(), path));
+    std::cout << korvane::validationReport(korvane::validateAircraft(text.str(), path));
   } catch (const korvane::UsageError& e) {
     std::cerr << "validate_estimate: " << e.message << "\n";
     return 2;

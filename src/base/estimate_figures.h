@@ -23,6 +23,8 @@ enum class NoValue : std::uint8_t {
 struct EstimateFigure {
   double value = 0;
   NoValue reason = NoValue::Airframe;
+  double flap = 0;        // a flapped wing's setting the figure is flown at, degrees
+  bool flapped = false;   // whether `flap` means one
   bool known() const { return reason == NoValue::None; }
 };
 

@@ -36,6 +36,7 @@ struct PropellerPoint {
   double efficiency = 0;
   double speedRatio = 0;   // the speed it turns at over the rated speed
   double shaftPower = 0;   // W
+  double thrust = 0;       // N
 };
 
 // Fixes a fixed-pitch propeller's pitch: the rated power at the rated speed absorbed at

@@ -12,7 +12,15 @@
 //   - a propeller diameter that is not published is Raymer's statistical one for two
 //     blades, 22 BHP^(1/4) inches, and a propeller speed that is not published 2700 RPM
 //     (a direct-drive engine's rated speed);
-//   - whatever else is not published (E, a glider's Vmax) is the dialogue's default.
+//   - whatever else is not published (E, a glider's Vmax) is the dialogue's default;
+//   - the airframe is the record's `airframe` (fuselage, bracing, gear, section, flaps,
+//     prop_off), each missing one the estimate's default;
+//   - a motor-glider with its engine is computed as a powered aircraft, its glide
+//     figures with its propeller off as the record says;
+//   - a published polar is computed at its own mass and area, with the stall speed the
+//     published one at that mass (CLmax stays); where no stall speed is published,
+//     CLmax is 1.4 for an unflapped sailplane and 1.6 for a flapped one at its thermal
+//     setting (Thomas, Fundamentals of Sailplane Design, ch. 3).
 #pragma once
 
 #include <optional>
@@ -24,20 +32,36 @@ namespace korvane {
 
 struct ValidationRow {
   std::string aircraft;
-  std::string figure;  // the published figure's key ("LDmax", "RC_fpm", ...)
+  std::string figure;  // the published figure's key ("LDmax", "RC_fpm", ...), or "sink at V mph"
   std::string unit;
   double published = 0;
   std::optional<double> estimate;
   std::optional<double> calculator;
   bool weak = false;  // the data's notes call the figure weak: held to 15 %, not 10 %
+  std::string set;          // "calibration" or "holdout"
+  std::string aircraftClass;  // "sailplane", "flapped sailplane", "motor-glider", "light aeroplane"
+  std::string estimateFigure;  // the estimate's member ("LDmax", ...); "polar" for a polar's point
   double tolerance() const { return weak ? 0.15 : 0.10; }
+  bool polarPoint() const { return estimateFigure == "polar"; }
 };
 
-// Every published figure of every aircraft in the JSON text; a text that is not such a
-// file is a UsageError naming `where` and what is wrong.
+// Every published figure and every point of the published polar of every aircraft in
+// the JSON text; a text that is not such a file is a UsageError naming `where` and what
+// is wrong.
 std::vector<ValidationRow> validateAircraft(std::string_view json, const std::string& where);
 
-// The rows as a Markdown table, with a line counting the figures within tolerance.
-std::string validationTable(const std::vector<ValidationRow>& rows);
+// How far a group of rows lies from the estimate: their count, how many within 10 %
+// (15 % where weak), the root mean square and the worst of estimate / published - 1.
+struct Spread {
+  std::size_t count = 0, within = 0, within10 = 0;
+  double rms = 0, worst = 0;  // fractions; worst signed, the largest in size
+};
+Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, const std::string& aircraftClass,
+                const std::string& estimateFigure);
+
+// One part of the data (its `set`) as a Markdown table, with the summaries by class.
+std::string validationTable(const std::vector<ValidationRow>& rows, const std::string& set);
+// Both parts, and the uncertainty each figure carries from the holdout.
+std::string validationReport(const std::vector<ValidationRow>& rows);
 
 }  // namespace korvane

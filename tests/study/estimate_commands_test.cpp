@@ -120,6 +120,11 @@ TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
   const double metal = jsonOf(runCommand({"design", file, "--set", "construction=metal", "--format", "json"}))
                            ["estimate"]["RC_max"]["value"].get<double>();
   EXPECT_GT(fromFile, metal);
+  // The airframe's keys in any case, a hyphen, an underscore or a space alike.
+  const nlohmann::json airframe = jsonOf(runCommand({"design", file, "--set", "fuselage=Cabin_Four-Seat", "--set",
+                                                     "bracing=STRUTS and wires", "--set", "gear=fixed-faired", "--set",
+                                                     "section=Turbulent", "--set", "prop_off=Feathered", "--format", "json"}));
+  EXPECT_LT(airframe["estimate"]["RC_max"]["value"].get<double>(), fromFile);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -128,7 +133,10 @@ TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
       {{"design", "--set", "construction=steel"},
        "--set construction=steel: construction: accepted: \"composite\", \"metal\", \"wood-fabric\" or "
        "\"steel-tube-fabric\""},
-      {{"design", "--set", "gear=up"}, "gear: accepted: \"fixed\" or \"retractable\""},
+      {{"design", "--set", "gear=up"}, "gear: accepted: \"fixed\", \"retractable\" or \"fixed faired\""},
+      {{"design", "--set", "fuselage=blimp"}, "fuselage: accepted: \"sailplane single-seat\", \"sailplane two-seat\", "
+                                              "\"motor-glider\", \"cabin two-seat\", \"cabin four-seat\" or \"open cockpit\""},
+      {{"design", "--set", "prop_off=spinning"}, "prop_off: accepted: \"stopped\", \"feathered\", \"folded\" or \"retracted\""},
       {{"design", "--set", "prop=1"}, "prop: accepted: \"fixed-pitch\" or \"constant-speed\""},
       {{"design", "--set", "S=-3"}, "--set S=-3: S: -3 is out of range; accepted: a wing area above 0 in FT2"},
       {{"design", "--set", "S=big"}, "S: \"big\" is not a number"},
@@ -139,7 +147,7 @@ TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
       {{"study", file, "--vary", "CLmax=1:2:0.5"}, "--vary CLmax=1:2:0.5: CLmax follows from S, Vs1 and W"},
       {{"design", "--set", "S=1e-30", "--set", "W=3e38"}, "S: CLmax = 391 W / (S Vs1^2) leaves the float range"},
       {{"design", "--set", "Wspan=3"}, "unknown name; accepted: Vs1, CLmax, CLmaxf, W, Wu, B, E, Vmax, BHP, Dp, RPM, "
-                                       "ALT, kind, S, construction, gear, prop"},
+                                       "ALT, kind, S, construction, gear, prop, fuselage, bracing, section, flaps, prop_off"},
   };
   for (const Case& c : cases) {
     const test::CommandRun r = runCommand(c.args);
@@ -181,7 +189,7 @@ TEST(Validation, ThePublishedFiguresOfEightAircraft) {
     EXPECT_NEAR(*r.estimate / r.published, 1.0, knownMiss ? 0.20 : r.tolerance()) << r.aircraft << " " << r.figure;
   }
   EXPECT_EQ(aircraft.size(), 8u);
-  const std::string table = validationTable(rows);
+  const std::string table = validationTable(rows, "calibration");
   EXPECT_NE(table.find("| Cessna 152 | RC_fpm | 715 |"), std::string::npos) << table;
   EXPECT_NE(table.find("21 of 23 published figures within"), std::string::npos) << table;
 }
