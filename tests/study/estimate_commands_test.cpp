@@ -109,6 +109,44 @@ TEST(EstimateInput, TheWingAreaGivesCLmaxForEachDesign) {
   }
 }
 
+// The stall speed follows the weight and the wing area as the wing's CLmax stays: with S
+// given and W varied, or S varied.
+TEST(EstimateInput, AVariedWeightOrWingAreaKeepsTheWingsCLmax) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* varied;
+  };
+  for (const Case& c : {Case{{"study", "--set", "S=150", "--vary", "W=600:1000:100"}, "W"},
+                        Case{{"study", "--vary", "S=100:160:20"}, "S"},
+                        Case{{"study", "--set", "S=150", "--vary", "S=100:160:20", "--vary", "W=600:800:200"}, "S"}}) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--columns", "W,S,Vs1,CLmax", "--format", "json"});
+    const test::CommandRun run = runCommand(args);
+    ASSERT_EQ(run.status, 0) << run.io.err;
+    const nlohmann::json rows = jsonOf(run)["rows"];
+    ASSERT_GE(rows.size(), 3u) << c.varied;
+    const double clmax = rows[0]["CLmax"].get<double>();
+    for (const nlohmann::json& r : rows) {
+      EXPECT_NEAR(r["CLmax"].get<double>(), clmax, 1e-6) << c.varied;
+      const double w = r["W"].get<double>(), area = r["S"].get<double>(), vs1 = r["Vs1"].get<double>();
+      EXPECT_NEAR(391.0 * w / (area * vs1 * vs1), clmax, 1e-5) << c.varied;
+    }
+    EXPECT_NE(rows[0]["Vs1"], rows[1]["Vs1"]) << c.varied;
+  }
+  // A varied stall speed is kept: CLmax follows from it as for one design.
+  const nlohmann::json stall =
+      jsonOf(runCommand({"study", "--vary", "S=100:120:20", "--vary", "Vs1=40:44:4", "--columns", "Vs1", "--format", "json"}));
+  EXPECT_EQ(stall["rows"][1]["Vs1"], 44.0);
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"study", "--vary", "S=0:10:5"}, "--vary S=0:10:5: 0 is out of range"},
+           {{"study", "--vary", "S=100:120:10", "--vary", "CLmax=1:2:1"}, "CLmax follows from S, Vs1 and W when S varies"},
+           {{"study", "--vary", "s=100:120:10"}, "did you mean S?"}}) {
+    const test::CommandRun r = runCommand(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_NE(r.io.err.find(message), std::string::npos) << r.io.err;
+  }
+}
+
 TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
   const std::string dir = ::testing::TempDir();
   const std::string file = dir + "/estimate.toml";
