@@ -162,11 +162,16 @@ void prepareSettings(EstimateModel& m, const Family& family) {
   }
 }
 
+// The fuselage's friction drag area (m2) at the wing's Reynolds number re.
+double fuselageFriction(const EstimateModel& m, const Body& body, const Surface& surface, double re) {
+  return body.wetted * bodyFormFactor(body.length / body.width) * surface.roughness *
+         friction(re * body.length / m.chord, body.run);
+}
+
 // The fuselage's and tails' friction drag coefficient at the wing's Reynolds number re.
 double restFrictionAt(const EstimateModel& m, const Body& body, const Surface& surface, const Family& family,
                       double re) {
-  const double fuselage = body.wetted * bodyFormFactor(body.length / body.width) * surface.roughness *
-                          friction(re * body.length / m.chord, body.run);
+  const double fuselage = fuselageFriction(m, body, surface, re);
   // The tails: the wing's family at 12 % thickness, on chords of 0.6 of the wing's.
   const double tailRun = std::min(family.run, surface.longestRun) * 0.8;
   const double tails = body.tails * m.area * wingFactor(0.12, family.thickest) *
@@ -221,6 +226,17 @@ double engineOffDrag(const EstimateModel& m, double bhp) {
     case PropOff::Retracted: return -bodyOf(m.options.fuselage).installation * std::sqrt(bhp) * kFoot * kFoot / m.area;
   }
   return 0.0;
+}
+
+double slipstreamDrag(const EstimateModel& m, double bhp) {
+  const Body body = bodyOf(m.options.fuselage);
+  const double installation = body.installation * std::sqrt(bhp) * kFoot * kFoot;
+  if (body.gear <= 0.1) return installation / m.area;
+  const Atmosphere sea = *standardAtmosphere(0.0);
+  const double re = sea.density * 1.4 * m.stallEquivalent * m.chord / sea.viscosity;
+  const double wing = m.sectionFactor * friction(re, m.transition) * m.chord * m.propeller.diameter;
+  return (body.allowance * fuselageFriction(m, body, surfaceOf(m.options.construction), re) + installation + wing) /
+         m.area;
 }
 
 }  // namespace korvane

@@ -59,5 +59,9 @@ inline double sectionDrag(const EstimateModel& m, const SectionSetting& s, doubl
 // by engineOffDrag once it is known.
 void prepareAirframe(EstimateModel& m, const InputParameters& in);
 double engineOffDrag(const EstimateModel& m, double bhp);
+// The drag coefficient of the parts in a tractor propeller's slipstream: the fuselage,
+// the engine installation and the wing behind the disc; a sailplane's fuselage carries its
+// engine on a pylon, whose slipstream meets only the installation.
+double slipstreamDrag(const EstimateModel& m, double bhp);
 
 }  // namespace korvane

@@ -50,8 +50,19 @@ double powerRequired(const EstimateModel& m, double speed, const Atmosphere& air
   return m.weight * (dragCoefficient(m, speed, cl, air, only).cd + (engineOff ? m.engineOffDrag : 0.0)) / cl * speed;
 }
 
+// The propeller's slipstream over the parts behind it: momentum theory's far-wake
+// dynamic pressure exceeds the free stream's by T / A (McCormick ch. 6), so that their
+// drag grows by that times their drag area, a power T V slipstreamDrag S / A.
+double slipstreamPower(const EstimateModel& m, const PropellerPoint& p, double speed) {
+  return m.slipstreamDrag * m.area * p.thrust / m.propeller.disc * speed;
+}
+
+double excessPower(const EstimateModel& m, const PropellerPoint& p, double speed, const Atmosphere& air) {
+  return p.thrustPower - powerRequired(m, speed, air, false) - slipstreamPower(m, p, speed);
+}
+
 double climbRate(const EstimateModel& m, double speed, const Atmosphere& air) {
-  return (propellerAt(m.propeller, speed, air).thrustPower - powerRequired(m, speed, air, false)) / m.weight;
+  return excessPower(m, propellerAt(m.propeller, speed, air), speed, air) / m.weight;
 }
 
 double stallSpeed(const EstimateModel& m, const Atmosphere& air) { return m.stallEquivalent / std::sqrt(air.sigma); }
@@ -178,7 +189,7 @@ void pitchForSeaLevelTopSpeed(EstimateModel& m) {
   const Atmosphere sea = *standardAtmosphere(0.0);
   const double vs = stallSpeed(m, sea);
   auto excess = [&](double v) {
-    return constantSpeedAt(m.propeller, m.propeller.ratedPower, v, sea).thrustPower - powerRequired(m, v, sea, false);
+    return excessPower(m, constantSpeedAt(m.propeller, m.propeller.ratedPower, v, sea), v, sea);
   };
   // A light aircraft's top speed lies at two to four times its stall speed.
   double lo = 1.3 * vs, hi = 3.5 * vs;
@@ -307,7 +318,9 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   m.propeller.diameter = static_cast<double>(in.Dp) * kInch;
   m.propeller.ratedSpeed = static_cast<double>(in.RPM) / 60.0;
   m.propeller.ratedPower = static_cast<double>(in.BHP) * kHorsepower;
+  m.propeller.disc = kPi * m.propeller.diameter * m.propeller.diameter / 4.0;
   m.engineOffDrag = engineOffDrag(m, static_cast<double>(in.BHP));
+  m.slipstreamDrag = slipstreamDrag(m, static_cast<double>(in.BHP));
   if (m.propeller.kind == PropellerKind::FixedPitch) pitchForSeaLevelTopSpeed(m);
   return m;
 }
@@ -360,7 +373,7 @@ EstimatePoint estimateAt(const EstimateModel& m, double mph) {
   if (m.options.flaps != Flaps::None) p.flap = m.settings[drag.setting].flap;
   if (m.glider || m.engineFault != NoValue::None) return p;
   const PropellerPoint prop = propellerAt(m.propeller, v, m.air);
-  p.climb = (prop.thrustPower - m.weight * drag.cd / cl * v) / m.weight / kFoot * 60.0;
+  p.climb = (prop.thrustPower - m.weight * drag.cd / cl * v - slipstreamPower(m, prop, v)) / m.weight / kFoot * 60.0;
   p.efficiency = prop.efficiency;
   return p;
 }

@@ -23,6 +23,7 @@ enum class PropellerKind : std::uint8_t { FixedPitch, ConstantSpeed };
 struct Propeller {
   PropellerKind kind = PropellerKind::FixedPitch;
   double diameter = 0;     // m
+  double disc = 0;         // its area, m2
   double ratedSpeed = 0;   // revolutions per second
   double ratedPower = 0;   // W, at sea level
   // The fixed-pitch design point: the advance ratio, and the blade element's torque
