@@ -30,24 +30,26 @@ Surface surfaceOf(Construction c) {
 
 // The section family: the laminar run it is designed for (a fraction of the chord, both
 // surfaces' mean), its laminar bucket's ends in lift coefficient, its drag's growth
-// beyond them per CL^2, its thickness and the place of its thickest point. A modern
-// sailplane section (Wortmann FX 67-K, Horstmann-Quast HQ, Boermans's DU: Althaus and
-// Wortmann's Stuttgarter Profilkatalog; Boermans, "Research on sailplane aerodynamics at
-// Delft", 2006) keeps laminar flow over about 60 % of the chord from CL 0.4 to 1.2; an
-// early laminar one (NACA 63-series, FX 61-163) 50 % from 0.2 to 0.9; a turbulent one
-// (Goettingen 535, NACA 44xx and 230xx: Abbott and von Doenhoff, Theory of Wing
-// Sections) 10 %, with no bucket, its least drag at CL 0.4 and a gentle rise either side.
-// The ends and rises are those that fit the calibration part of the validation data.
+// above and below them per CL^2, its thickness and the place of its thickest point. A
+// modern sailplane section (Wortmann FX 67-K, Horstmann-Quast HQ, Boermans's DU: Althaus
+// and Wortmann's Stuttgarter Profilkatalog; Boermans, "Research on sailplane
+// aerodynamics at Delft", 2006) keeps laminar flow over about 60 % of the chord from CL
+// 0.45 to 1.2; an early laminar one (NACA 63-series, FX 61-163) 50 % from 0.25 to 0.8;
+// below the bucket the lower surface's transition runs forward, faster than the upper's
+// above it. A turbulent section (Goettingen 535, NACA 44xx and 230xx: Abbott and von
+// Doenhoff, Theory of Wing Sections) runs laminar over 10 %, with no bucket, its least
+// drag at CL 0.4 and a gentle rise either side. The ends and rises are those that fit
+// the calibration part of the validation data.
 struct Family {
-  double run, low, high, rise, thickness, thickest;
+  double run, low, high, rise, thickness, thickest, lowRise;  // rise: above the bucket
 };
 Family familyOf(Section s) {
   switch (s) {
-    case Section::ModernLaminar: return {0.6, 0.4, 1.2, 0.035, 0.15, 0.40};
-    case Section::EarlyLaminar: return {0.5, 0.2, 0.9, 0.035, 0.15, 0.35};
-    case Section::Turbulent: return {0.1, 0.4, 0.4, 0.004, 0.15, 0.30};
+    case Section::ModernLaminar: return {0.6, 0.45, 1.2, 0.025, 0.15, 0.40, 0.035};
+    case Section::EarlyLaminar: return {0.5, 0.25, 0.8, 0.025, 0.15, 0.35, 0.035};
+    case Section::Turbulent: return {0.1, 0.4, 0.4, 0.004, 0.15, 0.30, 0.004};
   }
-  return {0.1, 0.4, 0.4, 0.004, 0.15, 0.30};
+  return {0.1, 0.4, 0.4, 0.004, 0.15, 0.30, 0.004};
 }
 
 // A flapped section's bucket is narrower, 0.2 to 0.85 undeflected, and moves with the
@@ -58,11 +60,11 @@ Family familyOf(Section s) {
 constexpr double kFlapShift = 0.035;
 constexpr double kFlapLow = 0.2, kFlapHigh = 0.85;
 constexpr double kFlapStall = 0.6;
-constexpr double kFlapDrag = 0.006;
+constexpr double kFlapDrag = 0.004;
 
 // The drag added at CLmax, beyond the friction (sections at the stall: Abbott and von
 // Doenhoff; Althaus and Wortmann).
-constexpr double kStallRise = 0.015;
+constexpr double kStallRise = 0.012;
 
 // The fuselage by type: its wetted area (m2), length and width (m) and laminar run; the
 // share of the wing area its tails have; a drag area of its own (m2) beside the body's
@@ -71,7 +73,8 @@ constexpr double kStallRise = 0.015;
 // the parts' interference (ch. 12). The size that governs the fuselage is its cockpit's
 // or cabin's, the people it holds, not the wing.
 //   Sailplanes after Thomas and Boermans: a single-seater's 6.5 m body of 0.62 m with a
-//   laminar nose to the canopy, a two-seater's 8.2 m; tails 0.10 horizontal and 0.08
+//   laminar nose to the canopy, 5.6 m2 wetted; a two-seater's 8.2 m with its long
+//   tandem canopy, 10 m2 (these two fitted to the calibration polars); tails 0.10 horizontal and 0.08
 //   vertical of the wing (Thomas); a half-buried wheel 0.1 FT2 whatever the weight; a
 //   sealed, faired airframe, 5 % allowance. A motor-glider's body of a side-by-side or
 //   tandem cabin with a nose engine; tails 0.22; two wheels or a monowheel with outriggers
@@ -89,7 +92,7 @@ struct Body {
 Body bodyOf(Fuselage f) {
   switch (f) {
     case Fuselage::SailplaneSingleSeat: return {5.6, 6.5, 0.62, 0.25, 0.18, 0.0, 0.1, 0.1, 1.05};
-    case Fuselage::SailplaneTwoSeat: return {8.0, 8.2, 0.72, 0.20, 0.18, 0.0, 0.1, 0.1, 1.05};
+    case Fuselage::SailplaneTwoSeat: return {10.0, 8.2, 0.72, 0.20, 0.18, 0.0, 0.1, 0.1, 1.05};
     case Fuselage::MotorGlider: return {11.0, 7.5, 0.90, 0.05, 0.22, 0.0, 0.4, 0.05, 1.05};
     case Fuselage::CabinTwoSeat: return {17.0, 7.0, 1.10, 0.0, 0.30, 0.0, 1.1, 0.1, 1.20};
     case Fuselage::CabinFourSeat: return {24.0, 8.0, 1.25, 0.0, 0.30, 0.0, 1.1, 0.1, 1.20};
@@ -192,6 +195,7 @@ void prepareAirframe(EstimateModel& m, const InputParameters& in) {
   m.log10Transition = std::log10(m.transition);
   m.reynoldsFloor = 1e4 / m.transition;
   m.bucketRise = family.rise;
+  m.bucketLowRise = family.lowRise;
   m.stallRise = kStallRise;
   prepareSettings(m, family);
   // The reference: 1.4 times the stall speed at sea level, whatever ALT (so that the

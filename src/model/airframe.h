@@ -43,15 +43,16 @@ inline double restDrag(const EstimateModel& m, double lnRe) {
 // separation at the trailing edge grows from there (Abbott and von Doenhoff's sections at
 // sailplane Reynolds numbers; Althaus and Wortmann's Stuttgarter Profilkatalog), 0.015
 // more at CLmax (kStallRise, airframe.cpp).
-constexpr double kStallOnset = 0.80;
+constexpr double kStallOnset = 0.75;
 
 // The wing's profile drag at one setting: its least value (`minimum`, the friction
 // build-up) inside the bucket, growing with the square of the distance beyond either
-// end, and toward the setting's CLmax with the square of the way from the onset.
+// end (faster below it), and toward the setting's CLmax with the square of the way from the onset.
 inline double sectionDrag(const EstimateModel& m, const SectionSetting& s, double minimum, double cl) {
-  const double beyond = std::max(cl - s.bucketHigh, 0.0) + std::max(s.bucketLow - cl, 0.0);
+  const double above = std::max(cl - s.bucketHigh, 0.0), below = std::max(s.bucketLow - cl, 0.0);
   const double stall = std::max((cl / s.clmax - kStallOnset) / (1.0 - kStallOnset), 0.0);
-  return minimum * s.dragFactor + m.bucketRise * beyond * beyond + m.stallRise * stall * stall;
+  return minimum * s.dragFactor + m.bucketRise * above * above + m.bucketLowRise * below * below +
+         m.stallRise * stall * stall;
 }
 
 // The airframe's parts of the model; m's geometry (area, span, chord, weight, CLmax, the

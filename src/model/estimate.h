@@ -133,7 +133,8 @@ struct EstimateModel {
   double fixedDrag = 0;          // gear, bracing, open cockpit: in both states
   double engineOffDrag = 0;      // engine off: the propeller's drag, less the installation's when retracted
   double slipstreamDrag = 0;     // the drag coefficient of the parts in the propeller's slipstream
-  double bucketRise = 0;         // the section's drag growth beyond its bucket, per CL^2
+  double bucketRise = 0;         // the section's drag growth above its bucket, per CL^2
+  double bucketLowRise = 0;      // and below it
   double stallRise = 0;          // the drag added at CLmax
   int settingCount = 1;
   SectionSetting settings[kFlapSettingCount];

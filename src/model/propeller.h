@@ -23,13 +23,13 @@ enum class PropellerKind : std::uint8_t { FixedPitch, ConstantSpeed };
 struct Propeller {
   PropellerKind kind = PropellerKind::FixedPitch;
   double diameter = 0;     // m
-  double disc = 0;         // its area, m2
   double ratedSpeed = 0;   // revolutions per second
   double ratedPower = 0;   // W, at sea level
   // The fixed-pitch design point: the advance ratio, and the blade element's torque
   // term (sin phi x the relative speed squared over (n D) squared) there.
   double designAdvance = 0;
   double designTorque = 0;
+  double disc = 0;  // the disc's area, m2
 };
 
 struct PropellerPoint {

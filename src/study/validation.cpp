@@ -100,7 +100,7 @@ std::string textOf(const Json& a, const char* key, const char* otherwise) {
 
 // CLmax where no stall speed is published: typical values of a sailplane's wing, unflapped
 // and at a flapped wing's thermal setting (Thomas, Fundamentals of Sailplane Design).
-double defaultClmax(const Json& a) { return textOf(a, "class", "") == "flapped sailplane" ? 1.6 : 1.4; }
+double defaultClmax(const Json& a) { return textOf(a, "class", "") == "flapped sailplane" ? 1.6 : 1.5; }
 
 // The record's design at `weight` (LB) and `area` (FT2): its stall speed the published
 // one at its gross weight, moved to this weight with CLmax kept.

@@ -19,7 +19,7 @@
 //     figures with its propeller off as the record says;
 //   - a published polar is computed at its own mass and area, with the stall speed the
 //     published one at that mass (CLmax stays); where no stall speed is published,
-//     CLmax is 1.4 for an unflapped sailplane and 1.6 for a flapped one at its thermal
+//     CLmax is 1.5 for an unflapped sailplane and 1.6 for a flapped one at its thermal
 //     setting (Thomas, Fundamentals of Sailplane Design, ch. 3).
 #pragma once
 
