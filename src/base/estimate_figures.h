@@ -30,7 +30,7 @@ struct EstimateFigure {
 
 // The figures, in the dialogue's units. Speeds are true airspeeds at ALT.
 struct EstimateFigures {
-  EstimateFigure LDmax;       // best glide ratio (a powered aircraft: engine off, propeller stopped)
+  EstimateFigure LDmax;       // best glide ratio (a powered aircraft: engine off, the propeller off as the design says)
   EstimateFigure V_LDmax;     // MPH
   EstimateFigure sink_min;    // FT per second
   EstimateFigure V_sink_min;  // MPH

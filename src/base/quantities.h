@@ -207,10 +207,10 @@ inline constexpr TableColumn kTableColumns[] = {
 // The figures of the performance estimate (a second calculation beside the
 // calculator's, model/estimate.h); a study's columns "estimate.LDmax" and so on.
 inline constexpr Quantity kEstimate[] = {
-    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, propeller stopped)", D::None, kAll,
+    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, the propeller as prop_off says)", D::None, kAll,
         &E::LDmax),
     est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
-    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, propeller stopped)", D::RateFps, kAll,
+    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, the propeller as prop_off says)", D::RateFps, kAll,
         &E::sink_min),
     est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
     est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),

@@ -120,6 +120,7 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
   if (estimate != nullptr && !r.failure) {
     const EstimateModel m = prepareEstimate(r.input, *estimate);
     r.estimate = computeEstimate(m);
+    r.estimateOptions = m.options;
     addEstimateCurves(r, m);
   }
   return r;

@@ -29,6 +29,7 @@ struct DesignResult {
   // The performance estimate's figures, when they were asked for (its curves are in
   // the rows of the table).
   std::optional<EstimateFigures> estimate;
+  std::optional<ResolvedOptions> estimateOptions;  // the estimate's inputs, defaults filled in
 };
 
 // Computes the design and, with `withTable`, its table and figures; with `estimate`

@@ -153,8 +153,13 @@ std::string format(const char* pattern, double v) {
   return text;
 }
 
-ValidationRow rowOf(const Json& a, const char* figure, const char* unit, double published, const char* member) {
+ValidationRow rowOf(const Json& a, const DesignDraft& d, const char* figure, const char* unit, double published,
+                    const char* member) {
   ValidationRow row;
+  const double area = static_cast<double>(*d.S);
+  row.aspectRatio = static_cast<double>(d.input.B) * d.input.B / area;
+  row.wingLoading = d.input.W / area;
+  row.powerLoading = d.glider ? 0.0 : d.input.W / d.input.BHP;
   row.aircraft = a.at("name").get<std::string>();
   row.figure = figure;
   row.unit = unit;
@@ -173,7 +178,8 @@ void addFigureRows(const Json& a, const std::string& where, std::vector<Validati
   for (const Figure& f : kFigures) {
     const std::optional<double> value = number(published, f.key);
     if (!value) continue;
-    ValidationRow row = rowOf(a, f.key, f.unit, *value, f.estimate + 9);
+    ValidationRow row = rowOf(a, d, f.key, f.unit, *value, f.estimate + 9);
+    if (std::string_view(f.unit) == "MPH") row.speed = *value;
     row.estimate = some(quantityValue(*findQuantity(f.estimate), r));
     if (!r.failure) row.calculator = f.calculator(r);
     row.weak = isWeak(a, f.key);
@@ -189,7 +195,8 @@ void addPolarRows(const Json& a, const std::string& where, std::vector<Validatio
   const EstimateModel m = prepareEstimate(finishDesign(d), d.estimate);
   for (const Json& point : polar.at("points")) {
     const double v = point.at("V_mph").get<double>(), sink = point.at("sink_fps").get<double>();
-    ValidationRow row = rowOf(a, "", "ft/s", sink, "polar");
+    ValidationRow row = rowOf(a, d, "", "ft/s", sink, "polar");
+    row.speed = v;
     row.figure = "sink at " + format("%.4g", v) + " mph";
     const EstimatePoint e = estimateAt(m, v);
     if (e.sink) row.estimate = *e.sink / 60.0;
@@ -283,16 +290,84 @@ std::string validationTable(const std::vector<ValidationRow>& rows, const std::s
 std::string validationReport(const std::vector<ValidationRow>& rows) {
   std::string text = "## Calibration\n\n" + validationTable(rows, "calibration") + "\n## Holdout\n\n" +
                      validationTable(rows, "holdout") +
-                     "\n## Uncertainty from the holdout (RMS, worst, count of estimate / published - 1)\n\n"
-                     "| class | figure | RMS | worst | count |\n|---|---|---|---|---|\n";
-  for (const char* c : kClasses)
-    for (const char* f : {"polar", "LDmax", "V_LDmax", "sink_min", "V_sink_min", "RC_max", "V_y", "V_max", "ceiling"}) {
-      const Spread s = spreadOf(rows, "holdout", c, f);
-      if (s.count == 0) continue;
-      text += std::string("| ") + c + " | " + f + " | " + format("%.1f", 100.0 * s.rms) + " % | " +
-              format("%+.1f", 100.0 * s.worst) + " % | " + std::to_string(s.count) + " |\n";
-    }
+                     "\n## Uncertainty from the holdout (estimate / published - 1)\n\n"
+                     "| class | figure | RMS | worst | residuals | from |\n|---|---|---|---|---|---|\n";
+  for (const ComputedUncertainty& e : uncertaintyTable(rows))
+    text += "| " + std::string(aircraftClassName(e.aircraftClass)) + " | " + e.figure + " | " +
+            format("%.1f", 100.0 * e.uncertainty.rms) + " % | " + format("%+.1f", 100.0 * e.uncertainty.worst) +
+            " % | " + std::to_string(e.uncertainty.count) + " | " + std::string(e.uncertainty.basis) + " |\n";
   return text;
+}
+
+namespace {
+
+constexpr const char* kTableFigures[] = {"polar", "LDmax", "V_LDmax", "sink_min", "V_sink_min",
+                                         "RC_max", "V_y", "V_max", "ceiling"};
+constexpr std::size_t kLeastCount = 3;
+
+bool glideFigure(std::string_view f) { return f == "LDmax" || f == "V_LDmax" || f == "sink_min" || f == "V_sink_min"; }
+
+Uncertainty fromSpread(const Spread& s, std::string_view basis) {
+  return {s.rms, s.worst, static_cast<int>(s.count), basis};
+}
+
+}  // namespace
+
+std::vector<ComputedUncertainty> uncertaintyTable(const std::vector<ValidationRow>& rows) {
+  std::vector<ComputedUncertainty> table;
+  for (int k = 0; k < kAircraftClassCount; ++k) {
+    const auto c = static_cast<AircraftClass>(k);
+    const std::string name(aircraftClassName(c));
+    for (const char* f : kTableFigures) {
+      const bool powered = !glideFigure(f) && std::string_view(f) != "polar";
+      if (powered && (c == AircraftClass::Sailplane || c == AircraftClass::FlappedSailplane)) continue;
+      const Spread own = spreadOf(rows, "holdout", name, f);
+      const Spread polar = spreadOf(rows, "holdout", name, "polar");
+      const Spread pooled = spreadOf(rows, "holdout", "", f);
+      std::optional<Uncertainty> u;
+      if (own.count >= kLeastCount) {
+        u = fromSpread(own, "figure");
+      } else if (glideFigure(f) && polar.count >= kLeastCount) {
+        u = fromSpread(polar, "polar");
+      } else if (pooled.count >= kLeastCount) {
+        u = fromSpread(pooled, "all classes");
+      }
+      if (u) table.push_back({c, f, *u});
+    }
+  }
+  return table;
+}
+
+ValidatedRange validatedRangeOf(const std::vector<ValidationRow>& rows, AircraftClass c) {
+  ValidatedRange v{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  for (const ValidationRow& r : rows) {
+    if (r.aircraftClass != aircraftClassName(c)) continue;
+    v.aspectLow = std::min(v.aspectLow, r.aspectRatio), v.aspectHigh = std::max(v.aspectHigh, r.aspectRatio);
+    v.loadingLow = std::min(v.loadingLow, r.wingLoading), v.loadingHigh = std::max(v.loadingHigh, r.wingLoading);
+    if (r.powerLoading > 0)
+      v.powerLow = std::min(v.powerLow, r.powerLoading), v.powerHigh = std::max(v.powerHigh, r.powerLoading);
+    if (std::isfinite(r.speed)) v.speedLow = std::min(v.speedLow, r.speed), v.speedHigh = std::max(v.speedHigh, r.speed);
+  }
+  if (v.powerLow > v.powerHigh) v.powerLow = v.powerHigh = 0;
+  return v;
+}
+
+std::string uncertaintyCode(const std::vector<ValidationRow>& rows) {
+  static const char* const kEnum[] = {"Sailplane", "FlappedSailplane", "MotorGlider", "LightAeroplane"};
+  std::string text = "constexpr UncertaintyEntry kUncertainties[] = {\n";
+  for (const ComputedUncertainty& e : uncertaintyTable(rows))
+    text += std::string("    {AircraftClass::") + kEnum[static_cast<int>(e.aircraftClass)] + ", \"" + e.figure +
+            "\", {" + format("%.4f", e.uncertainty.rms) + ", " + format("%.4f", e.uncertainty.worst) + ", " +
+            std::to_string(e.uncertainty.count) + ", \"" + std::string(e.uncertainty.basis) + "\"}},\n";
+  text += "};\n\nconstexpr ValidatedRange kRanges[] = {\n";
+  for (int k = 0; k < kAircraftClassCount; ++k) {
+    const ValidatedRange v = validatedRangeOf(rows, static_cast<AircraftClass>(k));
+    text += "    {" + format("%.2f", v.aspectLow) + ", " + format("%.2f", v.aspectHigh) + ", " +
+            format("%.2f", v.loadingLow) + ", " + format("%.2f", v.loadingHigh) + ", " + format("%.2f", v.powerLow) +
+            ", " + format("%.2f", v.powerHigh) + ", " + format("%.1f", v.speedLow) + ", " +
+            format("%.1f", v.speedHigh) + "},  // " + kEnum[k] + "\n";
+  }
+  return text + "};\n";
 }
 
 }  // namespace korvane

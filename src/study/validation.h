@@ -23,10 +23,13 @@
 //     setting (Thomas, Fundamentals of Sailplane Design, ch. 3).
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "study/estimate_uncertainty.h"
 
 namespace korvane {
 
@@ -41,6 +44,9 @@ struct ValidationRow {
   std::string set;          // "calibration" or "holdout"
   std::string aircraftClass;  // "sailplane", "flapped sailplane", "motor-glider", "light aeroplane"
   std::string estimateFigure;  // the estimate's member ("LDmax", ...); "polar" for a polar's point
+  // The design's aspect ratio, wing loading (LB/FT2) and power loading (LB/HP, 0 for a
+  // glider), and the figure's published airspeed (MPH; NaN for a figure without one).
+  double aspectRatio = 0, wingLoading = 0, powerLoading = 0, speed = NAN;
   double tolerance() const { return weak ? 0.15 : 0.10; }
   bool polarPoint() const { return estimateFigure == "polar"; }
 };
@@ -63,5 +69,17 @@ Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, 
 std::string validationTable(const std::vector<ValidationRow>& rows, const std::string& set);
 // Both parts, and the uncertainty each figure carries from the holdout.
 std::string validationReport(const std::vector<ValidationRow>& rows);
+
+// The uncertainty of every figure of every class from the holdout's rows, by the rule of
+// estimate_uncertainty.h, and each class's validated range from all rows.
+struct ComputedUncertainty {
+  AircraftClass aircraftClass;
+  std::string figure;
+  Uncertainty uncertainty;
+};
+std::vector<ComputedUncertainty> uncertaintyTable(const std::vector<ValidationRow>& rows);
+ValidatedRange validatedRangeOf(const std::vector<ValidationRow>& rows, AircraftClass c);
+// Both as the C++ initializers of estimate_uncertainty.cpp (validate_estimate --code).
+std::string uncertaintyCode(const std::vector<ValidationRow>& rows);
 
 }  // namespace korvane

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "study/design_input.h"
+#include "study/estimate_uncertainty.h"
 #include "study/validation.h"
 #include "study_support.h"
 
@@ -51,6 +54,34 @@ TEST(EstimateOutput, AFigureWithoutAValueIsNullWithItsReasonAndTheCalculatorsSti
   const std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
   EXPECT_NE(text.find("estimate.V_max"), std::string::npos);
   EXPECT_NE(text.find("no level flight at ALT"), std::string::npos);
+}
+
+// A design inside its class's validated range carries each figure's uncertainty; one
+// outside says so instead; a flapped wing's figures say their setting.
+TEST(EstimateOutput, EachFigureWithItsValidatedUncertainty) {
+  const std::vector<std::string> inside = {"design", "--set", "B=49.2", "--set", "S=113", "--set", "W=800",
+                                           "--set", "Vs1=42"};
+  std::vector<std::string> json = inside;
+  json.insert(json.end(), {"--format", "json"});
+  const nlohmann::json j = jsonOf(runCommand(json));
+  const std::optional<Uncertainty> polar = uncertaintyOf(AircraftClass::Sailplane, "LDmax");
+  ASSERT_TRUE(polar);
+  EXPECT_DOUBLE_EQ(j["estimate"]["LDmax"]["uncertainty"].get<double>(), polar->rms);
+  EXPECT_FALSE(j["estimate"]["LDmax"].contains("flap"));
+  char band[32];
+  std::snprintf(band, sizeof band, " +/- %.0f %%", 100.0 * polar->rms);
+  EXPECT_NE(runCommand(inside).io.out.find(band), std::string::npos) << band;
+  // A span of 90 FT on the default glider's wing: an aspect ratio far above the sailplanes'.
+  const nlohmann::json outside = jsonOf(runCommand({"design", "--set", "B=90", "--format", "json"}));
+  EXPECT_TRUE(outside["estimate"]["LDmax"]["uncertainty"].is_null());
+  EXPECT_NE(outside["estimate"]["LDmax"]["validated"].get<std::string>().find("outside the validated range: aspect ratio"),
+            std::string::npos);
+  EXPECT_NE(runCommand({"design", "--set", "B=90"}).io.out.find("(outside the validated range: aspect ratio"),
+            std::string::npos);
+  json.insert(json.end(), {"--set", "flaps=camber"});
+  const nlohmann::json flapped = jsonOf(runCommand(json));
+  EXPECT_GT(flapped["estimate"]["V_sink_min"]["flap"].get<double>(), flapped["estimate"]["V_LDmax"]["flap"].get<double>());
+  EXPECT_TRUE(flapped["estimate"]["LDmax"]["uncertainty"].is_number());
 }
 
 TEST(EstimateOutput, TextHasItsOwnHeadingAndSiConvertsTheFigures) {
@@ -206,35 +237,80 @@ TEST(EstimatePlot, TheLegendSaysWhichCurveIsTheEstimate) {
   EXPECT_NE(chart.find("Glide ratio, estimate"), std::string::npos);
 }
 
-// The published figures of eight real aircraft: each within 10 % of the estimate, 15 %
-// where the data's notes call it weak. Two figures of the LS4 miss: its published
-// minimum sink, 0.60 m/s at 75 km/h, is what the estimate gives the LS4 without water
-// ballast (361 kg), not at the 472 kg the record states (the notes: its stall speed
-// probably belongs to a lighter mass); they are held to 20 %, so that a change that
-// moves them is seen.
-TEST(Validation, ThePublishedFiguresOfEightAircraft) {
+std::vector<ValidationRow> validationRows() {
   std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/data/validation/aircraft.json");
   std::stringstream text;
   text << in.rdbuf();
-  // The data set has grown since; these eight are its first records, always calibration.
-  const std::set<std::string> eight = {"Schleicher ASK 21", "Rolladen-Schneider LS4", "Schleicher Ka 8",
-                                       "Scheibe SF 28A Tandem-Falke", "Piper J-3 Cub", "Cessna 152",
-                                       "Zenair CH 601 HD", "Cirrus SR22"};
-  std::vector<ValidationRow> rows = validateAircraft(text.str(), "aircraft.json");
-  std::erase_if(rows, [&](const ValidationRow& r) { return eight.count(r.aircraft) == 0; });
-  ASSERT_EQ(rows.size(), 23u);
-  std::set<std::string> aircraft;
-  for (const ValidationRow& r : rows) {
-    aircraft.insert(r.aircraft);
-    ASSERT_TRUE(r.estimate) << r.aircraft << " " << r.figure;
-    ASSERT_TRUE(r.calculator) << r.aircraft << " " << r.figure;
-    const bool knownMiss = r.aircraft == "Rolladen-Schneider LS4" && r.figure.find("sink_min") != std::string::npos;
-    EXPECT_NEAR(*r.estimate / r.published, 1.0, knownMiss ? 0.20 : r.tolerance()) << r.aircraft << " " << r.figure;
+  return validateAircraft(text.str(), "aircraft.json");
+}
+
+// Both parts of the data held to what the estimate gives them today, class by class:
+// the polar points and the point figures within 10 %, and their worst. A change to the
+// method that loses a point, or makes the worst worse, is seen here; one that gains
+// should raise the figures. The goals (85 % of an unflapped sailplane's holdout points
+// within 10 %, 75 % of a flapped one's, 85 % of point figures) are not all met: the
+// README's validation section says which.
+TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
+  const std::vector<ValidationRow> rows = validationRows();
+  struct Case {
+    const char* set;
+    const char* aircraftClass;
+    const char* figures;  // "polar" or "figures"
+    std::size_t count, within10;
+    double worst;  // the largest |estimate / published - 1| allowed
+  };
+  const Case cases[] = {
+      {"calibration", "sailplane", "polar", 54, 37, 0.51},
+      {"calibration", "sailplane", "figures", 35, 31, 0.19},
+      {"calibration", "flapped sailplane", "polar", 33, 25, 0.38},
+      {"calibration", "flapped sailplane", "figures", 10, 10, 0.10},
+      {"calibration", "motor-glider", "polar", 3, 0, 0.18},
+      {"calibration", "motor-glider", "figures", 5, 3, 0.19},
+      {"calibration", "light aeroplane", "figures", 28, 18, 0.54},
+      {"holdout", "sailplane", "polar", 21, 15, 0.20},
+      {"holdout", "sailplane", "figures", 11, 7, 0.15},
+      {"holdout", "flapped sailplane", "polar", 15, 10, 0.14},
+      {"holdout", "motor-glider", "polar", 3, 0, 0.49},
+      {"holdout", "motor-glider", "figures", 2, 0, 0.26},
+      {"holdout", "light aeroplane", "figures", 8, 5, 0.21},
+  };
+  for (const Case& c : cases) {
+    const Spread s = spreadOf(rows, c.set, c.aircraftClass, c.figures);
+    const std::string what = std::string(c.set) + " " + c.aircraftClass + " " + c.figures;
+    EXPECT_EQ(s.count, c.count) << what;
+    EXPECT_GE(s.within10, c.within10) << what;
+    EXPECT_LE(std::fabs(s.worst), c.worst) << what;
   }
-  EXPECT_EQ(aircraft.size(), 8u);
-  const std::string table = validationTable(rows, "calibration");
-  EXPECT_NE(table.find("| Cessna 152 | RC_fpm | 715 |"), std::string::npos) << table;
-  EXPECT_NE(table.find("21 of 23 published figures within"), std::string::npos) << table;
+  // Every row has its estimate; the table shows both parts apart.
+  for (const ValidationRow& r : rows) EXPECT_TRUE(r.estimate) << r.aircraft << " " << r.figure;
+  const std::string report = validationReport(rows);
+  EXPECT_LT(report.find("## Calibration"), report.find("## Holdout"));
+  EXPECT_NE(report.find("| Cessna 152 | light aeroplane | RC_fpm | 715 |"), std::string::npos);
+}
+
+// The uncertainty the outputs give is the holdout's: the table in the program is the one
+// the data give (validate_estimate --code writes it).
+TEST(Validation, TheProgramsUncertaintyIsTheHoldouts) {
+  const std::vector<ValidationRow> rows = validationRows();
+  const std::vector<ComputedUncertainty> computed = uncertaintyTable(rows);
+  std::size_t count = 0;
+  const UncertaintyEntry* entries = uncertaintyEntries(count);
+  ASSERT_EQ(count, computed.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(entries[i].aircraftClass, computed[i].aircraftClass) << i;
+    EXPECT_EQ(entries[i].figure, computed[i].figure) << i;
+    EXPECT_NEAR(entries[i].uncertainty.rms, computed[i].uncertainty.rms, 5e-5) << computed[i].figure;
+    EXPECT_NEAR(entries[i].uncertainty.worst, computed[i].uncertainty.worst, 5e-5) << computed[i].figure;
+    EXPECT_EQ(entries[i].uncertainty.count, computed[i].uncertainty.count) << computed[i].figure;
+  }
+  for (int k = 0; k < kAircraftClassCount; ++k) {
+    const auto c = static_cast<AircraftClass>(k);
+    const ValidatedRange a = validatedRange(c), b = validatedRangeOf(rows, c);
+    for (auto [x, y] : {std::pair{a.aspectLow, b.aspectLow}, {a.aspectHigh, b.aspectHigh}, {a.loadingLow, b.loadingLow},
+                        {a.loadingHigh, b.loadingHigh}, {a.powerLow, b.powerLow}, {a.powerHigh, b.powerHigh},
+                        {a.speedLow, b.speedLow}, {a.speedHigh, b.speedHigh}})
+      EXPECT_NEAR(x, y, 0.051) << aircraftClassName(c);
+  }
 }
 
 TEST(Validation, AFileThatIsNotTheDataIsRefusedWithOneLine) {
