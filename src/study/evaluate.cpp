@@ -72,6 +72,7 @@ void addEstimateCurves(DesignResult& r, const EstimateModel& m) {
     put(row.eLD, p.glideRatio);
     put(row.eRC, p.climb);
     put(row.eEta, p.efficiency);
+    put(row.eFlap, p.flap);
   }
 }
 

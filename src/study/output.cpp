@@ -52,7 +52,11 @@ std::vector<const TableColumn*> designColumns(const DesignResult& r) {
   const bool glider = isGlider(r.input);
   std::vector<const TableColumn*> list;
   for (const TableColumn& c : tableColumns())
-    if (shownFor(c.shown, glider) && (!c.estimate || r.estimate)) list.push_back(&c);
+    if (shownFor(c.shown, glider) && (!c.estimate || r.estimate)) {
+      // The flap setting only for a flapped wing.
+      if (c.field == &TableRow::eFlap && (!r.estimateOptions || r.estimateOptions->flaps == Flaps::None)) continue;
+      list.push_back(&c);
+    }
   return list;
 }
 
