@@ -25,11 +25,15 @@ constexpr double kViscousLift = 0.38;
 // model (log10 Re from the natural logarithm, the cheaper of the two).
 inline double turbulentFriction(double log10Re) { return 0.455 * std::exp(-2.58 * std::log(log10Re)); }
 constexpr double kInverseLn10 = 0.43429448190325182765;
-inline double mixedFriction(double re, double transition, double log10Transition, double reynoldsFloor) {
-  re = std::max(re, reynoldsFloor);
-  const double lg = std::log(re) * kInverseLn10;
+// `lnRe` is ln Re, Re at least the floor, which the caller shares with restDrag.
+inline double mixedFrictionLn(double re, double lnRe, double transition, double log10Transition) {
+  const double lg = lnRe * kInverseLn10;
   const double reT = re * transition;
   return turbulentFriction(lg) - transition * (turbulentFriction(lg + log10Transition) - 1.328 / std::sqrt(reT));
+}
+inline double mixedFriction(double re, double transition, double log10Transition, double reynoldsFloor) {
+  re = std::max(re, reynoldsFloor);
+  return mixedFrictionLn(re, std::log(re), transition, log10Transition);
 }
 
 // The fuselage and tails: their friction at the reference Reynolds number times

@@ -26,9 +26,9 @@ struct Drag {
 
 // `only`: the setting to fly, or -1 for the best at cl.
 Drag dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air, int only = -1) {
-  const double re = air.density * speed * m.chord / air.viscosity;
-  const double lnRe = std::log(std::max(re, m.reynoldsFloor));
-  const double wing = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition, m.reynoldsFloor);
+  const double re = std::max(air.density * speed * m.chord / air.viscosity, m.reynoldsFloor);
+  const double lnRe = std::log(re);
+  const double wing = m.sectionFactor * mixedFrictionLn(re, lnRe, m.transition, m.log10Transition);
   const double rest = restDrag(m, lnRe);
   Drag best{HUGE_VAL, 0};
   for (int i = only < 0 ? 0 : only; i < (only < 0 ? m.settingCount : only + 1); ++i) {
@@ -205,15 +205,16 @@ constexpr double kCeilingClimb = 100.0 * kFoot / 60.0;  // m/s
 
 
 // The best climb at altitude h and the equivalent airspeed it is flown at: Brent's
-// method between 0.8 and 1.25 times `vyEquivalent` (the best climb's equivalent airspeed
-// moves little with altitude), to 1 mm/s, so that the ceiling does not depend on the
-// altitude it was searched from.
+// method between 0.8 and 1.25 times `vyEquivalent`, the previous altitude's (the best
+// climb's equivalent airspeed moves little with altitude), to 0.02 m/s in airspeed (the
+// climb at the top is flat to 1e-5 m/s there), so that the ceiling does not depend on
+// the altitude it was searched from.
 Optimum bestClimbAt(const EstimateModel& m, double h, double vyEquivalent) {
   const Atmosphere air = *standardAtmosphere(h);
   const double root = std::sqrt(air.sigma);
   const double v = std::max(vyEquivalent / root, 1.1 * stallSpeed(m, air));
   const Optimum o = maximizeBrent([&](double x) { return climbRate(m, x, air); }, std::max(0.8 * v, stallSpeed(m, air)),
-                                  1.25 * v, 1e-3);
+                                  1.25 * v, 0.02);
   return {o.x * root, o.y};
 }
 
