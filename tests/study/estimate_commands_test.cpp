@@ -261,7 +261,7 @@ TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
   };
   const Case cases[] = {
       {"calibration", "sailplane", "polar", 54, 37, 0.51},
-      {"calibration", "sailplane", "figures", 35, 31, 0.19},
+      {"calibration", "sailplane", "figures", 37, 33, 0.19},
       {"calibration", "flapped sailplane", "polar", 33, 25, 0.38},
       {"calibration", "flapped sailplane", "figures", 10, 10, 0.10},
       {"calibration", "motor-glider", "polar", 3, 0, 0.18},
