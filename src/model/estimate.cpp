@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace korvane {
 
@@ -69,6 +70,7 @@ double stallSpeed(const EstimateModel& m, const Atmosphere& air) { return m.stal
 
 struct Optimum {
   double x = 0, y = 0;
+  bool atTop = false;  // at the fastest airspeed searched: the true optimum lies beyond it
 };
 
 // Brent's method for the largest f on [a, b] (Brent, Algorithms for Minimization without
@@ -80,6 +82,7 @@ struct Optimum {
 template <class F>
 Optimum maximizeBrent(F f, double a, double b, double tolerance) {
   constexpr double golden = 0.3819660112501051;
+  const double top = b;
   double x = a + golden * (b - a), w = x, v = x;
   double fx = -f(x), fw = fx, fv = fx;
   double d = 0, e = 0;
@@ -120,7 +123,7 @@ Optimum maximizeBrent(F f, double a, double b, double tolerance) {
       }
     }
   }
-  return {x, -fx};
+  return {x, -fx, top - x <= 2.0 * (1.5e-8 * std::fabs(x) + tolerance)};
 }
 
 // A root of f between a and b, f(a) and f(b) of opposite signs (the Illinois form of
@@ -177,10 +180,13 @@ void glideFigures(const EstimateModel& m, EstimateFigures& out) {
     if (b.y > best.y) best = b, bestSetting = i;
     if (s.y > sink.y) sink = s, sinkSetting = i;
   }
-  out.LDmax = flown(best.y, m, bestSetting);
-  out.V_LDmax = flown(best.x / kMph, m, bestSetting);
-  out.sink_min = flown(-sink.y / kFoot, m, sinkSetting);
-  out.V_sink_min = flown(sink.x / kMph, m, sinkSetting);
+  // An optimum at the fastest airspeed searched is none; a glide ratio of 0 is a drag
+  // beyond the range of numbers.
+  const NoValue bestFault = best.atTop ? NoValue::BeyondSearch : !(best.y > 0) ? NoValue::OutOfRange : NoValue::None;
+  out.LDmax = bestFault == NoValue::None ? flown(best.y, m, bestSetting) : none(bestFault);
+  out.V_LDmax = bestFault == NoValue::None ? flown(best.x / kMph, m, bestSetting) : none(bestFault);
+  out.sink_min = sink.atTop ? none(NoValue::BeyondSearch) : flown(-sink.y / kFoot, m, sinkSetting);
+  out.V_sink_min = sink.atTop ? none(NoValue::BeyondSearch) : flown(sink.x / kMph, m, sinkSetting);
 }
 
 // The fixed-pitch propeller's design point: the top speed at sea level, rated power and
@@ -249,6 +255,13 @@ EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bes
 void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
   const Optimum climb = maximizeBrent([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 2e-3);
+  if (climb.atTop) {
+    // The best climb and so the ceiling are beyond the airspeeds searched.
+    for (EstimateFigure* f : {&out.RC_max, &out.V_y, &out.ceiling}) *f = none(NoValue::BeyondSearch);
+    if (climb.y <= 0) out.V_max = none(NoValue::NoLevelFlight);
+    else out.V_max = none(NoValue::BeyondSearch);
+    return;
+  }
   out.RC_max = known(climb.y / kFoot * 60.0);
   out.V_y = known(climb.x / kMph);
   if (climb.y <= 0) {
@@ -334,6 +347,12 @@ void markOutOfRange(EstimateFigures& out) {
   for (EstimateFigure* f : {&out.LDmax, &out.V_LDmax, &out.sink_min, &out.V_sink_min, &out.RC_max, &out.V_y,
                             &out.V_max, &out.ceiling})
     if (f->known() && !std::isfinite(f->value)) *f = none(NoValue::OutOfRange);
+  // A figure and its airspeed have a value together or not at all.
+  for (auto [figure, speed] : {std::pair{&out.LDmax, &out.V_LDmax}, std::pair{&out.sink_min, &out.V_sink_min},
+                               std::pair{&out.RC_max, &out.V_y}}) {
+    if (!figure->known() && speed->known()) *speed = *figure;
+    if (figure->known() && !speed->known()) *figure = *speed;
+  }
 }
 
 EstimateFigures figuresOf(const EstimateModel& m) {
