@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 
 namespace korvane {
 
