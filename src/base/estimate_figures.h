@@ -20,6 +20,7 @@ enum class NoValue : std::uint8_t {
   NoLevelFlight,  // the power available never meets the power required at ALT
   NoCeiling,      // the best climb is below 100 ft/min already at sea level (or ALT)
   OutOfRange,     // the figures entered lead the estimate beyond the range of numbers
+  BeyondSearch,   // the optimum lies beyond the fastest airspeed searched (3 or 4 times the stall speed)
   NoFuel,         // no fuel given, or none left beyond the reserve
   NoTakeOff,      // the thrust does not overcome the drag and the friction, or no climb after lift-off
   NoPower,        // the engine does not give the power asked for at the cruise altitude
@@ -30,12 +31,14 @@ enum class NoValue : std::uint8_t {
 struct EstimateFigure {
   double value = 0;
   NoValue reason = NoValue::Airframe;
+  double flap = 0;        // a flapped wing's setting the figure is flown at, degrees
+  bool flapped = false;   // whether `flap` means one
   bool known() const { return reason == NoValue::None; }
 };
 
 // The figures, in the dialogue's units. Speeds are true airspeeds at ALT.
 struct EstimateFigures {
-  EstimateFigure LDmax;       // best glide ratio (a powered aircraft: engine off, propeller stopped)
+  EstimateFigure LDmax;       // best glide ratio (a powered aircraft: engine off, the propeller off as the design says)
   EstimateFigure V_LDmax;     // MPH
   EstimateFigure sink_min;    // FT per second
   EstimateFigure V_sink_min;  // MPH

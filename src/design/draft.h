@@ -82,7 +82,8 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 // glider, it is not used.
 bool unusedByGlider(std::string_view name);
 
-// The names that take a text, not a number (kind, construction, gear, prop, thermal, runway).
+// The names that take a text, not a number (kind, the estimate's construction, gear,
+// prop, fuselage, bracing, section, flaps, prop_off, and the designer's thermal, runway).
 bool takesText(std::string_view name);
 
 // "glider"/"powered" (or "g"/"p", in any case) and "us"/"si".

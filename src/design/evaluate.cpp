@@ -72,6 +72,7 @@ void addEstimateCurves(DesignResult& r, const EstimateModel& m) {
     put(row.eLD, p.glideRatio);
     put(row.eRC, p.climb);
     put(row.eEta, p.efficiency);
+    put(row.eFlap, p.flap);
   }
 }
 
@@ -132,6 +133,7 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
     const EstimateModel dry = prepareEstimate(r.input, *estimate);
     const EstimateModel m = performance != nullptr ? withBallast(dry, performance->ballast) : dry;
     r.estimate = computeEstimate(m);
+    r.estimateOptions = m.options;
     addEstimateCurves(r, m);
     if (performance != nullptr) {
       r.tables.emplace();

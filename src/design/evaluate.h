@@ -31,6 +31,7 @@ struct DesignResult {
   // The performance estimate's figures, when they were asked for (its curves are in
   // the rows of the table).
   std::optional<EstimateFigures> estimate;
+  std::optional<ResolvedOptions> estimateOptions;  // the estimate's inputs, defaults filled in
   // The designer's tables, when the designer's figures were asked for (with the
   // estimate): without them those figures have no value.
   std::optional<EstimateTables> tables;

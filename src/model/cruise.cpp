@@ -38,7 +38,7 @@ std::optional<double> throttleFor(double rated, const Atmosphere& air) {
 
 // The thrust less the drag in level flight (N) at a throttle.
 double excessThrust(const EstimateModel& m, double v, const Atmosphere& air, double h, double throttle) {
-  const std::optional<double> t = thrustAt(m, v, h, throttle);
+  const std::optional<double> t = netThrustAt(m, v, h, throttle);
   const std::optional<double> d = levelDrag(m, v, air, h);
   return t && d ? *t - *d : -HUGE_VAL;
 }
@@ -64,23 +64,20 @@ Level cruiseSpeed(const EstimateModel& m, double h, double rated) {
 double consumption(double sfc) { return sfc * kPoundForce / (kHorsepower * 3600.0); }
 
 // The shaft power (W) and the propeller's efficiency in level flight at v: the throttle
-// whose thrust meets the drag, by a few steps of its ratio; nothing beyond full throttle.
+// whose net thrust meets the drag (the thrust goes with the throttle, thrustAt); nothing
+// beyond full throttle.
 struct Shaft {
   double power = 0, efficiency = 0, drag = 0;
 };
 std::optional<Shaft> shaftFor(const EstimateModel& m, double v, const Atmosphere& air, double h) {
   const std::optional<double> drag = levelDrag(m, v, air, h);
-  const double full = m.propeller.ratedPower * powerLapse(air.sigma);
-  if (!drag || !(full > 0)) return std::nullopt;
-  double throttle = std::min(*drag * v / (0.8 * full), 1.0);
-  for (int i = 0; i < 6; ++i) {
-    const std::optional<double> t = thrustAt(m, v, h, throttle);
-    if (!t || !(*t > 0)) return std::nullopt;
-    throttle *= *drag / *t;
-    if (throttle > 1.0 + 1e-6) return std::nullopt;
-  }
-  const PropellerPoint p = propellerAt(m.propeller, v, air, throttle);
-  return Shaft{p.shaftPower, p.efficiency, *drag};
+  const std::optional<double> full = netThrustAt(m, v, h, 1.0);
+  if (!drag || !full || !(*full > 0)) return std::nullopt;
+  const double throttle = *drag / *full;
+  if (throttle > 1.0) return std::nullopt;
+  const double shaft = throttle * propellerAt(m.propeller, v, air).shaftPower;
+  if (!(shaft > 0)) return std::nullopt;
+  return Shaft{shaft, *drag * v / shaft, *drag};
 }
 
 void cruiseFigures(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o, double h,

@@ -79,13 +79,13 @@ void takeOff(const EstimateModel& m, const PerformanceOptions& o, EstimateFigure
   const double mu = surfaceRolling(o.runway);
   const std::optional<double> roll = groundRoll(
       [&](double v) -> std::optional<double> {
-        const std::optional<double> t = thrustAt(m, v, m.altitude, 1.0);
+        const std::optional<double> t = netThrustAt(m, v, m.altitude, 1.0);
         const std::optional<GroundForces> f = groundForces(m, v);
         if (!t || !f) return std::nullopt;
         return kGravity / m.weight * (*t - f->drag - mu * std::max(m.weight - f->lift, 0.0));
       },
       0.0, vlof);
-  const std::optional<double> thrust = thrustAt(m, v2, m.altitude, 1.0);
+  const std::optional<double> thrust = netThrustAt(m, v2, m.altitude, 1.0);
   const std::optional<double> drag = levelDrag(m, v2, m.air, m.altitude);
   if (!roll || !thrust || !drag || !(*thrust > *drag)) {
     out.takeoff_roll = out.takeoff_50ft = none(NoValue::NoTakeOff);

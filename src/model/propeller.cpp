@@ -37,6 +37,7 @@ struct Element {
   double tanPhi = 0;
   double torque = 0;  // sin phi x W^2 / (n D)^2
   double inflow = 0;  // v, m/s
+  double thrustPerPower = 0;  // T / P = eta_profile / (V + v), s/m
 };
 
 // The blade element at 0.75 R with the momentum-theory inflow v: the thrust power
@@ -81,7 +82,10 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   const double t = u * inverseTip;
   e.inflow = v;
   e.tanPhi = t;
-  e.efficiency = u > 0.0 ? std::max(t * (1.0 - eps * t), 0.0) * speed / ((t + eps) * u) : 0.0;
+  const double profile = std::max(t * (1.0 - eps * t), 0.0) / (t + eps);
+  e.efficiency = u > 0.0 ? profile * speed / u : 0.0;
+  // T V = P eta: the thrust is defined at a standstill too.
+  e.thrustPerPower = u > 0.0 ? profile / u : 0.0;
   // sin phi W^2 with sin phi = u / W, W^2 = tip speed^2 + u^2.
   e.torque = u * std::sqrt(tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
   return e;
@@ -96,24 +100,20 @@ void pitchPropeller(Propeller& p, double designSpeed, const Atmosphere& air) {
 
 PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, const Atmosphere& air) {
   const Element e = bladeElement(power, std::max(speed, 0.0), air.density, p.diameter, p.ratedSpeed, kDesignLift);
-  return {power * e.efficiency, e.efficiency, 1.0, power};
+  return {power * e.efficiency, e.efficiency, 1.0, power, power * e.thrustPerPower};
 }
 
-PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air, double powerFraction) {
-  const double available = p.ratedPower * powerLapse(air.sigma) * powerFraction;
+PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air) {
+  const double available = p.ratedPower * powerLapse(air.sigma);
   speed = std::max(speed, 0.0);
   if (p.kind == PropellerKind::ConstantSpeed) return constantSpeedAt(p, available, speed, air);
-  // The speed it turns at: the engine's torque (the fraction f of its full-throttle one)
-  // meets the propeller's Cp n^2, so that r^2 = f / (1 + rise) at speed ratio r. Two steps
-  // from the speed of no rise, sqrt(f), the advance ratio over its design value J / Jd at
-  // speed ratio r being that at the rated speed over r.
+  // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
+  // Two steps from the rated speed, the advance ratio over its design value J / Jd at
+  // speed ratio r being that at the rated speed over r, and r = 1 / sqrt(1 + rise).
   const double rated = speed / (p.ratedSpeed * p.diameter * p.designAdvance);
-  const bool full = powerFraction == 1.0;
-  const double start = full ? rated : rated / std::sqrt(powerFraction);
-  const double firstRise = kPowerRise * (1.0 - std::min(start, 1.0));
-  const double second = full ? rated * std::sqrt(1.0 + firstRise) : rated * std::sqrt((1.0 + firstRise) / powerFraction);
-  const double rise = kPowerRise * (1.0 - std::min(second, 1.0));
-  const double ratio = full ? 1.0 / std::sqrt(1.0 + rise) : std::sqrt(powerFraction / (1.0 + rise));
+  const double firstRise = kPowerRise * (1.0 - std::min(rated, 1.0));
+  const double rise = kPowerRise * (1.0 - std::min(rated * std::sqrt(1.0 + firstRise), 1.0));
+  const double ratio = 1.0 / std::sqrt(1.0 + rise);
   const double n = ratio * p.ratedSpeed;
   const double power = available * ratio;
   // The blade's lift coefficient follows its torque: cl x sin(phi) x W^2 / (n D)^2 in
@@ -121,7 +121,7 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   const Element first = bladeElement(power, speed, air.density, p.diameter, n, kDesignLift);
   const double cl = kDesignLift * (1.0 + rise) * p.designTorque / first.torque;
   const Element e = bladeElement(power, speed, air.density, p.diameter, n, cl, first.inflow);
-  return {power * e.efficiency, e.efficiency, ratio, power};
+  return {power * e.efficiency, e.efficiency, ratio, power, power * e.thrustPerPower};
 }
 
 }  // namespace korvane

@@ -29,6 +29,7 @@ struct Propeller {
   // term (sin phi x the relative speed squared over (n D) squared) there.
   double designAdvance = 0;
   double designTorque = 0;
+  double disc = 0;  // the disc's area, m2
 };
 
 struct PropellerPoint {
@@ -36,6 +37,7 @@ struct PropellerPoint {
   double efficiency = 0;
   double speedRatio = 0;   // the speed it turns at over the rated speed
   double shaftPower = 0;   // W
+  double thrust = 0;       // N
 };
 
 // Fixes a fixed-pitch propeller's pitch: the rated power at the rated speed absorbed at
@@ -45,10 +47,8 @@ void pitchPropeller(Propeller& p, double designSpeed, const Atmosphere& air);
 // The propeller at `speed` (m/s) in `air`, with the engine at full throttle: the
 // sea-level power times the power lapse, and for a fixed-pitch propeller times the
 // speed it turns at over the rated speed (a full-throttle piston engine gives a nearly
-// constant torque). At part throttle (`powerFraction` of that full-throttle power) the
-// engine's torque is that fraction of its full-throttle torque, and a fixed-pitch
-// propeller turns slower again, where its power coefficient meets it.
-PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air, double powerFraction = 1.0);
+// constant torque).
+PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air);
 
 // The constant-speed point: `power` (W) at the rated speed, blades at their best.
 PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, const Atmosphere& air);

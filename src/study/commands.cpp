@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "model/design.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
@@ -132,11 +133,37 @@ std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varie
   return {k / inner, k % inner};
 }
 
+namespace {
+
+void setVaried(DesignDraft& draft, const Vary& v, float value) {
+  if (v.wingArea) {
+    draft.S = value;
+  } else {
+    draft.input.*v.quantity->input = value;
+  }
+}
+
+}  // namespace
+
+// With a wing area given or varied, a varied W or S keeps the wing's CLmax (the file's,
+// or what its S, Vs1 and W give) and the stall speed follows: Vs1 = sqrt(391 W / (S
+// CLmax)). A varied Vs1 is kept, and CLmax follows from it as for one design.
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
   DesignDraft draft = s.draft;
-  draft.input.*varies[0].quantity->input = varies[0].model[i];
-  if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
+  setVaried(draft, varies[0], varies[0].model[i]);
+  if (varies.size() > 1) setVaried(draft, varies[1], varies[1].model[j]);
+  bool moves = false, stall = false;
+  for (const Vary& v : varies) {
+    moves = moves || v.wingArea || v.quantity->input == &InputParameters::W;
+    stall = stall || v.quantity->input == &InputParameters::Vs1;
+  }
+  if (draft.S && moves && !stall) {
+    const std::optional<float> clmax =
+        s.draft.S ? clmaxForWingArea(*s.draft.S, s.draft.input.Vs1, s.draft.input.W) : s.draft.input.CLmax;
+    if (clmax && *clmax > 0)
+      draft.input.Vs1 = static_cast<float>(std::sqrt(391.0 * draft.input.W / (static_cast<double>(*draft.S) * *clmax)));
+  }
   return finishDesign(draft);
 }
 

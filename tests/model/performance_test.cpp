@@ -7,7 +7,6 @@
 #include "model/design.h"
 #include "model/estimate.h"
 #include "model/performance.h"
-#include "model/propeller.h"
 
 namespace korvane {
 namespace {
@@ -43,25 +42,21 @@ Computed compute(const InputParameters& in, const PerformanceOptions& o, Estimat
 TEST(PolarAndThrust, TheWrappersFollowTheEstimatesOwnCurves) {
   const InputParameters in = powered();
   const EstimateModel m = prepareEstimate(in, {});
-  const double v = 80 * kMph;
+  const double v = 80 * kMph, q = 0.5 * m.air.density * v * v;
   // The engine-off sink of estimateAt is the drag coefficient at the level lift
-  // coefficient, with the stopped propeller's drag.
-  const double cl = 2 * m.weight / (m.air.density * v * v * m.area);
-  const double sink =
-      0.5 * m.air.density * v * v * v * m.area * *dragCoefficientAt(m, cl, v, m.altitude) / m.weight;
+  // coefficient; under power, the climb is the net thrust less the engine-on drag.
+  const double cl = m.weight / (q * m.area);
+  const double sink = q * v * m.area * *dragCoefficientAt(m, cl, v, m.altitude) / m.weight;
   EXPECT_NEAR(sink / kFpm, *estimateAt(m, 80).sink, 1e-9 * sink / kFpm);
-  EXPECT_NEAR(*dragCoefficientAt(m, cl, v, m.altitude) - *poweredDragCoefficientAt(m, cl, v, m.altitude),
-              m.stoppedPropDrag, 1e-15);
-  EXPECT_NEAR(*thrustAt(m, v, m.altitude, 1.0) * v, propellerAt(m.propeller, v, m.air).thrustPower, 1e-9);
-  EXPECT_FALSE(dragCoefficientAt(m, 1.01 * stallLiftCoefficient(m), v, m.altitude));
+  const double climb = (*netThrustAt(m, v, m.altitude, 1.0) - q * m.area * *poweredDragCoefficientAt(m, cl, v, m.altitude)) * v / m.weight;
+  EXPECT_NEAR(climb / kFpm, *estimateAt(m, 80).climb, 1e-6 * std::fabs(climb / kFpm));
+  EXPECT_LT(*poweredDragCoefficientAt(m, cl, v, m.altitude), *dragCoefficientAt(m, cl, v, m.altitude));
+  EXPECT_LT(*netThrustAt(m, v, m.altitude, 1.0), *thrustAt(m, v, m.altitude, 1.0));
+  EXPECT_FALSE(dragCoefficientAt(m, 1.01 * m.clmax, v, m.altitude));
+  EXPECT_FALSE(poweredDragCoefficientAt(m, 1.01 * m.clmax, v, m.altitude));
   EXPECT_FALSE(dragCoefficientAt(m, 0.5, v, 40000.0));  // beyond the standard atmosphere
   EXPECT_FALSE(thrustAt(prepareEstimate(glider(), {}), v, 0, 1.0));
-  // Part throttle: less thrust, and a fixed-pitch propeller turning slower.
-  EXPECT_LT(*thrustAt(m, v, m.altitude, 0.6), *thrustAt(m, v, m.altitude, 1.0));
-  const PropellerPoint full = propellerAt(m.propeller, v, m.air),
-                       part = propellerAt(m.propeller, v, m.air, 0.6);
-  EXPECT_LT(part.speedRatio, full.speedRatio);
-  EXPECT_NEAR(part.shaftPower / full.shaftPower, 0.6 * part.speedRatio / full.speedRatio, 1e-12);
+  EXPECT_NEAR(*netThrustAt(m, v, m.altitude, 0.6), 0.6 * *netThrustAt(m, v, m.altitude, 1.0), 1e-9);
 }
 
 TEST(Circling, TheTurnAtTheSameLiftCoefficientSinksByTheLoadFactorToThePowerOneAndAHalf) {
@@ -71,11 +66,11 @@ TEST(Circling, TheTurnAtTheSameLiftCoefficientSinksByTheLoadFactorToThePowerOneA
   EXPECT_NEAR(straight / kFpm, *estimateAt(m, 50).sink, 1e-9);
   for (double bank : {20.0, 40.0, 55.0}) {
     const double n = 1 / std::cos(bank * kDegree);
-    // The Reynolds number moves with the airspeed, so not exactly.
-    EXPECT_NEAR(
-        *circlingSink(m, bank * kDegree, v * std::sqrt(n), m.altitude) / (straight * std::pow(n, 1.5)), 1.0,
-        0.02)
-        << bank;
+    // The Reynolds number grows with the airspeed and the friction falls with it, so a
+    // little less than that.
+    const double ratio = *circlingSink(m, bank * kDegree, v * std::sqrt(n), m.altitude) / (straight * std::pow(n, 1.5));
+    EXPECT_LE(ratio, 1.0 + 1e-9) << bank;
+    EXPECT_GT(ratio, 0.96) << bank;
     const Circling c = *leastCirclingSink(m, bank * kDegree, m.altitude);
     EXPECT_NEAR(c.radius, c.speed * c.speed / (9.80665 * std::tan(bank * kDegree)), 1e-9);
   }
