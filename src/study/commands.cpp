@@ -21,6 +21,8 @@ OutputFormat formatOf(const Options& o) {
   usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
 }
 
+}  // namespace
+
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
   std::vector<const Quantity*> list;
   if (!o.columns.empty()) {
@@ -55,8 +57,6 @@ bool needsTable(const std::vector<const Quantity*>& columns) {
 bool needsEstimate(const std::vector<const Quantity*>& columns) {
   return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->estimate != nullptr; });
 }
-
-}  // namespace
 
 Setup setUp(const Options& o) {
   Setup s;

@@ -109,13 +109,15 @@ test('the editing keys edit the line as the line editor does', async () => {
     [['Escape'], ''],
     [['1', '2', ' ', ' ', 'a', 'b', 'Home', 'Control+ArrowRight', 'Q'], '12  Qb'],
     [['Control+ArrowLeft', 'Control+ArrowLeft', 'W'], 'W2  Qb'],
-    [['ArrowRight', 'ArrowRight', 'Tab', 'T'], 'W2      T'],   // Tab's blanks overwrite too
+    [['ArrowRight', 'ArrowRight', 'bar:Tab', 'T'], 'W2      T'],   // Tab's blanks overwrite too (the bar's Tab: the keyboard's moves the focus)
     [['Control+End'], 'W2      T'],
     [['Home', 'Control+End'], ''],
   ];
   for (const [keys, expected] of steps) {
     for (const k of keys) {
-      if (k.startsWith('Control+')) {
+      if (k.startsWith('bar:')) {
+        await page.click(`#keybar [data-key=${k.slice(4)}]`);
+      } else if (k.startsWith('Control+')) {
         await page.keyboard.down('Control');
         await page.keyboard.press(k.slice(8));
         await page.keyboard.up('Control');
