@@ -19,7 +19,7 @@
   let wasm = null;
   let catalogue = null;   // the inputs and the columns, from the program's catalogue
   let units = 'us';       // the units the fields are in
-  let lastDesign = null;  // the last design computed: {key, outputs by format}
+  let lastEdited = '';    // the figure last typed into
 
   function call(name, request) {
     return JSON.parse(module.ccall(name, 'string', ['string'], [JSON.stringify(request)]));
@@ -173,18 +173,22 @@
     const r = call('korvane_design', designRequest({ format: 'json', chart }));
     markFields(r.errors, 'design');
     if (r.errors.length || r.failure) {
-      lastDesign = null;
       $('report').replaceChildren();
       $('design-chart').replaceChildren();
       warnings('design', []);
-      if (r.failure) markFields(r.failure.fields.filter((f) => !$('figure-' + f).disabled).map((field) => ({ field, message: `${field}: ${r.failure.message.replace(/^korvane design: /, '')}` })), 'design');
+      if (r.failure) {
+        // The failure is marked at the figure last changed when the failure comes from
+        // it, else at every figure it comes from.
+        const from = r.failure.fields.filter((f) => !$('figure-' + f).disabled);
+        const at = from.includes(lastEdited) ? [lastEdited] : from;
+        markFields(at.map((field) => ({ field, message: `${field}: ${r.failure.message.replace(/^korvane design: /, '')}` })), 'design');
+      }
       message(r.failure ? r.failure.message : `Not computed: ${r.errors.map((e) => e.message).join(' ')}`);
       markStudyStale();
       return false;
     }
     message('');
     warnings('design', r.warnings);
-    lastDesign = { key: JSON.stringify(designRequest()), json: r.output };
     const d = JSON.parse(r.output);
     const report = $('report');
     report.replaceChildren(quantityTable('Inputs', Object.entries(d.inputs)),
@@ -421,7 +425,10 @@
     showUnitsAndDefaults();
     $('design').addEventListener('input', (e) => {
       if (e.target.id.startsWith('vary') || e.target.id === 'column') studyChanged();
-      else if (e.target.id.startsWith('figure-')) designChanged();
+      else if (e.target.id.startsWith('figure-')) {
+        lastEdited = e.target.id.slice(7);
+        designChanged();
+      }
     });
     $('kind').addEventListener('change', () => { showUnitsAndDefaults(); designChanged(); });
     $('units').addEventListener('change', unitsChanged);
