@@ -1,15 +1,20 @@
 // The web page's figures, measured in the system's headless Chromium from a local
 // server: the first frame, a design with its table in the study page, key to frame in
-// the dialogue, and the size of the site's folder.
+// the dialogue, the studies of 1 000 and 1 000 000 designs in the study page (its
+// worker) against the native program on one core, the browser's memory during the
+// million, and the size of the site's folder.
 //
-// Usage: node bench/web_bench.js SITE
+// Usage: node bench/web_bench.js SITE NATIVE_PROGRAM
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { serveFolder } = require('../tests/web/serve.js');
 const { launchBrowser, waitForRow } = require('../tests/web/browser.js');
 
+const { execFileSync, spawnSync } = require('child_process');
+
 const site = path.resolve(process.argv[2] || 'build-web');
+const native = path.resolve(process.argv[3] || 'build/korvane');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function firstFrame(browser, url) {
@@ -60,6 +65,60 @@ async function keyToFrame(browser, url) {
   return times;
 }
 
+// The resident memory of the browser's processes, in MB: its renderers (the pages and
+// their workers) and all of them (the browser's own holds the downloads' blobs).
+function browserMemory(browser) {
+  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,rss=,args=']).toString().trim().split('\n')
+    .map((line) => line.trim().match(/^(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/)).filter(Boolean)
+    .map(([, pid, ppid, rss, args]) => ({ pid: +pid, ppid: +ppid, rss: +rss, args }));
+  const ours = new Set([browser.process().pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of table) if (!ours.has(p.pid) && ours.has(p.ppid)) { ours.add(p.pid); grew = true; }
+  }
+  const mine = table.filter((p) => ours.has(p.pid));
+  const mb = (list) => list.reduce((sum, p) => sum + p.rss, 0) / 1024;
+  return { renderers: mb(mine.filter((p) => p.args.includes('--type=renderer'))), all: mb(mine) };
+}
+
+// A study of the two ranges in the study page, run to its end by the page's worker:
+// its time in seconds and the most memory the browser held meanwhile.
+async function studyInPage(browser, url, varies) {
+  const page = await browser.newPage();
+  await page.goto(url + 'study.html');
+  await page.waitForSelector('body[data-ready]');
+  await page.evaluate((list) => {
+    list.forEach(([name, from, to, step], i) => {
+      document.getElementById(`vary${i}-name`).value = name;
+      Object.entries({ from, to, step }).forEach(([k, v]) => { document.getElementById(`vary${i}-${k}`).value = v; });
+    });
+    window.benchStudy = null;
+    window.korvaneStudy.runStudy().then((r) => { window.benchStudy = r ? r.seconds : -1; });
+  }, varies);
+  const peak = { renderers: 0, all: 0 };
+  const sample = () => {
+    const m = browserMemory(browser);
+    peak.renderers = Math.max(peak.renderers, m.renderers);
+    peak.all = Math.max(peak.all, m.all);
+  };
+  const timer = setInterval(sample, 500);
+  while (await page.evaluate(() => window.benchStudy) === null) await new Promise((r) => setTimeout(r, 1000));
+  clearInterval(timer);
+  sample();
+  const seconds = await page.evaluate(() => window.benchStudy);
+  await page.close();
+  return { seconds, peak };
+}
+
+// The same study by the native program on one core, its CSV to nowhere.
+function studyNative(varies) {
+  const args = ['study', ...varies.flatMap(([name, from, to, step]) => ['--vary', `${name}=${from}:${to}:${step}`]), '--jobs', '1'];
+  const began = process.hrtime.bigint();
+  const r = spawnSync(native, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  if (r.status !== 0) throw new Error(`${native} ${args.join(' ')}: status ${r.status}`);
+  return Number(process.hrtime.bigint() - began) / 1e9;
+}
+
 function folderBytes(folder) {
   return fs.readdirSync(folder).reduce((sum, name) => sum + fs.statSync(path.join(folder, name)).size, 0);
 }
@@ -72,12 +131,23 @@ function folderBytes(folder) {
     const design = await designInPage(browser, url);
     const keys = await keyToFrame(browser, url);
     const bytes = folderBytes(site);
+    const thousand = [['B', '30', '59.7', '0.3'], ['W', '600', '1500', '100']];          // 100 x 10
+    const million = [['B', '30', '59.97', '0.03'], ['W', '600', '1599', '1']];          // 1000 x 1000
+    const small = await studyInPage(browser, url, thousand);
+    const smallNative = studyNative(thousand);
+    const large = await studyInPage(browser, url, million);
+    const largeNative = studyNative(million);
     const ms = (x) => x.toFixed(x < 10 ? 2 : 0) + ' ms';
     console.log('Web page (headless Chromium, local server):');
     console.log(`  first frame            ${ms(median(first))} median of ${first.length} (goal 1000 ms)`);
     console.log(`  design + table shown   ${(design.table * 1000).toFixed(0)} us mean of 100 (goal 2000 us)`);
     console.log(`  ... and its chart      ${(design.chart * 1000).toFixed(0)} us mean of 100`);
     console.log(`  key to frame           ${ms(median(keys))} median, ${ms(Math.max(...keys))} worst of ${keys.length} (goal 16 ms)`);
+    const ratio = (page, nat) => `${page.toFixed(2)} s, native one core ${nat.toFixed(2)} s: ${(page / nat).toFixed(2)} x`;
+    console.log(`  study of 1 000 designs ${ratio(small.seconds, smallNative)} (goal 3 x)`);
+    console.log(`  study of 10^6 designs  ${ratio(large.seconds, largeNative)} (goal 3 x)`);
+    console.log(`  ... browser memory     renderers (page and worker) ${large.peak.renderers.toFixed(0)} MB at most, ` +
+                `all its processes ${large.peak.all.toFixed(0)} MB (the downloads' rows included)`);
     console.log(`  site folder            ${(bytes / 1e6).toFixed(2)} MB, ${fs.readdirSync(site).length} files (goal 1.5 MB)`);
   } finally {
     await browser.close();

@@ -274,15 +274,15 @@
                      designs: study.designs, seconds: (performance.now() - study.began) / 1000 });
         } else {
           study.done = m.done;
-          study.csv.push(new Blob([m.csv]));
-          study.json.push(new Blob([m.json]));
-          if (study.shown < PREVIEW_ROWS) showRows(study, decoder.decode(m.json));
+          study.csv.push(m.csv);
+          study.json.push(m.json);
+          if (m.shown) showRows(study, m.shown);
           $('progress').value = study.done / study.designs;
           $('progress-text').textContent = `${study.done.toLocaleString('en')} of ${study.designs.toLocaleString('en')} designs`;
         }
       };
     });
-    workerReady.then(() => worker.postMessage({ study: request }));
+    workerReady.then(() => worker.postMessage({ study: request, preview: PREVIEW_ROWS }));
     return study.promise;
   }
 

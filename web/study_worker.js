@@ -13,21 +13,29 @@ function call(name, request) {
   return JSON.parse(instance.ccall(name, 'string', ['string'], [JSON.stringify(request)]));
 }
 
+// The last block's rows in a format (0 CSV, 1 JSON) as a blob: the browser keeps its
+// bytes, the worker's memory does not.
+function rows(format) {
+  const at = instance._korvane_study_text(format);
+  return new Blob([instance.HEAPU8.subarray(at, at + instance._korvane_study_text_size(format))]);
+}
 function text(format) {
   const at = instance._korvane_study_text(format);
-  return instance.HEAPU8.slice(at, at + instance._korvane_study_text_size(format));
+  return decoder.decode(instance.HEAPU8.subarray(at, at + instance._korvane_study_text_size(format)));
 }
+const decoder = new TextDecoder();
 
-function runStudy(request) {
+// `preview`: the rows the page shows, which it is sent as JSON text besides.
+function runStudy(request, preview) {
   const start = call('korvane_study_start', request);
   postMessage({ start });
   if (start.errors.length) return;
   let done = 0, block = 16;
   while (done < start.designs) {
     const began = performance.now();
+    const before = done;
     done = instance._korvane_study_next(block);
-    const csv = text(0), json = text(1);
-    postMessage({ done, csv, json }, [csv.buffer, json.buffer]);
+    postMessage({ done, csv: rows(0), json: rows(1), shown: before < preview ? text(1) : '' });
     const took = Math.max(performance.now() - began, 1);
     block = Math.max(1, Math.min(1 << 16, Math.round(block * Math.min(4, BLOCK_MS / took))));
   }
@@ -40,6 +48,6 @@ onmessage = (event) => {
     createKorvane({ wasmBinary: m.wasm, noInitialRun: true, noExitRuntime: true, print() {}, printErr() {} })
       .then((module) => { instance = module; postMessage({ ready: true }); });
   } else if (m.study) {
-    runStudy(m.study);
+    runStudy(m.study, m.preview);
   }
 };

@@ -301,12 +301,13 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_start(const char* text) {
     return reply(Json{{"errors", Json::array({Json{{"field", "column"}, {"message", "chart: " + e.message}}})}});
   }
   if (request.value("check", false)) return reply(Json{{"errors", Json::array()}});
-  std::vector<const Quantity*> all = s.columns;
-  all.insert(all.end(), s.candidates.begin(), s.candidates.end());
-  s.table = needsTable(all);
-  s.estimate = needsEstimate(all);
   s.designs = designCount(s.varies);
   s.charted = s.designs <= request.value("chartLimit", std::size_t{100000});
+  // Each design is computed as far as its row, and its chart when it is drawn, need.
+  std::vector<const Quantity*> all = s.columns;
+  if (s.charted) all.insert(all.end(), s.candidates.begin(), s.candidates.end());
+  s.table = needsTable(all);
+  s.estimate = needsEstimate(all);
   Json columns = Json::array();
   for (const Quantity* q : s.columns)
     columns.push_back(Json{{"name", std::string(q->symbol)}, {"unit", std::string(unitName(q->dimension, s.setup.units))},
