@@ -12,8 +12,10 @@
   const encoder = new TextEncoder();
   // The rows of a study the page shows; the downloads have every row.
   const PREVIEW_ROWS = 1000;
-  // The largest study whose chart is drawn: beyond, a chart's curves are too dense to
-  // read and its values would fill the worker's memory.
+  // The largest study whose chart is drawn, and whose rows are written in JSON as well
+  // as in CSV as they are computed: beyond, a chart's curves are too dense to read and
+  // its values would fill the worker's memory, and the JSON is computed when it is
+  // asked for (writing both makes a study half as slow again).
   const CHART_LIMIT = 100000;
   let module = null;
   let wasm = null;
@@ -225,8 +227,8 @@
   }
 
   // Runs the form's study; resolves with the completed study, or null when it was
-  // refused or cancelled.
-  function runStudy() {
+  // refused or cancelled. `json`: its rows in JSON as well, whatever its size.
+  function runStudy(json = false) {
     if (running) return running.promise;
     const request = studyRequest();
     const check = call('korvane_study_start', { ...request, check: true });
@@ -236,6 +238,7 @@
       return Promise.resolve(null);
     }
     const key = JSON.stringify(request);
+    request.json = json === true || check.designs <= CHART_LIMIT;
     const out = $('study-output');
     const study = { key, csv: [], json: [], designs: 0, done: 0, shown: 0, body: null, columns: null, began: performance.now() };
     running = study;
@@ -270,12 +273,13 @@
           const staleNote = note('stale-note', 'Out of date: the form has changed since this study ran.');
           staleNote.className = 'stale-note';
           out.prepend(staleNote);
-          endStudy({ key, csv: new Blob(study.csv, { type: 'text/csv' }), json: new Blob(study.json, { type: 'application/json' }),
+          endStudy({ key, csv: new Blob(study.csv, { type: 'text/csv' }),
+                     json: request.json ? new Blob(study.json, { type: 'application/json' }) : null,
                      designs: study.designs, seconds: (performance.now() - study.began) / 1000 });
         } else {
           study.done = m.done;
           study.csv.push(m.csv);
-          study.json.push(m.json);
+          if (m.json) study.json.push(m.json);
           if (m.shown) showRows(study, m.shown);
           $('progress').value = study.done / study.designs;
           $('progress-text').textContent = `${study.done.toLocaleString('en')} of ${study.designs.toLocaleString('en')} designs`;
@@ -351,8 +355,8 @@
       download(`design.${format}`, encoder.encode(r.output), type);
       return;
     }
-    let study = finished && finished.key === JSON.stringify(studyRequest()) ? finished : null;
-    if (!study) study = await runStudy();
+    let study = finished && finished.key === JSON.stringify(studyRequest()) && finished[format] ? finished : null;
+    if (!study) study = await runStudy(format === 'json');
     if (study) download(`study.${format}`, study[format], type);
   }
 
@@ -434,7 +438,7 @@
     $('units').addEventListener('change', unitsChanged);
     $('open').addEventListener('change', (e) => { if (e.target.files[0]) openFile(e.target.files[0]); });
     $('save').addEventListener('click', () => download('design.toml', module.ccall('korvane_design_file', 'string', ['string'], [JSON.stringify(designRequest())]), 'text/plain'));
-    $('study').addEventListener('click', runStudy);
+    $('study').addEventListener('click', () => runStudy());
     $('cancel').addEventListener('click', cancelStudy);
     for (const b of document.querySelectorAll('[data-download]')) b.addEventListener('click', () => downloadOutput(b.dataset.download, b.dataset.format));
     $('design').addEventListener('submit', (e) => e.preventDefault());

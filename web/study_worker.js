@@ -27,7 +27,7 @@ const decoder = new TextDecoder();
 
 // `preview`: the rows the page shows, which it is sent as JSON text besides.
 function runStudy(request, preview) {
-  const start = call('korvane_study_start', request);
+  const start = call('korvane_study_start', { ...request, shownRows: preview });
   postMessage({ start });
   if (start.errors.length) return;
   let done = 0, block = 16;
@@ -35,7 +35,7 @@ function runStudy(request, preview) {
     const began = performance.now();
     const before = done;
     done = instance._korvane_study_next(block);
-    postMessage({ done, csv: rows(0), json: rows(1), shown: before < preview ? text(1) : '' });
+    postMessage({ done, csv: rows(0), json: request.json ? rows(1) : null, shown: before < preview ? text(1) : '' });
     const took = Math.max(performance.now() - began, 1);
     block = Math.max(1, Math.min(1 << 16, Math.round(block * Math.min(4, BLOCK_MS / took))));
   }

@@ -151,6 +151,8 @@ struct Study {
   std::vector<const Quantity*> candidates;  // the chart's candidate columns
   bool table = false, estimate = false;
   bool charted = false;  // the chart's values are kept (the study is small enough)
+  bool withJson = true;  // the rows are written in JSON as well as in CSV
+  std::size_t shownRows = 0;  // the first rows, written in JSON in any case (the page shows them)
   std::size_t designs = 0, next = 0;
   std::vector<std::optional<float>> chartValues;
   StudyFailures failures;
@@ -278,7 +280,8 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_read_design(const char* text, const cha
 
 // Starts a study of the form: its columns and the heading of each format, or the
 // faults of its fields; with `check`, only the faults. `chartLimit`: the most designs
-// whose values the chart keeps.
+// whose values the chart keeps; `json`: whether every row is written in JSON too
+// (`shownRows`: the first rows that are in any case).
 EMSCRIPTEN_KEEPALIVE const char* korvane_study_start(const char* text) {
   const Json request = Json::parse(text);
   study.reset();
@@ -300,9 +303,11 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_start(const char* text) {
   } catch (const UsageError& e) {
     return reply(Json{{"errors", Json::array({Json{{"field", "column"}, {"message", "chart: " + e.message}}})}});
   }
-  if (request.value("check", false)) return reply(Json{{"errors", Json::array()}});
+  if (request.value("check", false)) return reply(Json{{"errors", Json::array()}, {"designs", designCount(s.varies)}});
   s.designs = designCount(s.varies);
   s.charted = s.designs <= request.value("chartLimit", std::size_t{100000});
+  s.withJson = request.value("json", true);
+  s.shownRows = request.value("shownRows", std::size_t{0});
   // Each design is computed as far as its row, and its chart when it is drawn, need.
   std::vector<const Quantity*> all = s.columns;
   if (s.charted) all.insert(all.end(), s.candidates.begin(), s.candidates.end());
@@ -331,7 +336,7 @@ EMSCRIPTEN_KEEPALIVE int korvane_study_next(int count) {
     const DesignResult r =
         evaluateDesign(designAt(s.setup, s.varies, s.next), s.table, s.estimate ? &s.setup.draft.estimate : nullptr);
     appendStudyRow(s.csv, s.columns, r, s.next, s.setup.units, OutputFormat::Csv);
-    appendStudyRow(s.json, s.columns, r, s.next, s.setup.units, OutputFormat::Json);
+    if (s.withJson || s.next < s.shownRows) appendStudyRow(s.json, s.columns, r, s.next, s.setup.units, OutputFormat::Json);
     countFailure(s.failures, r.failure);
     if (s.charted)
       for (const Quantity* q : s.candidates) s.chartValues.push_back(quantityValue(*q, r));

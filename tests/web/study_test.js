@@ -18,7 +18,7 @@ fs.mkdirSync(downloads, { recursive: true });
 
 const served = serveSiteInBrowser(test, site);
 
-const nativeOutput = (args) => execFileSync(native, args);
+const nativeOutput = (args) => execFileSync(native, args, { maxBuffer: 1 << 30 });
 // The native program's SVG of a plot.
 function nativeSvg(args) {
   const file = path.join(downloads, 'native.svg');
@@ -27,11 +27,11 @@ function nativeSvg(args) {
 }
 
 // Clicks a download button and returns the file's bytes.
-async function downloaded(page, selector, name) {
+async function downloaded(page, selector, name, timeout = 5000) {
   const file = path.join(downloads, name);
   fs.rmSync(file, { force: true });
   await page.click(selector);
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  for (let i = 0; i < timeout / 50 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
   assert.ok(fs.existsSync(file), `${name} was downloaded`);
   return fs.readFileSync(file);
 }
@@ -258,3 +258,21 @@ for (const device of ['phone', 'tablet']) {
     await page.close();
   });
 }
+
+test('a study beyond the chart\'s limit streams its CSV, says why it has no chart, and computes its JSON when it is asked for', async () => {
+  const { page, problems } = await openStudy();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.select('#vary1-name', 'W');
+  for (const [id, value] of [['#vary0-from', '30'], ['#vary0-to', '60'], ['#vary0-step', '0.01'],
+                             ['#vary1-from', '600'], ['#vary1-to', '800'], ['#vary1-step', '5']]) await typeInto(page, id, value);
+  const args = ['study', '--vary', 'B=30:60:0.01', '--vary', 'W=600:800:5'];
+  await page.click('#study');
+  await page.waitForFunction(() => document.getElementById('progress').hidden && document.querySelector('#study-output table'), { timeout: 60000 });
+  assert.match(await page.$eval('#study-output', (e) => e.textContent), /The chart is drawn for studies of at most 100,000 designs/);
+  assert.strictEqual(await page.$('#study-output svg'), null);
+  assert.ok((await downloaded(page, '[data-download=study][data-format=csv]', 'study.csv')).equals(nativeOutput([...args, '--format', 'csv'])), 'study.csv');
+  assert.ok((await downloaded(page, '[data-download=study][data-format=json]', 'study.json', 60000)).equals(nativeOutput([...args, '--format', 'json'])), 'study.json');
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
