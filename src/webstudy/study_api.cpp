@@ -104,22 +104,22 @@ std::string svgOf(const Chart& chart) {
 // The --vary ranges of the form, each one checked on its own (its faults named by its
 // row, "vary 1"), then the two together.
 std::vector<Vary> variesOf(const Json& request, Form& form, Options& o, const StudyEnvironment& env) {
-  std::vector<std::string> fields;
+  struct Row {
+    std::string field, label;  // the row's id and its name in a message
+  };
+  std::vector<Row> rows;
   const Json list = request.value("varies", Json::array());
   for (const Json& v : list) {
     const std::string name = v.value("name", "");
     if (name.empty()) continue;
     o.varies.push_back(name + "=" + v.value("from", "") + ":" + v.value("to", "") + ":" + v.value("step", ""));
-    fields.push_back(v.value("label", v.value("field", "vary")));
+    rows.push_back({v.value("field", "vary"), v.value("label", "vary")});
   }
-  std::vector<std::string> ids;
-  for (const Json& v : list)
-    if (!v.value("name", "").empty()) ids.push_back(v.value("field", "vary"));
   const auto refuse = [&](std::size_t i, const UsageError& e) {
     std::string message = e.message;
     const std::size_t colon = message.find(": ");
     if (message.starts_with("--vary ") && colon != std::string::npos) message.erase(0, colon + 2);
-    form.errors.push_back(Json{{"field", ids[i]}, {"message", fields[i] + ": " + message}});
+    form.errors.push_back(Json{{"field", rows[i].field}, {"message", rows[i].label + ": " + message}});
   };
   bool each = true;
   for (std::size_t i = 0; i < o.varies.size(); ++i) {
@@ -137,7 +137,7 @@ std::vector<Vary> variesOf(const Json& request, Form& form, Options& o, const St
   try {
     return parseVaries(o, form.setup, env);
   } catch (const UsageError& e) {
-    refuse(fields.size() - 1, e);
+    refuse(rows.size() - 1, e);
     return {};
   }
 }
