@@ -14,13 +14,14 @@ declare -A allowed=(
   [base]=""
   [platform]="base"
   [web]="platform"
-  [webstudy]="study chart base"
+  [webstudy]="study design chart base"
   [console]="platform base"
   [model]="base"
   [report]="console base"
   [driver]="report model console base"
   [chart]="base"
-  [study]="chart model base"
+  [design]="model base"
+  [study]="design chart model base"
   [app]="driver study web console platform base"
 )
 

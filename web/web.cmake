@@ -16,7 +16,7 @@ set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site t
 korvane_library(korvane_web web korvane_platform)
 # The study page's interface (src/webstudy): C functions the page calls, kept in the
 # module by naming them as exported.
-korvane_library(korvane_webstudy webstudy korvane_study korvane_chart korvane_base)
+korvane_library(korvane_webstudy webstudy korvane_study korvane_design korvane_chart korvane_base)
 target_link_libraries(korvane PRIVATE korvane_web korvane_webstudy)
 set(KORVANE_STUDY_API _korvane_catalogue _korvane_convert _korvane_design _korvane_design_file _korvane_read_design _korvane_study_start
     _korvane_study_next _korvane_study_text _korvane_study_text_size _korvane_study_finish)

@@ -1,4 +1,5 @@
-// webstudy: the study page's calls into the study layer, exported from the WebAssembly
+// webstudy: the study page's calls into the design layer (the draft, its finishing, its
+// evaluation, units) and the study commands' writers, exported from the WebAssembly
 // module as a small C interface (the page calls them with ccall). Requests and
 // answers are JSON texts; a study's rows are handed over as the bytes the command
 // line writes, block after block, so that the page streams them to its downloads
@@ -19,8 +20,13 @@
 
 #include "base/failure_quantities.h"
 #include "base/float_text.h"
+#include "base/message_text.h"
 #include "chart/chart.h"
+#include "design/draft.h"
+#include "design/evaluate.h"
+#include "design/units.h"
 #include "study/command_line.h"
+#include "study/design_input.h"
 #include "study/output.h"
 #include "study/plot.h"
 
@@ -51,7 +57,7 @@ UnitSystem unitsOf(const Json& request) {
 Json fieldError(const std::string& field, std::string message) {
   const std::string doubled = field + ": " + field + ": ";
   if (message.starts_with(doubled)) message.erase(0, field.size() + 2);
-  return Json{{"field", field}, {"message", message}};
+  return Json{{"field", field}, {"message", messageText(message)}};
 }
 
 struct Form {
@@ -119,7 +125,7 @@ std::vector<Vary> variesOf(const Json& request, Form& form, Options& o, const St
     std::string message = e.message;
     const std::size_t colon = message.find(": ");
     if (message.starts_with("--vary ") && colon != std::string::npos) message.erase(0, colon + 2);
-    form.errors.push_back(Json{{"field", rows[i].field}, {"message", rows[i].label + ": " + message}});
+    form.errors.push_back(Json{{"field", rows[i].field}, {"message", messageText(rows[i].label + ": " + message)}});
   };
   bool each = true;
   for (std::size_t i = 0; i < o.varies.size(); ++i) {
@@ -149,7 +155,7 @@ struct Study {
   std::vector<Vary> varies;
   std::vector<const Quantity*> columns;
   std::vector<const Quantity*> candidates;  // the chart's candidate columns
-  bool table = false, estimate = false;
+  EvaluationNeeds needs;
   bool charted = false;  // the chart's values are kept (the study is small enough)
   bool withJson = true;  // the rows are written in JSON as well as in CSV
   std::size_t shownRows = 0;  // the first rows, written in JSON in any case (the page shows them)
@@ -274,7 +280,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_read_design(const char* text, const cha
     return reply(Json{{"kind", draft.glider ? "glider" : "powered"}, {"units", units == UnitSystem::Si ? "si" : "us"},
                       {"values", values}});
   } catch (const UsageError& e) {
-    return reply(Json{{"error", "korvane design: " + printable(e.message)}});
+    return reply(Json{{"error", "korvane design: " + messageText(e.message)}});
   }
 }
 
@@ -301,7 +307,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_start(const char* text) {
     s.columns = studyColumns(s.options, s.varies, s.setup.draft.glider);
     s.candidates = plotStudyColumns(plot, s.setup.draft.glider);
   } catch (const UsageError& e) {
-    return reply(Json{{"errors", Json::array({Json{{"field", "column"}, {"message", "chart: " + e.message}}})}});
+    return reply(Json{{"errors", Json::array({Json{{"field", "column"}, {"message", messageText("chart: " + e.message)}}})}});
   }
   if (request.value("check", false)) return reply(Json{{"errors", Json::array()}, {"designs", designCount(s.varies)}});
   s.designs = designCount(s.varies);
@@ -311,8 +317,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_start(const char* text) {
   // Each design is computed as far as its row, and its chart when it is drawn, need.
   std::vector<const Quantity*> all = s.columns;
   if (s.charted) all.insert(all.end(), s.candidates.begin(), s.candidates.end());
-  s.table = needsTable(all);
-  s.estimate = needsEstimate(all);
+  s.needs = needsOf(all);
   Json columns = Json::array();
   for (const Quantity* q : s.columns)
     columns.push_back(Json{{"name", std::string(q->symbol)}, {"unit", std::string(unitName(q->dimension, s.setup.units))},
@@ -334,7 +339,7 @@ EMSCRIPTEN_KEEPALIVE int korvane_study_next(int count) {
   const std::size_t end = std::min(s.designs, s.next + static_cast<std::size_t>(std::max(count, 0)));
   for (; s.next < end; ++s.next) {
     const DesignResult r =
-        evaluateDesign(designAt(s.setup, s.varies, s.next), s.table, s.estimate ? &s.setup.draft.estimate : nullptr);
+        evaluateDesign(designAt(s.setup, s.varies, s.next), s.needs.table, s.needs.estimate ? &s.setup.draft.estimate : nullptr);
     appendStudyRow(s.csv, s.columns, r, s.next, s.setup.units, OutputFormat::Csv);
     if (s.withJson || s.next < s.shownRows) appendStudyRow(s.json, s.columns, r, s.next, s.setup.units, OutputFormat::Json);
     countFailure(s.failures, r.failure);
