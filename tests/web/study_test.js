@@ -243,7 +243,7 @@ test('a study runs in a worker: the page answers while it runs, shows its progre
 });
 
 for (const device of ['phone', 'tablet']) {
-  test(`on a ${device} the study page is one column within the screen's width`, async () => {
+  test(`on a ${device} the study page is one column within the screen's width, and a tap runs a study`, async () => {
     const { page, problems } = await openStudy(device);
     const layout = await page.evaluate(() => {
       const form = document.getElementById('design').getBoundingClientRect();
@@ -253,6 +253,10 @@ for (const device of ['phone', 'tablet']) {
     assert.ok(layout.width <= layout.inner, `the page is ${layout.width} px wide on ${layout.inner}`);
     if (device === 'phone') assert.ok(layout.stacked, 'the results below the form');
     assert.ok(layout.formRight <= layout.inner);
+    // A tap runs the study, whose table stays within the page (it scrolls in its box).
+    await page.tap('#study');
+    await page.waitForFunction(() => document.getElementById('progress').hidden && document.querySelector('#study-output svg'));
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the study keeps to the width');
     await page.screenshot({ path: path.join(shots, `study-${device}.png`), fullPage: true });
     assert.deepStrictEqual(problems, []);
     await page.close();
