@@ -251,7 +251,7 @@ for (const device of ['phone', 'tablet']) {
       return { width: document.documentElement.scrollWidth, inner: window.innerWidth, stacked: out.top >= form.bottom, formRight: form.right };
     });
     assert.ok(layout.width <= layout.inner, `the page is ${layout.width} px wide on ${layout.inner}`);
-    if (device === 'phone') assert.ok(layout.stacked, 'the results below the form');
+    assert.ok(layout.stacked, 'the results below the form');
     assert.ok(layout.formRight <= layout.inner);
     // A tap runs the study, whose table stays within the page (it scrolls in its box).
     await page.tap('#study');
