@@ -255,6 +255,8 @@
       element.style.setProperty('--rows', rows);
     }
     screenElement.style.fontSize = scrollbackElement.style.fontSize = (width * 2048 / 1233).toFixed(3) + 'px';
+    // The screen whole in its box, the scrollback above it.
+    terminalElement.scrollTop = terminalElement.scrollHeight;
   }
   window.addEventListener('resize', () => fitScreen(false));
 

@@ -364,9 +364,13 @@ test('the browser\'s zoom scales the screen\'s text (150 %), and the window\'s s
   const atHundred = await cell();
   await page.setViewport({ width: 1920, height: 1080 });
   await cellBecomes('above', atHundred);
+  const whole = () => page.$eval('#terminal', (e) => e.scrollTop + e.clientHeight >= e.scrollHeight - 1 &&
+                                  e.getBoundingClientRect().bottom >= document.getElementById('screen').getBoundingClientRect().bottom - 1);
+  assert.ok(await whole(), 'the screen is whole in its box, the scrollback above it');
   await page.screenshot({ path: path.join(shots, 'desktop-1920x1080.png') });
   await page.setViewport({ width: 1366, height: 768 });
   await cellBecomes('equal', atHundred);
+  assert.ok(await whole(), 'and again at the smaller size');
   await page.screenshot({ path: path.join(shots, 'desktop-1366x768.png') });
   // A zoom of 150 %: two thirds of the CSS pixels, each half as large again.
   const cdp = await page.createCDPSession();
