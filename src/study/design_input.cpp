@@ -186,8 +186,15 @@ class NestingScan {
         at_ += 2;
         continue;
       }
-      if (ch == quote && (!multi || text_.substr(at_, 3) == std::string(3, quote))) {
-        at_ += multi ? 3 : 1;
+      if (ch == quote && !multi) {
+        ++at_;
+        return;
+      }
+      if (ch == quote && text_.substr(at_, 3) == std::string(3, quote)) {
+        // One or two quotes more before the closing three belong to the text
+        // ("""x"""" is x"), so a run of up to five quotes ends it.
+        const std::size_t run = std::min<std::size_t>(text_.find_first_not_of(quote, at_) - at_, 5);
+        at_ += run;
         return;
       }
       ++at_;

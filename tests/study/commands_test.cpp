@@ -121,6 +121,10 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design"}, "# deep\n\n[" + repeated("a.", 50000) + "a]\n", ".toml:3: nested more than 8 levels deep"},
       {{"design"}, "B = " + repeated("[", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
       {{"design"}, "B = " + repeated("{a=", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
+      // One or two quotes more close a multi-line text; what follows is still counted.
+      {{"design"}, "a = [ \"\"\"x\"\"\"\", {" + repeated("b.", 50000) + "b = 1} ]\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "a = [ '''x''''', {" + repeated("b.", 50000) + "b = 1} ]\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "a = \"\"\"x\ny\"\"\"\"\"\n" + repeated("b.", 50000) + "b = 1\n", ".toml:3: nested more than 8 levels deep"},
       {{"design"}, "B = = 3\n" + repeated("a.", 50000) + "a = 1\n", ".toml:1: not a TOML design file"},
       {{"design"}, "[wing]\nB = 3\n", ".toml:1: wing: unknown name"},
       {{"design", "/nonexistent/x.toml"}, "", "/nonexistent/x.toml: cannot read the design file"},
