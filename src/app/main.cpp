@@ -87,7 +87,7 @@ int notUnderstood(int argc, char** argv) {
   std::fprintf(stderr,
                "korvane: argument not understood: '%s'; "
                "usage: korvane [design|study|plot ... | -h | --help | --version]\n",
-               argument);
+               korvane::quotedArgument(argument).c_str());
   return korvane::kExitNotStarted;
 }
 

@@ -20,6 +20,9 @@
 
 namespace korvane {
 
+// --out - is standard output, as for most tools that take an output path.
+constexpr std::string_view kStandardOutputPath = "-";
+
 struct Options {
   std::string command;
   std::string file;
@@ -36,7 +39,8 @@ struct Options {
 
 // A message of the option library or of a file on one line.
 std::string oneLine(std::string text);
-// A message as it can be shown: control bytes escaped (\n, \t, \xNN).
+// A message as it can be shown: control bytes escaped (\n, \t, \xNN), and the C1
+// controls and the characters that reorder a line (U+202E) as \uNNNN.
 std::string printable(std::string_view text);
 
 // NAME,NAME,... with the blanks around each name taken off.
@@ -50,8 +54,8 @@ std::vector<std::string_view> columnSymbols();
 struct Setup {
   DesignDraft draft;
   UnitSystem units = UnitSystem::Us;
-  // A glider's engine figures that the file or --set gave: a glider takes its own
-  // values, so these are not used (each named by its place, "--set BHP=40").
+  // A glider's engine figures and prop that the file or --set gave: a glider takes its
+  // own values and has no propeller, so these are not used (each named by its place, "--set BHP=40").
   std::vector<std::string> unused;
 };
 
@@ -88,6 +92,9 @@ std::vector<Vary> parseVaries(const Options& o, const Setup& s, const StudyEnvir
 std::size_t designCount(const std::vector<Vary>& varies);
 std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varies, std::size_t k);
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k);
+// Refuses (a UsageError) a study one of whose designs cannot be finished, before any of
+// its output is written.
+void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies);
 
 // Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
 // to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in

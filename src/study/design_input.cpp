@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,19 +27,53 @@ namespace {
   throw UsageError{m};
 }
 
+// A model value as the messages show it, in the units given.
+std::string shownText(float model, Dimension d, UnitSystem u) { return shortestText(shownValue(model, d, u)); }
+
+// The largest value a figure takes, in the units given (the float range's end in the
+// model's units).
+std::string largestText(Dimension d, UnitSystem u) { return shownText(FLT_MAX, d, u); }
+
 std::string numberAccepted(const Quantity& q, UnitSystem u) {
   const std::string_view unit = unitName(q.dimension, u);
   std::string text = "accepted: a number";
   if (!unit.empty()) text += " in " + std::string(unit);
-  return text + ", at most 3.4028235e+38 in magnitude";
+  return text + ", at most " + largestText(q.dimension, u) + " in magnitude";
 }
 
 std::string place(const std::string& path, const toml::source_region& at) {
   return path + ":" + std::to_string(at.begin.line);
 }
 
-[[noreturn]] void notToml(const std::string& path, const toml::parse_error& e) {
-  fail(place(path, e.source()), "", "not a TOML design file: " + std::string(e.description()) +
+// The key that line `line` of `text` defines, read from that line alone; empty when it
+// does not read so.
+std::string keyOfLine(std::string_view text, std::size_t line) {
+  std::size_t start = 0;
+  for (std::size_t l = 1; l < line && start != std::string_view::npos; ++l) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = text.substr(start);
+  try {
+    const toml::table alone = toml::parse(rest.substr(0, rest.find('\n')));
+    if (!alone.empty()) return std::string(alone.cbegin()->first.str());
+  } catch (const toml::parse_error&) {
+  }
+  return {};
+}
+
+[[noreturn]] void notToml(const std::string& path, std::string_view text, const toml::parse_error& e) {
+  const std::string_view description = e.description();
+  // The parser's own words for a key given twice quote a quoted key wrongly; the key is
+  // named here as the file gives it.
+  if (description.find("cannot redefine existing") != std::string_view::npos) {
+    const std::string key = keyOfLine(text, e.source().begin.line);
+    fail(place(path, e.source()), "",
+         "not a TOML design file: " + (key.empty() ? std::string("a key") : cut(key)) +
+             " is given twice; accepted: each NAME once");
+  }
+  fail(place(path, e.source()), "", "not a TOML design file: " + std::string(description) +
                                         "; accepted: NAME = VALUE lines");
 }
 
@@ -166,7 +201,7 @@ class NestingScan {
     try {
       (void)toml::parse(text_.substr(0, lineStart == std::string_view::npos ? 0 : lineStart), path_);
     } catch (const toml::parse_error& e) {
-      if (e.source().begin.line < line_) notToml(path_, e);
+      if (e.source().begin.line < line_) notToml(path_, text_, e);
     }
     fail(path_ + ":" + std::to_string(line_), "",
          "nested more than " + std::to_string(kMaxNesting) + " levels deep; accepted: a flat design file, NAME = VALUE lines");
@@ -277,7 +312,9 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
   } else if (a.name == "prop") {
     draft.estimate.prop = choose(a, kProps);
   } else if (a.name == "S") {
-    const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units));
+    const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units)) +
+                                 ", at most " + largestText(Dimension::Area, units);
+    if (!a.kind.empty()) fail(a.where, a.name, cut(a.text) + " is " + a.kind + ", not a number; " + accepted);
     if (!a.isNumber) fail(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
     const std::optional<float> value = fromUnits(a.number, Dimension::Area, units);
     if (!value || !(*value > 0)) fail(a.where, a.name, cut(a.text) + " is out of range; " + accepted);
@@ -374,7 +411,7 @@ DesignFile parseDesignText(std::string_view text, const std::string& path) {
   try {
     table = toml::parse(text, path);
   } catch (const toml::parse_error& e) {
-    notToml(path, e);
+    notToml(path, text, e);
   }
   // In the order of the file, so that the first fault by line is the one reported.
   std::vector<std::pair<toml::source_position, Assignment>> entries;
@@ -444,15 +481,18 @@ void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units) 
   if (q->input == &InputParameters::CLmax) draft.whereCLmax = a.where;
 }
 
-InputParameters finishDesign(const DesignDraft& draft) {
-  InputParameters in = draft.input;
+InputParameters finishDesign(const DesignDraft& draft) { return finishDesign(draft, draft.input); }
+
+InputParameters finishDesign(const DesignDraft& draft, InputParameters in) {
   in.glider = draft.glider ? 1.0f : 0.0f;
   if (draft.glider) setGliderPropulsion(in);
   if (draft.S) {
     const std::optional<float> clmax = clmaxForWingArea(*draft.S, in.Vs1, in.W);
     if (!clmax)
-      fail(draft.whereS, "S", "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with this Vs1 and W; "
-                              "accepted: S, Vs1 and W that give a CLmax");
+      fail(draft.whereS, "S",
+           "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = " +
+               shownText(in.Vs1, Dimension::Speed, draft.units) + " and W = " +
+               shownText(in.W, Dimension::Weight, draft.units) + "; accepted: S, Vs1 and W that give a CLmax");
     in.CLmax = *clmax;
   }
   return in;

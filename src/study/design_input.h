@@ -59,6 +59,7 @@ struct DesignDraft {
   std::optional<float> S;  // the wing area (FT2); CLmax is then derived from it, Vs1 and W
   EstimateOptions estimate;
   std::string whereS, whereCLmax;  // where each was given: both are refused
+  UnitSystem units = UnitSystem::Us;  // the messages' units
 };
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
@@ -69,6 +70,8 @@ void applyDesignFile(DesignDraft& draft, const DesignFile& file, UnitSystem unit
 // and with S given the CLmax that makes the calculator's wing area S. A CLmax that S,
 // Vs1 and W cannot give (beyond the float range) is a UsageError.
 InputParameters finishDesign(const DesignDraft& draft);
+// The same for the figures `in` (the draft's with a study's varied values).
+InputParameters finishDesign(const DesignDraft& draft, InputParameters in);
 
 // A number of the command line ("--vary", "--set"): the whole text, finite.
 std::optional<double> parseNumber(std::string_view text);

@@ -116,6 +116,19 @@ void refuseEmptyValues(const CLI::App& app) {
   }
 }
 
+// A flag takes no value: the option library would read --table=no as false and
+// --table=2 as true, so any value is refused before it parses.
+void refuseFlagValues(const CLI::App& app, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::size_t eq = args[i].find('=');
+    if (!args[i].starts_with("--") || eq == std::string::npos) continue;
+    const std::string flag = args[i].substr(0, eq);
+    const CLI::Option* opt = app.get_option_no_throw(flag);
+    if (opt != nullptr && opt->get_expected_max() == 0)
+      throw CLI::ConversionError(flag, std::vector<std::string>{args[i].substr(eq + 1)});
+  }
+}
+
 int dispatch(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.command == "design") return runDesign(o, io);
   if (o.command == "study") return runStudy(o, io, env);
@@ -151,12 +164,44 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence of two or three bytes at `at`, and its length;
+// 0 for anything else.
+std::pair<char32_t, std::size_t> sequenceAt(std::string_view text, std::size_t at) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const auto continues = [&](std::size_t i) { return at + i < text.size() && (b(i) & 0xC0) == 0x80; };
+  if ((b(0) & 0xE0) == 0xC0 && continues(1)) return {char32_t((b(0) & 0x1F) << 6 | (b(1) & 0x3F)), 2};
+  if ((b(0) & 0xF0) == 0xE0 && continues(1) && continues(2))
+    return {char32_t((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F)), 3};
+  return {0, 0};
+}
+
+// The characters a terminal acts on instead of showing: the C1 controls, and the
+// marks and overrides that reorder the text around them (U+202E turns it backwards).
+bool changesTheLine(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
 std::string printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
-  for (const char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte != 0x7f) {
+    if (byte >= 0x80) {
+      const auto [code, length] = sequenceAt(text, i);
+      if (length > 0 && changesTheLine(code)) {
+        shown += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 15];
+        i += length - 1;
+      } else {
+        shown += ch;
+      }
+    } else if (byte >= 0x20 && byte != 0x7f) {
       shown += ch;
     } else if (ch == '\n') {
       shown += "\\n";
@@ -170,6 +215,8 @@ std::string printable(std::string_view text) {
   }
   return shown;
 }
+
+std::string quotedArgument(std::string_view argument) { return printable(cut(argument)); }
 
 bool isStudyCommand(std::string_view word) {
   return std::any_of(std::begin(kCommands), std::end(kCommands),
@@ -187,6 +234,7 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
   configure(app, o);
   std::vector<std::string> rest(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
   try {
+    refuseFlagValues(app, args);
     app.parse(rest);
   } catch (const CLI::CallForHelp&) {
     io.out += app.help();
@@ -197,7 +245,7 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
   }
   try {
     refuseEmptyValues(app);
-    if (!o.out.empty() && !o.file.empty() && sameRegularFile(o.file, o.out))
+    if (!o.out.empty() && o.out != kStandardOutputPath && !o.file.empty() && sameRegularFile(o.file, o.out))
       usage({"--out ", cut(o.out), ": the design file ", cut(o.file), " itself; accepted: another file"});
     return dispatch(o, io, env);
   } catch (const UsageError& e) {
