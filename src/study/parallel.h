@@ -69,11 +69,13 @@ void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Co
         freed.notify_all();
         return;
       }
+      bool awaited = false;  // the consumer waits for this very block
       {
         const std::lock_guard lock(mutex);
         slots[b % window] = std::move(result);
+        awaited = b == consumed;
       }
-      filled.notify_all();
+      if (awaited) filled.notify_one();
     }
   };
 
@@ -106,7 +108,9 @@ void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Co
         slots[b % window].reset();
         consumed = b + 1;
       }
-      freed.notify_all();
+      // One slot is free: one producer can take one more block. Waking them all would
+      // cost every waiting thread a wake-up for each block (millions with many jobs).
+      freed.notify_one();
       if (!consume(std::move(*result))) break;
     }
   }
