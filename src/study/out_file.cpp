@@ -259,7 +259,12 @@ std::string openOutFile(const std::string& path, OutFile& file) {
   } else if (file.target.ends_with('/')) {
     errno = EISDIR;
   } else if (struct stat last {}; lstat(file.target.c_str(), &last) == 0 && S_ISLNK(last.st_mode)) {
-    errno = ELOOP;  // a loop of links, or too long a chain: a link is never replaced by a file
+    // A loop of links, or too long a chain: a link is never replaced by a file. Said in
+    // words of its own, the same from every C library.
+    std::string why = file.path + ": a loop of symbolic links, or a chain of more than 40";
+    file.error = ELOOP;
+    discardOutFile(file);
+    return why;
   } else if (exists) {
     return openExisting(file, st);
   } else {

@@ -19,6 +19,9 @@ namespace {
 void endByClosedPipe() {
   std::signal(SIGPIPE, SIG_DFL);
   std::raise(SIGPIPE);
+  // A runtime without signals (WebAssembly) goes on: it ends with the status a shell
+  // shows for that signal.
+  _exit(128 + SIGPIPE);
 }
 
 // Descriptors 0, 1 and 2 are open before anything else is, as for the dialogue: a

@@ -280,7 +280,7 @@ TEST(OutFile, KeepsTheOwnerItCanAndNeverReplacesALink) {
   fs::create_symlink("loop-a", dir.path / "loop-b");
   const CommandRun loop = runCommand({"design", "--out", (dir.path / "loop-a").string()});
   EXPECT_EQ(loop.status, 1);
-  EXPECT_NE(loop.io.err.find("loop-a: Too many levels of symbolic links"), std::string::npos) << loop.io.err;
+  EXPECT_NE(loop.io.err.find("loop-a: a loop of symbolic links, or a chain of more than 40"), std::string::npos) << loop.io.err;
   EXPECT_TRUE(fs::is_symlink(dir.path / "loop-a") && fs::is_symlink(dir.path / "loop-b"));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"linked.csv", "loop-a", "loop-b", "other.csv"}));
   // Root replaces another user's file with that user as its owner, its bits kept.
