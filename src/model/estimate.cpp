@@ -247,7 +247,9 @@ void glideFigures(const EstimateModel& m, EstimateFigures& out) {
       [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 8);
   const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 8);
   // A glide ratio of 0 is a drag beyond the range of numbers.
-  const NoValue bestFault = best.atTop ? NoValue::BeyondSearch : !(best.y > 0) ? NoValue::OutOfRange : NoValue::None;
+  const NoValue bestFault = best.atTop      ? NoValue::BeyondSearch
+                            : !(best.y > 0) ? NoValue::OutOfRange
+                                            : NoValue::None;
   out.LDmax = bestFault == NoValue::None ? known(best.y) : none(bestFault);
   out.V_LDmax = bestFault == NoValue::None ? known(best.x / kMph) : none(bestFault);
   out.sink_min = sink.atTop ? none(NoValue::BeyondSearch) : known(-sink.y / kFoot);
@@ -323,8 +325,7 @@ void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   if (climb.atTop) {
     // The best climb and so the ceiling are beyond the airspeeds searched.
     for (EstimateFigure* f : {&out.RC_max, &out.V_y, &out.ceiling}) *f = none(NoValue::BeyondSearch);
-    if (climb.y <= 0) out.V_max = none(NoValue::NoLevelFlight);
-    else out.V_max = none(NoValue::BeyondSearch);
+    out.V_max = none(climb.y <= 0 ? NoValue::NoLevelFlight : NoValue::BeyondSearch);
     return;
   }
   out.RC_max = known(climb.y / kFoot * 60.0);

@@ -1,16 +1,16 @@
 #include "study/design_input.h"
 
+#include <toml++/toml.h>
 #include <algorithm>
 #include <cctype>
-#include <cfloat>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <utility>
-#include <toml++/toml.h>
 
 #include "base/float_text.h"
 #include "model/design.h"
@@ -28,7 +28,9 @@ namespace {
 }
 
 // A model value as the messages show it, in the units given.
-std::string shownText(float model, Dimension d, UnitSystem u) { return shortestText(shownValue(model, d, u)); }
+std::string shownText(float model, Dimension d, UnitSystem u) {
+  return shortestText(shownValue(model, d, u));
+}
 
 // The largest value a figure takes, in the units given (the float range's end in the
 // model's units).
@@ -73,8 +75,8 @@ std::string keyOfLine(std::string_view text, std::size_t line) {
          "not a TOML design file: " + (key.empty() ? std::string("a key") : cut(key)) +
              " is given twice; accepted: each NAME once");
   }
-  fail(place(path, e.source()), "", "not a TOML design file: " + std::string(description) +
-                                        "; accepted: NAME = VALUE lines");
+  fail(place(path, e.source()), "",
+       "not a TOML design file: " + std::string(description) + "; accepted: NAME = VALUE lines");
 }
 
 // What a value of the file that is neither a number nor a text is.
@@ -312,8 +314,9 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
   } else if (a.name == "prop") {
     draft.estimate.prop = choose(a, kProps);
   } else if (a.name == "S") {
-    const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units)) +
-                                 ", at most " + largestText(Dimension::Area, units);
+    const std::string accepted = "accepted: a wing area above 0 in " +
+                                 std::string(unitName(Dimension::Area, units)) + ", at most " +
+                                 largestText(Dimension::Area, units);
     if (!a.kind.empty()) fail(a.where, a.name, cut(a.text) + " is " + a.kind + ", not a number; " + accepted);
     if (!a.isNumber) fail(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
     const std::optional<float> value = fromUnits(a.number, Dimension::Area, units);
@@ -491,8 +494,9 @@ InputParameters finishDesign(const DesignDraft& draft, InputParameters in) {
     if (!clmax)
       fail(draft.whereS, "S",
            "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = " +
-               shownText(in.Vs1, Dimension::Speed, draft.units) + " and W = " +
-               shownText(in.W, Dimension::Weight, draft.units) + "; accepted: S, Vs1 and W that give a CLmax");
+               shownText(in.Vs1, Dimension::Speed, draft.units) +
+               " and W = " + shownText(in.W, Dimension::Weight, draft.units) +
+               "; accepted: S, Vs1 and W that give a CLmax");
     in.CLmax = *clmax;
   }
   return in;

@@ -180,8 +180,8 @@ std::pair<char32_t, std::size_t> sequenceAt(std::string_view text, std::size_t a
 // The characters a terminal acts on instead of showing: the C1 controls, and the
 // marks and overrides that reorder the text around them (U+202E turns it backwards).
 bool changesTheLine(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 }  // namespace

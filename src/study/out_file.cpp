@@ -258,7 +258,7 @@ std::string openOutFile(const std::string& path, OutFile& file) {
     file.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
   } else if (file.target.ends_with('/')) {
     errno = EISDIR;
-  } else if (struct stat last {}; lstat(file.target.c_str(), &last) == 0 && S_ISLNK(last.st_mode)) {
+  } else if (struct stat last{}; lstat(file.target.c_str(), &last) == 0 && S_ISLNK(last.st_mode)) {
     // A loop of links, or too long a chain: a link is never replaced by a file. Said in
     // words of its own, the same from every C library.
     std::string why = file.path + ": a loop of symbolic links, or a chain of more than 40";
@@ -300,7 +300,8 @@ std::string commitOutFile(OutFile& file) {
   if (!file.temporary.empty() && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     // A sticky folder lets only a file's owner replace it, but > writes it in place.
     const int error = errno;
-    const int target = error == EPERM || error == EACCES ? open(file.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    const int target =
+        error == EPERM || error == EACCES ? open(file.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
     if (target < 0) return failed(file, error);
     file.inPlace = target;
     return commitOutFile(file);

@@ -174,8 +174,8 @@ TEST(Estimate, AnOptimumBeyondTheAirspeedsSearchedHasNoValue) {
       InputParameters in = design(glider);
       in.CLmax = *clmaxForWingArea(S, in.Vs1, in.W);
       const EstimateFigures f = estimateOf(in);
-      std::vector<std::pair<const EstimateFigure*, const EstimateFigure*>> pairs = {{&f.LDmax, &f.V_LDmax},
-                                                                                    {&f.sink_min, &f.V_sink_min}};
+      std::vector<std::pair<const EstimateFigure*, const EstimateFigure*>> pairs = {
+          {&f.LDmax, &f.V_LDmax}, {&f.sink_min, &f.V_sink_min}};
       if (!glider) pairs.push_back({&f.RC_max, &f.V_y});
       for (const auto& [figure, speed] : pairs) {
         EXPECT_FALSE(figure->known()) << figure->value;

@@ -2,13 +2,13 @@
 // their permission bits, links stay links, FIFOs and sockets are written in place, the
 // design file itself is refused, and an ending signal or the file-size limit leaves
 // the old file and no temporary one.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,7 +160,8 @@ TEST(OutFile, WhatCannotBeWrittenIsStatusOneWithItsReason) {
     SCOPED_TRACE(c.path);
     const CommandRun run = runCommand({"design", "--out", c.path});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.io.err, "korvane design: cannot write the output: " + quotedArgument(c.path) + ": " + c.reason + "\n");
+    EXPECT_EQ(run.io.err,
+              "korvane design: cannot write the output: " + quotedArgument(c.path) + ": " + c.reason + "\n");
     EXPECT_LE(run.io.err.size(), 200u);
     EXPECT_EQ(run.io.err.find_first_of("\x1b\x07"), std::string::npos);
     EXPECT_EQ(run.io.err.find("\xe2\x80\xae"), std::string::npos);
@@ -226,11 +227,35 @@ TEST(OutFile, AnExistingFileIsWrittenWhereTheShellWouldWriteIt) {
     mode_t modeAfter;  // 0: not checked
   };
   const std::vector<Case> cases = {
-      {"a read-only file in a writable folder is refused", "", {"f", 0444, 0}, false, 1, "f: Permission denied", 0},
+      {"a read-only file in a writable folder is refused",
+       "",
+       {"f", 0444, 0},
+       false,
+       1,
+       "f: Permission denied",
+       0},
       {"a writable file in a read-only folder is written in place", "ro", {"f", 0666, 0}, false, 0, "", 0666},
-      {"a new file in a read-only folder: the folder is named", "ro", {"", 0, 0}, false, 1, "/new: the folder ", 0},
-      {"another user's writable file in a sticky folder is written in place", "sticky", {"f", 0666, 1234}, true, 0, "", 0666},
-      {"another user's set-user-ID file loses the bits with its owner", "", {"f", 04666, 1234}, true, 0, "", 0666},
+      {"a new file in a read-only folder: the folder is named",
+       "ro",
+       {"", 0, 0},
+       false,
+       1,
+       "/new: the folder ",
+       0},
+      {"another user's writable file in a sticky folder is written in place",
+       "sticky",
+       {"f", 0666, 1234},
+       true,
+       0,
+       "",
+       0666},
+      {"another user's set-user-ID file loses the bits with its owner",
+       "",
+       {"f", 04666, 1234},
+       true,
+       0,
+       "",
+       0666},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,7 +287,8 @@ TEST(OutFile, AnExistingFileIsWrittenWhereTheShellWouldWriteIt) {
       EXPECT_EQ(modeOf(file) & 07777, c.modeAfter);
     }
     chmod(folder.c_str(), 0755);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.file.name.empty() ? 0 : 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              c.file.name.empty() ? 0 : 1);
   }
 }
 
@@ -280,7 +306,9 @@ TEST(OutFile, KeepsTheOwnerItCanAndNeverReplacesALink) {
   fs::create_symlink("loop-a", dir.path / "loop-b");
   const CommandRun loop = runCommand({"design", "--out", (dir.path / "loop-a").string()});
   EXPECT_EQ(loop.status, 1);
-  EXPECT_NE(loop.io.err.find("loop-a: a loop of symbolic links, or a chain of more than 40"), std::string::npos) << loop.io.err;
+  EXPECT_NE(loop.io.err.find("loop-a: a loop of symbolic links, or a chain of more than 40"),
+            std::string::npos)
+      << loop.io.err;
   EXPECT_TRUE(fs::is_symlink(dir.path / "loop-a") && fs::is_symlink(dir.path / "loop-b"));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"linked.csv", "loop-a", "loop-b", "other.csv"}));
   // Root replaces another user's file with that user as its owner, its bits kept.
