@@ -230,8 +230,7 @@ class NestingScan {
       if (ch == quote && text_.substr(at_, 3) == std::string(3, quote)) {
         // One or two quotes more before the closing three belong to the text
         // ("""x"""" is x"), so a run of up to five quotes ends it.
-        const std::size_t run = std::min<std::size_t>(text_.find_first_not_of(quote, at_) - at_, 5);
-        at_ += run;
+        at_ += std::min<std::size_t>(text_.find_first_not_of(quote, at_) - at_, 5);
         return;
       }
       ++at_;

@@ -139,10 +139,11 @@ int connectSocket(const std::string& path) {
   return -1;
 }
 
-// Creates the temporary file `name` with the signals blocked, so that a handler never
-// misses it; `keep` false unlinks it at once (a file of no name, which nothing can
-// leave behind).
-int createTemporary(OutFile& file, std::string name, bool keep) {
+// Creates the temporary file of the mkostemp `pattern` with the signals blocked, so that
+// a handler never misses it; `keep` false unlinks it at once (a file of no name, which
+// nothing can leave behind).
+int createTemporary(OutFile& file, const std::string& pattern, bool keep) {
+  std::string name = pattern;
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
