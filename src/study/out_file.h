@@ -7,13 +7,15 @@
 // file it points to, so the link stays; a loop of links is refused), which is renamed
 // over it only once complete, with the permission bits, owner and group of the file it
 // replaces (set-user-ID and set-group-ID only where the owner and group could be kept);
-// an error, or a signal that ends the program meanwhile, removes the temporary file.
-// The shell's > rules decide what may be written: a file that cannot be opened for
-// writing is refused, and a file with other hard links, in a folder where no file can
-// be made, or in a sticky folder that keeps it from being replaced, is written in place
-// once its output is complete in a temporary file of no name. While an output file is open,
-// SIGPIPE and SIGXFSZ are write errors, not ends. Calls: POSIX files, sockets and
-// signals.
+// an error, or a signal that ends the program meanwhile, removes the temporary file: the
+// signals are taken only when the process is the command-line program's
+// (`takeSignals`), never where Korvane is a library of another program, whose handlers
+// stay as they are. The shell's > rules decide what may be written: a file that cannot
+// be opened for writing is refused, and a file with other hard links, in a folder where
+// no file can be made, or in a sticky folder that keeps it from being replaced, is
+// written in place once its output is complete in a temporary file of no name. While an
+// output file is open with the signals taken, SIGPIPE and SIGXFSZ are write errors, not
+// ends. Calls: POSIX files, sockets and signals.
 #pragma once
 
 #include <string>
@@ -37,8 +39,10 @@ struct OutFile {
   OutFile& operator=(const OutFile&) = delete;
 };
 
-// Opens `path` for writing. Returns an empty text, or the reason ("PATH: why").
-std::string openOutFile(const std::string& path, OutFile& file);
+// Opens `path` for writing; with `takeSignals` every signal that ends the process
+// removes the temporary file until the file is committed or discarded. Returns an
+// empty text, or the reason ("PATH: why").
+std::string openOutFile(const std::string& path, OutFile& file, bool takeSignals = false);
 // Writes `text` to the open file. Returns an empty text, or the reason.
 std::string writeOutFile(OutFile& file, std::string_view text);
 // Completes the file: the temporary file flushed to disk and renamed over the target,

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "study/command_line.h"
+#include "study/command_table.h"
 #include "study/output.h"
 #include "study/plot.h"
 #include "study_support.h"
@@ -93,7 +94,7 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       // Quoted as the file has it, whatever the parser's own quoting.
       {{"design"}, "\"a b\" = 1\n\"a b\" = 2\n", ".toml:2: not a TOML design file: a b is given twice; accepted: each NAME once"},
       {{"design"}, "\"W\" = 1\n\"W\" = 2\n", ".toml:2: not a TOML design file: W is given twice"},
-      {{"design"}, "\"W\\u202Ex\" = 1\n", ".toml:1: W\\u202ex: unknown name"},
+      {{"design"}, "\"W\\u202Ex\" = 1\n", ".toml:1: W\\xe2\\x80\\xaex: unknown name"},
       {{"design", "--kind", "g", "--kind", "p"}, "", "--kind is given more than once; accepted: one --kind glider|powered"},
       // Arguments quoted in a message: cut, and their control bytes escaped.
       {{"design", "--kind", "gl\x01\nider"}, "", "--kind gl\\x01\\nider: accepted: glider, powered"},
@@ -174,6 +175,28 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
     EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1) << run.io.err;
     EXPECT_TRUE(run.io.err.starts_with("korvane " + c.args[0] + ": ")) << run.io.err;
     EXPECT_EQ(dir.names(), std::vector<std::string>{c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"bad.toml"}});
+  }
+}
+
+// Every row of the command table is dispatched with its own help; a name that is none
+// is refused with the list, and the nearest row's name when one is near.
+TEST(CommandTable, EveryRowRunsWithItsHelpAndAMisspeltNameIsSuggested) {
+  for (const CommandRow& c : commandRows()) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = runCommand({std::string(c.name), "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.io.out.starts_with(std::string(c.summary))) << run.io.out;
+    EXPECT_NE(run.io.out.find("Example:\n  " + std::string(c.example)), std::string::npos);
+    EXPECT_EQ(run.io.out.find("--format") != std::string::npos, (c.options & kTakesFormat) != 0);
+  }
+  EXPECT_EQ(commandNames("|"), "design|study|plot");
+  for (const auto& [given, err] : std::vector<std::pair<std::string, std::string>>{
+           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot\n"},
+           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot\n"},
+           {"zebra", "korvane: accepted commands: design, study, plot\n"}}) {
+    const CommandRun run = runCommand({given});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.io.err, err);
   }
 }
 
