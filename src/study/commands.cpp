@@ -7,12 +7,11 @@
 #include <optional>
 
 #include "model/design.h"
+#include "base/message_text.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
 namespace korvane {
-
-namespace {
 
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
   if (!o.columns.empty())
@@ -29,6 +28,8 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   }
   return list;
 }
+
+namespace {
 
 // --climb: each rate in the design's units (ft/min, SI m/s), above 0; a glider's.
 std::vector<double> climbRates(const Options& o, const Setup& s) {
@@ -59,6 +60,7 @@ Setup setUp(const Options& o) {
   DesignFile file;
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
+  s.draft.units = s.units;
   applyDesignFile(s.draft, file, s.units);
   std::vector<Assignment> sets;
   for (const std::string& set : o.sets) {
@@ -82,7 +84,8 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
   if (s.unused.empty()) return;
   std::string list;
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+  io.err += "korvane " + o.command +
+            ": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: " + list + "\n";
 }
 
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
@@ -102,7 +105,11 @@ unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
 }
 
 int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write) {
-  if (o.out.empty()) {
+  if (o.out.empty() || o.out == kStandardOutputPath) {
+    if (io.outClosed) {
+      io.outError = EBADF;  // nothing is computed for an output that cannot be written
+      return 0;
+    }
     OutputStream out;
     if (io.outFd >= 0) out.fd = io.outFd;
     else out.text = &io.out;
@@ -167,6 +174,15 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
   return finishDesign(draft);
 }
 
+void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies) {
+  // The draft's own refusals (ballast, fuel) come with the first design; a given or
+  // varied wing area can refuse any design (its CLmax), and that takes a few operations.
+  bool wing = s.draft.S.has_value();
+  for (const Vary& v : varies) wing = wing || v.wingArea;
+  const std::size_t count = wing ? designCount(varies) : 1;
+  for (std::size_t k = 0; k < count; ++k) (void)designAt(s, varies, k);
+}
+
 std::vector<std::string_view> columnSymbols() {
   std::vector<std::string_view> names;
   for (std::span<const Quantity> group :
@@ -205,7 +221,7 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
   if (error == EPIPE) {
     io.closedPipe = true;
   } else {
-    io.err += "korvane " + o.command + ": cannot write the output: " + oneLine(reason) + "\n";
+    io.err += "korvane " + o.command + ": cannot write the output: " + messageText(reason) + "\n";
   }
   return kExitFailure;
 }
@@ -235,6 +251,8 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
+  // A refusal comes before the first byte written, so a study that is refused writes nothing.
+  refuseUnfinishedDesigns(s, varies);
   const EvaluationNeeds needs = needsOf(columns);
   // The rows are written as they are computed, in order: a study keeps no designs, only
   // the rows of the blocks not yet written.
