@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/message_text.h"
 #include "model/design.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
@@ -42,6 +43,7 @@ Setup setUp(const Options& o) {
   DesignFile file;
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
+  s.draft.units = s.units;
   applyDesignFile(s.draft, file, s.units);
   std::vector<Assignment> sets;
   for (const std::string& set : o.sets) {
@@ -65,7 +67,8 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
   if (s.unused.empty()) return;
   std::string list;
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+  io.err += "korvane " + o.command +
+            ": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: " + list + "\n";
 }
 
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
@@ -85,7 +88,11 @@ unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
 }
 
 int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write) {
-  if (o.out.empty()) {
+  if (o.out.empty() || o.out == kStandardOutputPath) {
+    if (io.outClosed) {
+      io.outError = EBADF;  // nothing is computed for an output that cannot be written
+      return 0;
+    }
     OutputStream out;
     if (io.outFd >= 0) out.fd = io.outFd;
     else out.text = &io.out;
@@ -121,6 +128,7 @@ namespace {
 void setVaried(DesignDraft& draft, const Vary& v, float value) {
   if (v.wingArea) {
     draft.S = value;
+    draft.whereS = "--vary S";
   } else {
     draft.input.*v.quantity->input = value;
   }
@@ -133,6 +141,13 @@ void setVaried(DesignDraft& draft, const Vary& v, float value) {
 // CLmax)). A varied Vs1 is kept, and CLmax follows from it as for one design.
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
+  const bool areaVaries = std::any_of(varies.begin(), varies.end(), [](const Vary& v) { return v.wingArea; });
+  if (!s.draft.S && !areaVaries) {
+    InputParameters in = s.draft.input;
+    in.*varies[0].quantity->input = varies[0].model[i];
+    if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
+    return finishDesign(s.draft, in);
+  }
   DesignDraft draft = s.draft;
   setVaried(draft, varies[0], varies[0].model[i]);
   if (varies.size() > 1) setVaried(draft, varies[1], varies[1].model[j]);
@@ -141,13 +156,20 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
     moves = moves || v.wingArea || v.quantity->input == &InputParameters::W;
     stall = stall || v.quantity->input == &InputParameters::Vs1;
   }
-  if (draft.S && moves && !stall) {
+  if (moves && !stall) {
     const std::optional<float> clmax =
         s.draft.S ? clmaxForWingArea(*s.draft.S, s.draft.input.Vs1, s.draft.input.W) : s.draft.input.CLmax;
     if (clmax && *clmax > 0)
       draft.input.Vs1 = static_cast<float>(std::sqrt(391.0 * draft.input.W / (static_cast<double>(*draft.S) * *clmax)));
   }
   return finishDesign(draft);
+}
+
+void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies) {
+  // Only a given or varied S can refuse a design (its CLmax), and that takes a few operations.
+  if (!s.draft.S && std::none_of(varies.begin(), varies.end(), [](const Vary& v) { return v.wingArea; })) return;
+  const std::size_t count = designCount(varies);
+  for (std::size_t k = 0; k < count; ++k) (void)designAt(s, varies, k);
 }
 
 std::vector<std::string_view> columnSymbols() {
@@ -188,7 +210,7 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
   if (error == EPIPE) {
     io.closedPipe = true;
   } else {
-    io.err += "korvane " + o.command + ": cannot write the output: " + oneLine(reason) + "\n";
+    io.err += "korvane " + o.command + ": cannot write the output: " + messageText(reason) + "\n";
   }
   return kExitFailure;
 }
@@ -216,6 +238,8 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
+  // A refusal comes before the first byte written, so a study that is refused writes nothing.
+  refuseUnfinishedDesigns(s, varies);
   const EvaluationNeeds needs = needsOf(columns);
   // The rows are written as they are computed, in order: a study keeps no designs, only
   // the rows of the blocks not yet written.
