@@ -26,8 +26,8 @@ std::string_view noValueReason(NoValue why) {
     case NoValue::NoCeiling: return "the best climb is below 100 ft/min already at sea level";
     case NoValue::OutOfRange: return "no estimate: the figures entered lead it beyond the range of numbers";
     case NoValue::BeyondSearch:
-      return "no estimate: the optimum lies beyond the airspeeds searched (up to 3 or 4 times the stall speed); "
-             "the wing is far too small for the weight";
+      return "no estimate: the optimum lies beyond the airspeeds searched (up to 3 or 4 times the stall "
+             "speed); the wing is far too small for the weight";
     case NoValue::NoFuel: return "no fuel beyond the reserve: give the usable fuel (fuel) above the reserve";
     case NoValue::NoTakeOff:
       return "the thrust does not overcome the drag and the runway's friction, or does not climb after lift-off";

@@ -260,8 +260,7 @@ void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   if (climb.atTop) {
     // The best climb and so the ceiling are beyond the airspeeds searched.
     for (EstimateFigure* f : {&out.RC_max, &out.V_y, &out.ceiling}) *f = none(NoValue::BeyondSearch);
-    if (climb.y <= 0) out.V_max = none(NoValue::NoLevelFlight);
-    else out.V_max = none(NoValue::BeyondSearch);
+    out.V_max = none(climb.y <= 0 ? NoValue::NoLevelFlight : NoValue::BeyondSearch);
     return;
   }
   out.RC_max = known(climb.y / kFoot * 60.0);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "model/design.h"
 #include "base/message_text.h"
+#include "model/design.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
@@ -146,6 +146,7 @@ namespace {
 void setVaried(DesignDraft& draft, const Vary& v, float value) {
   if (v.wingArea) {
     draft.S = value;
+    draft.whereS = "--vary S";
   } else {
     draft.input.*v.quantity->input = value;
   }
@@ -158,6 +159,13 @@ void setVaried(DesignDraft& draft, const Vary& v, float value) {
 // CLmax)). A varied Vs1 is kept, and CLmax follows from it as for one design.
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
+  const bool areaVaries = std::any_of(varies.begin(), varies.end(), [](const Vary& v) { return v.wingArea; });
+  if (!s.draft.S && !areaVaries) {
+    InputParameters in = s.draft.input;
+    in.*varies[0].quantity->input = varies[0].model[i];
+    if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
+    return finishDesign(s.draft, in);
+  }
   DesignDraft draft = s.draft;
   setVaried(draft, varies[0], varies[0].model[i]);
   if (varies.size() > 1) setVaried(draft, varies[1], varies[1].model[j]);
@@ -166,7 +174,7 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
     moves = moves || v.wingArea || v.quantity->input == &InputParameters::W;
     stall = stall || v.quantity->input == &InputParameters::Vs1;
   }
-  if (draft.S && moves && !stall) {
+  if (moves && !stall) {
     const std::optional<float> clmax =
         s.draft.S ? clmaxForWingArea(*s.draft.S, s.draft.input.Vs1, s.draft.input.W) : s.draft.input.CLmax;
     if (clmax && *clmax > 0)

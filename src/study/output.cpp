@@ -409,10 +409,11 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
   }
   std::string text =
       "\nPerformance estimate (textbook methods at ALT in the standard atmosphere; not the calculator's figures)\n";
-  static constexpr const char* kPropOff[] = {"stopped", "feathered", "folded", "retracted"};
-  if (r.input.glider == 0.0f && r.estimateOptions)
+  if (r.input.glider == 0.0f && r.estimateOptions) {
+    static constexpr const char* kPropOff[] = {"stopped", "feathered", "folded", "retracted"};
     text += std::string("Glide figures with the engine off and the propeller ") +
             kPropOff[static_cast<int>(r.estimateOptions->propOff)] + ".\n";
+  }
   text += "Each figure with its validated uncertainty (the holdout's RMS error for its class of aircraft).\n";
   return text + layOut(rows, {true, false, false, true}) + designerTables(r, u);
 }
