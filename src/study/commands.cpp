@@ -11,8 +11,6 @@
 
 namespace korvane {
 
-namespace {
-
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
   if (!o.columns.empty())
     return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
@@ -28,8 +26,6 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   }
   return list;
 }
-
-}  // namespace
 
 Setup setUp(const Options& o) {
   Setup s;
