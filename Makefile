@@ -169,6 +169,10 @@ bench: deps
 	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
 	build-bench/bench/study_parallel_bench
+	@python=$$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' build-bench/CMakeCache.txt); \
+	if [ -n "$$python" ] && ls build-bench/python/korvane.*.so >/dev/null 2>&1; then \
+	  PYTHONPATH=build-bench/python $$python bench/python_bench.py build-bench/korvane; \
+	else echo "Python figures skipped: the module was not built (make deps)"; fi
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \

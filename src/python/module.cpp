@@ -283,7 +283,7 @@ py::dict quantities(const py::object& units) {
       all[py::str(std::string(q.symbol))] =
           py::dict("description"_a = std::string(q.description), "unit"_a = std::string(unitName(q.dimension, *u)),
                    "group"_a = std::string(groupOf(q)), "kinds"_a = std::string(kindsOf(q.shown)),
-                   "varies"_a = q.input != nullptr);
+                   py::arg("varies") = q.input != nullptr);
   return all;
 }
 
@@ -298,7 +298,8 @@ PYBIND11_MODULE(korvane, m) {
   error.doc() = "A design or a study that is not understood: the message of the command line.";
   static py::exception<DesignFailure> designError(m, "DesignError", error.ptr());
   designError.doc() = "A design whose calculations fail: the message of the design command.";
-  py::register_exception_translator([](std::exception_ptr p) {
+  // pybind11's translator type takes the exception by value.
+  py::register_exception_translator([](std::exception_ptr p) {  // NOLINT(performance-unnecessary-value-param)
     try {
       if (p) std::rethrow_exception(p);
     } catch (const UsageError& e) {
@@ -316,11 +317,11 @@ PYBIND11_MODULE(korvane, m) {
       .def("__repr__", &figureRepr);
 
   m.def("design", &design, "params"_a = py::none(), py::kw_only(), "file"_a = py::none(), "kind"_a = py::none(),
-        "units"_a = py::none(), "table"_a = false,
+        "units"_a = py::none(), py::arg("table") = false,
         "The figures of one design by symbol (korvane design --format json): a dict of Figure.");
   m.def("study", &study, "params"_a = py::none(), py::kw_only(), "vary"_a, "file"_a = py::none(),
         "columns"_a = py::none(), "kind"_a = py::none(), "units"_a = py::none(), "jobs"_a = py::none(),
-        "frame"_a = false,
+        py::arg("frame") = false,
         "A study's columns by symbol (korvane study): numpy arrays, NaN where a design gives no value, and "
         "'failure'; with frame=True a pandas DataFrame, its units in .attrs['units'].");
   m.def("quantities", &quantities, "units"_a = py::none(),
