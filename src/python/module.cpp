@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/float_text.h"
+#include "base/message_text.h"
 #include "design/draft.h"
 #include "design/evaluate.h"
 #include "design/units.h"
@@ -45,13 +46,27 @@ std::string figureRepr(const Figure& f) {
   return text + ")";
 }
 
+// A number of Python's or NumPy's (numbers.Real), not a boolean.
+bool isNumber(const py::handle& value) {
+  return !py::isinstance<py::bool_>(value) && py::isinstance(value, py::module_::import("numbers").attr("Real"));
+}
+
+// Its double; an integer past the double range is infinite, and refused as out of range.
+double numberOf(const py::handle& value) {
+  const double number = PyFloat_AsDouble(value.ptr());
+  if (number == -1.0 && PyErr_Occurred() != nullptr) {
+    PyErr_Clear();
+    return value < py::int_(0) ? -HUGE_VAL : HUGE_VAL;
+  }
+  return number;
+}
+
 // A value of the dictionary as the draft takes it: a text, a number, or (anything else)
 // a value of a kind the draft refuses by name, as a design file's date or boolean.
 Assignment assignmentOf(const std::string& name, const py::handle& value) {
   const std::string where = "params['" + cut(name) + "']";
   if (py::isinstance<py::str>(value)) return givenText(where, name, value.cast<std::string>());
-  if (!py::isinstance<py::bool_>(value) && (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value)))
-    return givenNumber(where, name, value.cast<double>());
+  if (isNumber(value)) return givenNumber(where, name, numberOf(value));
   Assignment a;
   a.where = where;
   a.name = name;
@@ -111,7 +126,8 @@ void warnUnused(const Setup& s) {
   if (s.unused.empty()) return;
   std::string list;
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  PyErr_WarnEx(PyExc_UserWarning, ("a glider takes the glider values of BHP, Dp and RPM; not used: " + list).c_str(), 1);
+  const std::string message = messageText("a glider takes the glider values of BHP, Dp and RPM; not used: " + list);
+  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 struct DesignFailure {
@@ -159,9 +175,8 @@ std::string varyText(const std::string& name, const py::handle& range) {
   std::string text = name + "=";
   for (std::size_t i = 0; i < 3; ++i) {
     const py::handle part = parts[i];
-    if (py::isinstance<py::bool_>(part) || !(py::isinstance<py::float_>(part) || py::isinstance<py::int_>(part)))
-      throw UsageError{refused};
-    text += (i == 0 ? "" : ":") + shortestText(part.cast<double>());
+    if (!isNumber(part)) throw UsageError{refused};
+    text += (i == 0 ? "" : ":") + shortestText(numberOf(part));
   }
   return text;
 }
@@ -294,6 +309,8 @@ py::dict quantities(const py::object& units) {
 PYBIND11_MODULE(korvane, m) {
   using namespace korvane;
   m.doc() = "Korvane's designs and design studies: the figures of the design and study commands.";
+  // A message escapes what a terminal would act on, as the command line's does (and is
+  // then valid UTF-8 whatever the file or the argument held).
   static py::exception<UsageError> error(m, "Error", PyExc_ValueError);
   error.doc() = "A design or a study that is not understood: the message of the command line.";
   static py::exception<DesignFailure> designError(m, "DesignError", error.ptr());
@@ -303,9 +320,9 @@ PYBIND11_MODULE(korvane, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const UsageError& e) {
-      PyErr_SetString(error.ptr(), e.message.c_str());
+      PyErr_SetString(error.ptr(), messageText(e.message).c_str());
     } catch (const DesignFailure& e) {
-      PyErr_SetString(designError.ptr(), e.message.c_str());
+      PyErr_SetString(designError.ptr(), messageText(e.message).c_str());
     }
   });
 

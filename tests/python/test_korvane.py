@@ -73,6 +73,14 @@ def test_design_is_the_design_commands_json(options, params, table):
     expect_design(korvane.design(params, table=table, **options), shown)
 
 
+def test_numpy_numbers_are_numbers():
+    def shown(params):
+        return [(symbol, f.value, f.unit) for symbol, f in korvane.design(params, kind="powered").items()]
+    assert shown({"W": np.float32(1200.5), "B": np.int64(45)}) == shown({"W": 1200.5, "B": 45})
+    study = korvane.study({"kind": "powered"}, vary={"W": (np.int32(600), np.float64(700), 50)}, columns=["W"])
+    assert study["W"].tolist() == [600, 650, 700]
+
+
 def random_design(rng):
     """Parameters over ranges wide enough that some designs fail or lose their table."""
     params = {
@@ -159,8 +167,11 @@ def test_a_study_as_a_data_frame():
 # fault (its line on standard error after "korvane COMMAND: "), or with the module's own.
 REFUSALS = [
     (lambda: korvane.design({"Bx": 40}), ["design", "--set", "Bx=40"]),
+    (lambda: korvane.design({"B\x1b[2J\n": 40}), ["design", "--set", "B\x1b[2J\n=40"]),
     (lambda: korvane.design({"S": 12, "CLmax": 1.5}), None),
     (lambda: korvane.design({"W": True}), None),
+    (lambda: korvane.design({"W": 10**400}), None),
+    (lambda: korvane.design({"W": [1200]}), None),
     (lambda: korvane.design({"gear": "wheels"}), ["design", "--set", "gear=wheels"]),
     (lambda: korvane.design(file="no/such/design.toml"), ["design", "no/such/design.toml"]),
     (lambda: korvane.design(kind="plane"), None),
