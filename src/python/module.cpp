@@ -96,6 +96,7 @@ Setup setUpFrom(const py::object& params, const py::object& file, const py::obje
   DesignFile designFile;
   if (!file.is_none()) designFile = readDesignFile(py::str(py::module_::import("os").attr("fspath")(file)).cast<std::string>());
   s.units = given ? *given : designFile.units.value_or(UnitSystem::Us);
+  s.draft.units = s.units;
   applyDesignFile(s.draft, designFile, s.units);
   std::vector<Assignment> assignments;
   if (!params.is_none()) {
@@ -121,12 +122,15 @@ Setup setUpFrom(const py::object& params, const py::object& file, const py::obje
   return s;
 }
 
-// The command line's note on the engine figures a glider does not use, as a warning.
+// The command line's note on the figures a glider does not use, as a warning: its
+// line on standard error without the program's name.
 void warnUnused(const Setup& s) {
-  if (s.unused.empty()) return;
-  std::string list;
-  for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  const std::string message = messageText("a glider takes the glider values of BHP, Dp and RPM; not used: " + list);
+  Options o;
+  CommandIo io;
+  noteUnused(o, s, io);
+  if (io.err.empty()) return;
+  const std::size_t prefix = std::string("korvane : ").size();
+  const std::string message = messageText(io.err.substr(prefix, io.err.size() - prefix - 1));
   if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
@@ -219,6 +223,7 @@ py::object study(const py::object& params, const py::object& vary, const py::obj
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> list = studyColumns(o, varies, s.draft.glider);
   const unsigned jobCount = jobsOf(o, env);
+  refuseUnfinishedDesigns(s, varies);
   const EvaluationNeeds needs = needsOf(list);
   const std::size_t count = designCount(varies);
   const std::size_t width = list.size();

@@ -186,6 +186,8 @@ REFUSALS = [
     (lambda: korvane.study(vary={"W": (600, 800, 100)}, columns="LDmax,LDmx"),
      ["study", "--vary", "W=600:800:100", "--columns", "LDmax,LDmx"]),
     (lambda: korvane.study(vary={"W": (600, 800, 100)}, jobs=0), ["study", "--vary", "W=600:800:100", "--jobs", "0"]),
+    (lambda: korvane.study({"S": 1e-30}, vary={"W": (1, 3e38, 1e38)}),
+     ["study", "--set", "S=1e-30", "--vary", "W=1:3e+38:1e+38"]),
     (lambda: korvane.study(vary={}), None),
     (lambda: korvane.study(vary={"W": (600, 800)}), None),
     (lambda: korvane.study(vary={"W": (600, 800, 100)}, columns=[]), None),
@@ -212,12 +214,15 @@ def placeless(message):
 
 
 def test_a_glider_warns_of_the_engine_figures_it_does_not_use():
-    status, _, err = run("design", EXAMPLE, "--kind", "glider", "--set", "BHP=40", "--format", "json")
+    status, _, err = run("design", EXAMPLE, "--kind", "glider", "--set", "BHP=40", "--set", "prop=fixed-pitch",
+                         "--format", "json")
     assert status == 0
-    with pytest.warns(UserWarning) as caught:
-        korvane.design({"BHP": 40}, file=EXAMPLE, kind="glider")
-    assert len(caught) == 1
-    assert str(caught[0].message) == err.split(": ", 1)[1].replace("--set BHP=40", "params['BHP']").rstrip("\n")
+    expected = err.split(": ", 1)[1].rstrip("\n").replace("--set BHP=40", "params['BHP']")
+    expected = expected.replace("--set prop=fixed-pitch", "params['prop']")
+    for call in (korvane.design, lambda *a, **k: korvane.study(*a, vary={"W": (600, 700, 100)}, **k)):
+        with pytest.warns(UserWarning) as caught:
+            call({"BHP": 40, "prop": "fixed-pitch"}, file=EXAMPLE, kind="glider")
+        assert [str(w.message) for w in caught] == [expected]
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         korvane.design({"BHP": 40}, kind="powered")
