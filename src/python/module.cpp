@@ -215,9 +215,9 @@ py::object study(const py::object& params, const py::object& vary, const py::obj
   }
   o.columns = columnsText(columns);
   if (!jobs.is_none()) {
-    if (py::isinstance<py::bool_>(jobs) || !py::isinstance<py::int_>(jobs))
+    if (py::isinstance<py::bool_>(jobs) || !py::isinstance(jobs, py::module_::import("numbers").attr("Integral")))
       throw UsageError{"jobs: accepted: a whole number from 1 to " + std::to_string(kMaxJobs)};
-    o.jobs = py::str(jobs).cast<std::string>();
+    o.jobs = py::str(py::int_(jobs)).cast<std::string>();
   }
   const StudyEnvironment env;
   const std::vector<Vary> varies = parseVaries(o, s, env);

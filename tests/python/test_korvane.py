@@ -146,7 +146,7 @@ def test_a_study_row_that_fails_names_its_failure_and_gives_no_value():
 
 def test_a_study_on_threads_is_the_study_on_one():
     options = dict(params={"kind": "powered"}, vary={"W": (600, 1800, 1), "B": (30, 40, 5)})
-    one, many = korvane.study(**options, jobs=1), korvane.study(**options, jobs=8)
+    one, many = korvane.study(**options, jobs=1), korvane.study(**options, jobs=np.int64(8))
     assert list(one) == list(many)
     for name in one:
         if name != "failure":
