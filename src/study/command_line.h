@@ -106,10 +106,6 @@ struct Vary {
 // Every --vary of the command line, checked against each other and the study's limit.
 std::vector<Vary> parseVaries(const Options& o, const Setup& s, const StudyEnvironment& env);
 
-// A study's columns: --columns, else the varied parameters and the default figures of
-// the design's kind.
-std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider);
-
 // The combinations of the --vary values, the first --vary outermost: their number, the
 // indices of combination k in the first and the second --vary, and its design.
 std::size_t designCount(const std::vector<Vary>& varies);
@@ -170,7 +166,7 @@ struct StudyChart {
   std::string problem;
   std::string note;
 };
-StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& values,
+StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
                         const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units);
 
 // The commands, each a row of the command table (command_table.h).

@@ -15,13 +15,13 @@ namespace korvane {
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
   if (!o.columns.empty())
     return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
+  std::vector<const Quantity*> list;
+  list.reserve(varies.size() + 13);
+  for (const Vary& v : varies) list.push_back(v.quantity);
   // A powered design's climb is the consistent one, where power available meets power
   // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
   std::vector<const char*> names = {"S", "W/S", "AR", "Vmins", "RSmin", "LDmax", "THPm"};
   if (!glider) names.insert(names.end(), {"RCstar", "RCcmax", "V@RCcmax", "V@RCc0", "FP", "WV2"});
-  std::vector<const Quantity*> list;
-  list.reserve(varies.size() + names.size());
-  for (const Vary& v : varies) list.push_back(v.quantity);
   for (const char* name : names) {
     const Quantity* q = findQuantity(name);
     if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
