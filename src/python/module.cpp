@@ -148,19 +148,22 @@ Figure figureOf(const Quantity& q, const DesignResult& r, UnitSystem u) {
 }
 
 // The figures of `korvane design --format json` by symbol: the parameters and derived
-// quantities of the design's kind, the estimate's figures ("estimate.LDmax"), and with
-// the table its figures.
+// quantities of the design's kind, the estimate's figures ("estimate.LDmax") and the
+// designer's ("estimate.V_stall"), and with the table its figures. The designer's
+// tables (cross-country, circling, climb) are not figures, and are left out.
 py::dict design(const py::object& params, const py::object& file, const py::object& kind, const py::object& units,
                 bool table) {
   const Setup s = setUpFrom(params, file, kind, units);
   const InputParameters input = finishDesign(s.draft);
-  const DesignResult r = evaluateDesign(input, table, &s.draft.estimate);
+  const DesignResult r = evaluateDesign(input, table, &s.draft.estimate, &s.draft.performance);
   if (r.failure) throw DesignFailure{"the design fails: " + describeFailure(*r.failure)};
   py::dict figures;
   const bool glider = isGlider(r.input);
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), estimateQuantities(), figureQuantities()}) {
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), estimateQuantities(), performanceQuantities(), figureQuantities()}) {
     if (group.data() == figureQuantities().data() && !r.tabled) continue;
     if (group.data() == estimateQuantities().data() && !r.estimate) continue;
+    if (group.data() == performanceQuantities().data() && !(r.estimate && r.tables)) continue;
     for (const Quantity& q : group)
       if (shownFor(q, glider)) figures[py::str(std::string(q.symbol))] = figureOf(q, r, s.units);
   }
@@ -249,7 +252,8 @@ py::object study(const py::object& params, const py::object& vary, const py::obj
           const py::gil_scoped_acquire held;
           interrupted = PyErr_CheckSignals() != 0;
           return !interrupted;
-        });
+        },
+        needs.performance);
   }
   if (interrupted) throw py::error_already_set();
   py::dict result;
@@ -298,7 +302,8 @@ py::dict quantities(const py::object& units) {
   const std::optional<UnitSystem> u = parseUnits(text.value_or("us"));
   if (!u) throw UsageError{"units " + cut(*text) + ": accepted: us, si"};
   py::dict all;
-  for (std::span<const Quantity> group : {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities(), performanceQuantities()})
     for (const Quantity& q : group)
       all[py::str(std::string(q.symbol))] =
           py::dict("description"_a = std::string(q.description), "unit"_a = std::string(unitName(q.dimension, *u)),

@@ -47,7 +47,8 @@ def expect_design(figures, shown):
     expected = {}
     for group, prefix in groups:
         for member, figure in group.items():
-            expected[prefix + member] = figure
+            if isinstance(figure, dict):  # not the designer's tables, which are lists
+                expected[prefix + member] = figure
     assert list(figures) == list(expected)
     for symbol, figure in expected.items():
         got = figures[symbol]
@@ -186,8 +187,8 @@ REFUSALS = [
     (lambda: korvane.study(vary={"W": (600, 800, 100)}, columns="LDmax,LDmx"),
      ["study", "--vary", "W=600:800:100", "--columns", "LDmax,LDmx"]),
     (lambda: korvane.study(vary={"W": (600, 800, 100)}, jobs=0), ["study", "--vary", "W=600:800:100", "--jobs", "0"]),
-    (lambda: korvane.study({"S": 1e-30}, vary={"W": (1, 3e38, 1e38)}),
-     ["study", "--set", "S=1e-30", "--vary", "W=1:3e+38:1e+38"]),
+    (lambda: korvane.study({"S": 1e-30}, vary={"Vs1": (1e-16, 40, 40)}),
+     ["study", "--set", "S=1e-30", "--vary", "Vs1=1e-16:40:40"]),
     (lambda: korvane.study(vary={}), None),
     (lambda: korvane.study(vary={"W": (600, 800)}), None),
     (lambda: korvane.study(vary={"W": (600, 800, 100)}, columns=[]), None),
