@@ -16,6 +16,9 @@ DEB_PACKAGES += libfmt-dev libfast-float-dev
 # puppeteer-core (tests/web/package.json, installed by npm), the page's font and the tool
 # that cuts it down.
 DEB_PACKAGES += emscripten chromium python3-fonttools
+# The Python module (make python) and its tests: pybind11, Python's headers, NumPy,
+# pandas for a study's DataFrame, pytest.
+DEB_PACKAGES += pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
@@ -33,7 +36,7 @@ WEB_SHOTS  ?= build-web-test
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 PUPPETEER := tests/web/node_modules/puppeteer-core
 
-.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean \
+.PHONY: all configure build run python test validate deps deps-checks sanitize fuzz static-checks bench install clean \
         portable test-portable web web-test
 
 all: build
@@ -83,6 +86,10 @@ run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korvane pictures
 	@cd $(BUILD) && ./korvane; status=$$?; \
 	  case $$status in 0|1|130) ;; *) exit $$status ;; esac
+
+# The Python module korvane in $(BUILD)/python/: PYTHONPATH=$(BUILD)/python python3.
+python: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korvane_python
 
 # The tests include the comparison of the program with its portable build, so that
 # is built first.
@@ -162,6 +169,10 @@ bench: deps
 	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
 	build-bench/bench/study_parallel_bench
+	@python=$$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' build-bench/CMakeCache.txt); \
+	if [ -n "$$python" ] && ls build-bench/python/korvane.*.so >/dev/null 2>&1; then \
+	  PYTHONPATH=build-bench/python $$python bench/python_bench.py build-bench/korvane; \
+	else echo "Python figures skipped: the module was not built (make deps)"; fi
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \

@@ -443,14 +443,6 @@ std::size_t textWidth(const Quantity& q, UnitSystem u) {
   return std::max({kFloatTextWidth, q.symbol.size(), unitName(q.dimension, u).size()});
 }
 
-// What a study's row says in its failure column: the design's failure, or that its
-// table stopped before the climb rate ran out (its figures of the end are then blank).
-std::string rowFailure(const DesignResult& r) {
-  if (r.failure) return describeFailure(*r.failure);
-  if (r.stop != SweepStop::None) return "the table " + sweepStopReason(r.stop, r.output.Vstep);
-  return {};
-}
-
 Json studyRowJson(const std::vector<const Quantity*>& columns, const DesignResult& r, UnitSystem u) {
   Json row;
   for (const Quantity* q : columns) row[std::string(q->symbol)] = jsonValue(quantityValue(*q, r), q->dimension, u);
@@ -476,6 +468,12 @@ std::string describeFailure(const Failure& failure) {
   if (const FailureQuantity* q = failureQuantity(failure.site))
     text += " computing " + std::string(q->symbol) + " (" + std::string(failureDescription(*q)) + ")";
   return text;
+}
+
+std::string rowFailure(const DesignResult& r) {
+  if (r.failure) return describeFailure(*r.failure);
+  if (r.stop != SweepStop::None) return "the table " + sweepStopReason(r.stop, r.output.Vstep);
+  return {};
 }
 
 std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format) {

@@ -24,6 +24,10 @@ double floatAsJsonNumber(float value);
 
 // A failure as a person reads it: the message and the quantity being computed.
 std::string describeFailure(const Failure& failure);
+// What a study's row says in its failure column: the design's failure, or that its
+// table stopped before the climb rate ran out (its figures of the end are then blank);
+// empty for a design that gives every figure.
+std::string rowFailure(const DesignResult& r);
 
 // The whole output of `korvane design`.
 std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format);
