@@ -113,11 +113,13 @@ web-test: web build
 # $(PORTABLE_BUILD)/korvane: the whole program with the model computed in the portable
 # extended type (KORVANE_PORTABLE_EXTENDED), as a processor without the x87 format
 # computes it. Only the program and its pictures are built; test-portable builds and
-# runs every test on it.
+# runs every test on it. It is a Release build (nothing reads its debug information),
+# and a folder configured otherwise before is configured again.
 portable: deps
-	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
-	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
-	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
+	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ] || \
+	    ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' $(PORTABLE_BUILD)/CMakeCache.txt; then \
+	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target korvane pictures
 
