@@ -13,6 +13,14 @@
 # break.
 set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site the web build makes")
 
+# The model and the float texts are compiled for speed: at -Os this emscripten turns
+# inlining off (em++ passes -fno-inline-functions before the flags it is given, so the
+# later -finline-functions wins), which leaves every operation of the portable extended
+# type a call. The rest of the program stays small.
+foreach(fast korvane_model korvane_base)
+  target_compile_options(${fast} PRIVATE -O3 -finline-functions)
+endforeach()
+
 korvane_library(korvane_web web korvane_platform)
 target_link_libraries(korvane PRIVATE korvane_web)
 set_target_properties(korvane PROPERTIES OUTPUT_NAME korvane_module RUNTIME_OUTPUT_DIRECTORY ${KORVANE_SITE_DIR})
