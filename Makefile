@@ -152,11 +152,13 @@ static-checks: deps deps-checks configure
 	tools/static_checks.sh $(BUILD)
 
 # Measures the program's speed in a Release build of its own (build-bench): the model's
-# throughput, then the whole program in a pseudo-terminal. Each benchmark prints its table.
+# throughput, then the whole program in a pseudo-terminal, then the web page and the
+# same study in every build (native, portable, Node.js, Chromium). Each benchmark
+# prints its table; the load average is printed beside the machine.
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
-	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2); load average $$(cut -d' ' -f1-3 /proc/loadavg)"
 	build-bench/bench/design_bench
 	@echo "The model as it was, with glibc's log2l and expm1l:"
 	build-bench/bench/design_bench_glibc --benchmark_filter='computeDesign|Sweep'
@@ -167,7 +169,8 @@ bench: deps
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
-	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web; \
+	  $(MAKE) --no-print-directory web portable && node bench/web_bench.js build-web && \
+	  $(WEB_ENV) node bench/builds_bench.js build-bench/korvane $(PORTABLE_BUILD)/korvane build-web; \
 	else \
 	  echo "web figures skipped: make deps installs emscripten, chromium and puppeteer-core"; \
 	fi
