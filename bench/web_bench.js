@@ -75,7 +75,7 @@ function folderBytes(folder) {
     const ms = (x) => x.toFixed(x < 10 ? 2 : 0) + ' ms';
     console.log('Web page (headless Chromium, local server):');
     console.log(`  first frame            ${ms(median(first))} median of ${first.length} (goal 1000 ms)`);
-    console.log(`  design + table shown   ${(design.table * 1000).toFixed(0)} us mean of 100 (goal 2000 us)`);
+    console.log(`  design + table shown   ${(design.table * 1000).toFixed(0)} us mean of 100 (goal 1000 us)`);
     console.log(`  ... and its chart      ${(design.chart * 1000).toFixed(0)} us mean of 100`);
     console.log(`  key to frame           ${ms(median(keys))} median, ${ms(Math.max(...keys))} worst of ${keys.length} (goal 16 ms)`);
     console.log(`  site folder            ${(bytes / 1e6).toFixed(2)} MB, ${fs.readdirSync(site).length} files (goal 1.5 MB)`);
