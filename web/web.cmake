@@ -16,10 +16,12 @@ set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site t
 # The model and the float texts are compiled for speed: at -Os this emscripten turns
 # inlining off (em++ passes -fno-inline-functions before the flags it is given, so the
 # later -finline-functions wins), which leaves every operation of the portable extended
-# type a call. The rest of the program stays small.
+# type a call. The study commands keep -Os with inlining on (a design's JSON and table
+# three times faster for 0.1 MB); the rest of the program stays small.
 foreach(fast korvane_model korvane_base)
   target_compile_options(${fast} PRIVATE -O3 -finline-functions)
 endforeach()
+target_compile_options(korvane_study PRIVATE -finline-functions)
 
 korvane_library(korvane_web web korvane_platform)
 target_link_libraries(korvane PRIVATE korvane_web)
