@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/message_text.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
@@ -13,29 +14,10 @@ namespace korvane {
 
 namespace {
 
-OutputFormat formatOf(const Options& o) {
-  const std::string& f = o.format.empty() ? (o.command == "design" ? "text" : "csv") : o.format;
-  if (f == "text") return OutputFormat::Text;
-  if (f == "json") return OutputFormat::Json;
-  if (f == "csv") return OutputFormat::Csv;
-  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
-}
-
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
+  if (!o.columns.empty())
+    return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
   std::vector<const Quantity*> list;
-  if (!o.columns.empty()) {
-    for (const std::string& name : splitList(o.columns)) {
-      const Quantity* q = findQuantity(name);
-      if (q == nullptr)
-        usage({"--columns ", cut(o.columns), ": ", cut(name), ": unknown column; ", didYouMean(name, columnSymbols()),
-               "accepted: ", acceptedColumns()});
-      if (std::find(list.begin(), list.end(), q) != list.end())
-        usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
-      requireKind(o, name, q->shown, glider);
-      list.push_back(q);
-    }
-    return list;
-  }
   for (const Vary& v : varies) list.push_back(v.quantity);
   // A powered design's climb is the consistent one, where power available meets power
   // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
@@ -46,14 +28,6 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
     if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
   }
   return list;
-}
-
-bool needsTable(const std::vector<const Quantity*>& columns) {
-  return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->figure != nullptr; });
-}
-
-bool needsEstimate(const std::vector<const Quantity*>& columns) {
-  return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->estimate != nullptr; });
 }
 
 }  // namespace
@@ -68,6 +42,7 @@ Setup setUp(const Options& o) {
   DesignFile file;
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
+  s.draft.units = s.units;
   applyDesignFile(s.draft, file, s.units);
   std::vector<Assignment> sets;
   for (const std::string& set : o.sets) {
@@ -81,11 +56,8 @@ Setup setUp(const Options& o) {
   }
   if (s.draft.glider) {
     for (const std::vector<Assignment>* list : {&file.assignments, &sets})
-      for (const Assignment& a : *list) {
-        const Quantity* q = findQuantity(a.name);
-        if (q != nullptr && q->input != nullptr && q->shown == Shown::Powered)
-          s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
-      }
+      for (const Assignment& a : *list)
+        if (unusedByGlider(a.name)) s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
   }
   return s;
 }
@@ -94,7 +66,8 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
   if (s.unused.empty()) return;
   std::string list;
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+  io.err += "korvane " + o.command +
+            ": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: " + list + "\n";
 }
 
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
@@ -114,7 +87,11 @@ unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
 }
 
 int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write) {
-  if (o.out.empty()) {
+  if (o.out.empty() || o.out == kStandardOutputPath) {
+    if (io.outClosed) {
+      io.outError = EBADF;  // nothing is computed for an output that cannot be written
+      return 0;
+    }
     OutputStream out;
     if (io.outFd >= 0) out.fd = io.outFd;
     else out.text = &io.out;
@@ -124,7 +101,7 @@ int writeOutput(const Options& o, CommandIo& io, const std::function<void(Output
     return 0;
   }
   OutFile file;
-  std::string error = openOutFile(o.out, file);
+  std::string error = openOutFile(o.out, file, io.ownsProcess);
   if (error.empty()) {
     OutputStream out;
     out.file = &file;
@@ -147,10 +124,17 @@ std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varie
 
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
-  DesignDraft draft = s.draft;
-  draft.input.*varies[0].quantity->input = varies[0].model[i];
-  if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
-  return finishDesign(draft);
+  InputParameters in = s.draft.input;
+  in.*varies[0].quantity->input = varies[0].model[i];
+  if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
+  return finishDesign(s.draft, in);
+}
+
+void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies) {
+  // Only a given S can refuse a design (its CLmax), and that takes a few operations.
+  if (!s.draft.S) return;
+  const std::size_t count = designCount(varies);
+  for (std::size_t k = 0; k < count; ++k) (void)designAt(s, varies, k);
 }
 
 std::vector<std::string_view> columnSymbols() {
@@ -191,7 +175,7 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
   if (error == EPIPE) {
     io.closedPipe = true;
   } else {
-    io.err += "korvane " + o.command + ": cannot write the output: " + oneLine(reason) + "\n";
+    io.err += "korvane " + o.command + ": cannot write the output: " + messageText(reason) + "\n";
   }
   return kExitFailure;
 }
@@ -201,8 +185,8 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
   return kExitFailure;
 }
 
-int runDesign(const Options& o, CommandIo& io) {
-  const OutputFormat format = formatOf(o);
+int runDesign(const Options& o, CommandIo& io, const StudyEnvironment&) {
+  const OutputFormat format = o.outputFormat;
   const Setup s = setUp(o);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
   if (r.failure) return designFails(o, *r.failure, io);
@@ -213,19 +197,22 @@ int runDesign(const Options& o, CommandIo& io) {
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
-  const OutputFormat format = formatOf(o);
+  const OutputFormat format = o.outputFormat;
   const Setup s = setUp(o);
   if (o.varies.empty()) usage("study: accepted: at least one --vary NAME=FROM:TO:STEP");
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
+  // A refusal comes before the first byte written, so a study that is refused writes nothing.
+  refuseUnfinishedDesigns(s, varies);
+  const EvaluationNeeds needs = needsOf(columns);
   // The rows are written as they are computed, in order: a study keeps no designs, only
   // the rows of the blocks not yet written.
   const int status = writeOutput(o, io, [&](OutputStream& out) {
     if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
     bool writing = true;
     forEachDesign<std::string>(
-        s, varies, needsTable(columns), needsEstimate(columns), jobs,
+        s, varies, needs.table, needs.estimate, jobs,
         [&](const DesignResult& r, std::size_t k, std::string& text) {
           appendStudyRow(text, columns, r, k, s.units, format);
         },

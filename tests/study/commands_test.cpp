@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "study/command_line.h"
+#include "study/command_table.h"
 #include "study/output.h"
 #include "study/plot.h"
 #include "study_support.h"
@@ -80,6 +81,20 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"plot", "--format", "json"}, "", "--format: not an option of plot; accepted: FILE, --help, --set"},
       {{"design", "one.toml", "two.toml"}, "", "two.toml: a second design file; accepted: one FILE"},
       {{"design", "--table=maybe"}, "", "--table = maybe: --table takes no value; accepted: --table alone"},
+      {{"design", "--table=no"}, "", "--table = no: --table takes no value; accepted: --table alone"},
+      {{"design", "--table=2"}, "", "--table = 2: --table takes no value"},
+      {{"design", "--table=-1"}, "", "--table = -1: --table takes no value"},
+      {{"plot", "--terminal=yes"}, "", "--terminal = yes: --terminal takes no value"},
+      // A refusal found among a study's designs comes before any row, naming the design.
+      {{"study", "--kind", "p", "--set", "S=1", "--set", "Vs1=1", "--vary", "W=1e30:3.4e38:1e33", "--jobs", "1"}, "", "--set S=1: S: CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = 1 and W = 8.71001e+35;"},
+      {{"study", "--kind", "p", "--set", "S=1", "--set", "Vs1=1", "--vary", "W=1e30:3.4e38:1e33", "--format", "json"}, "", "with Vs1 = 1 and W = 8.71001e+35;"},
+      {{"design", "--units", "si", "--set", "S=1e38"}, "", "S: 1e38 is out of range; accepted: a wing area above 0 in m2, at most 3.1613264461053117e+37"},
+      {{"design", "--units", "si", "--set", "W=2e38"}, "", "W: 2e38 is out of range; accepted: a number in kg, at most 1.5434947608093184e+38"},
+      {{"design"}, "S = true\n", ".toml:1: S: true is a boolean, not a number; accepted: a wing area above 0 in FT2"},
+      // Quoted as the file has it, whatever the parser's own quoting.
+      {{"design"}, "\"a b\" = 1\n\"a b\" = 2\n", ".toml:2: not a TOML design file: a b is given twice; accepted: each NAME once"},
+      {{"design"}, "\"W\" = 1\n\"W\" = 2\n", ".toml:2: not a TOML design file: W is given twice"},
+      {{"design"}, "\"W\\u202Ex\" = 1\n", ".toml:1: W\\xe2\\x80\\xaex: unknown name"},
       {{"design", "--kind", "g", "--kind", "p"}, "", "--kind is given more than once; accepted: one --kind glider|powered"},
       // Arguments quoted in a message: cut, and their control bytes escaped.
       {{"design", "--kind", "gl\x01\nider"}, "", "--kind gl\\x01\\nider: accepted: glider, powered"},
@@ -121,6 +136,10 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design"}, "# deep\n\n[" + repeated("a.", 50000) + "a]\n", ".toml:3: nested more than 8 levels deep"},
       {{"design"}, "B = " + repeated("[", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
       {{"design"}, "B = " + repeated("{a=", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
+      // One or two quotes more close a multi-line text; what follows is still counted.
+      {{"design"}, "a = [ \"\"\"x\"\"\"\", {" + repeated("b.", 50000) + "b = 1} ]\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "a = [ '''x''''', {" + repeated("b.", 50000) + "b = 1} ]\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "a = \"\"\"x\ny\"\"\"\"\"\n" + repeated("b.", 50000) + "b = 1\n", ".toml:3: nested more than 8 levels deep"},
       {{"design"}, "B = = 3\n" + repeated("a.", 50000) + "a = 1\n", ".toml:1: not a TOML design file"},
       {{"design"}, "[wing]\nB = 3\n", ".toml:1: wing: unknown name"},
       {{"design", "/nonexistent/x.toml"}, "", "/nonexistent/x.toml: cannot read the design file"},
@@ -156,6 +175,28 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
     EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1) << run.io.err;
     EXPECT_TRUE(run.io.err.starts_with("korvane " + c.args[0] + ": ")) << run.io.err;
     EXPECT_EQ(dir.names(), std::vector<std::string>{c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"bad.toml"}});
+  }
+}
+
+// Every row of the command table is dispatched with its own help; a name that is none
+// is refused with the list, and the nearest row's name when one is near.
+TEST(CommandTable, EveryRowRunsWithItsHelpAndAMisspeltNameIsSuggested) {
+  for (const CommandRow& c : commandRows()) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = runCommand({std::string(c.name), "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.io.out.starts_with(std::string(c.summary))) << run.io.out;
+    EXPECT_NE(run.io.out.find("Example:\n  " + std::string(c.example)), std::string::npos);
+    EXPECT_EQ(run.io.out.find("--format") != std::string::npos, (c.options & kTakesFormat) != 0);
+  }
+  EXPECT_EQ(commandNames("|"), "design|study|plot");
+  for (const auto& [given, err] : std::vector<std::pair<std::string, std::string>>{
+           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot\n"},
+           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot\n"},
+           {"zebra", "korvane: accepted commands: design, study, plot\n"}}) {
+    const CommandRun run = runCommand({given});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.io.err, err);
   }
 }
 

@@ -1,0 +1,63 @@
+// The rows of the command table.
+#include "study/command_table.h"
+
+#include <algorithm>
+
+#include "study/command_line.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr CommandRow kCommands[] = {
+    {"design", "one design: every report quantity with its unit, --table for the table",
+     "Computes one design with no dialogue: every parameter and derived quantity of the report, by symbol, "
+     "with its unit, and with --table the sink and climb table, FP and WV2.",
+     "korvane design examples/motor_glider.toml --set B=45 --table --format json", kTakesTable | kTakesFormat,
+     "text|json|csv (default text)", "", "PATH: write to this file, not stdout", runDesign},
+    {"study", "a trade study over one or two parameters (--vary), one row a design",
+     "A trade study over one or two parameters: one row per combination, the first --vary outermost. "
+     "A design that fails is a row naming its failure.",
+     "korvane study examples/motor_glider.toml --vary B=40:56:4 --vary W=1200:1400:100 --format csv",
+     kTakesVary | kTakesFormat | kTakesColumns, "csv|json|text (default csv)",
+     "NAME,NAME,...: the columns (report quantities and table figures)", "PATH: write to this file, not stdout",
+     runStudy},
+    {"plot", "a design's climb and sink curves or a study's column, as an image or\n          in the terminal",
+     "Draws one design's table (the consistent curves; a glider's speed polar) or a study's column "
+     "against the first varied parameter, one curve per value of the second.",
+     "korvane plot examples/motor_glider.toml --out climb.svg\n"
+     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal",
+     kTakesVary | kTakesColumns | kTakesTerminal, "",
+     "a study's column (default: the first of RCcmax, FP, RSmin, LDmax (a glider: Sinkcmin, "
+     "LDcmax, RSmin, LDmax) that depends on every varied parameter), or a design's table "
+     "columns NAME,NAME,...",
+     "PATH.svg|.png|.pdf: the image file", runPlot},
+};
+
+}  // namespace
+
+std::span<const CommandRow> commandRows() { return kCommands; }
+
+const CommandRow* findCommand(std::string_view name) {
+  for (const CommandRow& c : kCommands)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+std::string commandNames(std::string_view separator) {
+  std::string names;
+  for (const CommandRow& c : kCommands) names += (names.empty() ? "" : std::string(separator)) + std::string(c.name);
+  return names;
+}
+
+std::string commandListing() {
+  std::string text;
+  for (const CommandRow& c : kCommands) {
+    std::string name(c.name);
+    name.resize(std::max<std::size_t>(name.size() + 2, 8), ' ');
+    text += "  " + name + std::string(c.listing) + "\n";
+  }
+  return text;
+}
+
+}  // namespace korvane
