@@ -102,11 +102,23 @@ Extended rounded(bool negative, U128 m, int e) {
   return fromFields({negative, field, significand});
 }
 
-// A non-zero magnitude m x 2^(top - 127), rounded, wherever its top bit is.
-[[gnu::always_inline]] inline Extended roundedMagnitude(bool negative, U128 m, int top) {
+// m shifted up until its top bit is set, and by how much (0 stays 0).
+struct Normalised {
+  U128 m;
+  int shift;
+};
+[[gnu::always_inline]] inline Normalised normalised(U128 m) {
+  if (m == 0) return {0, 0};
   const int zeros = m >> 64 != 0 ? std::countl_zero(static_cast<std::uint64_t>(m >> 64))
                                  : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-  return rounded(negative, m << zeros, top - zeros);
+  return {m << zeros, zeros};
+}
+
+// A magnitude m x 2^(top - 127), rounded, wherever its top bit is; 0 is a signed zero.
+[[gnu::always_inline]] inline Extended roundedMagnitude(bool negative, U128 m, int top) {
+  if (m == 0) return fromFields({negative, 0, 0});
+  const Normalised n = normalised(m);
+  return rounded(negative, n.m, top - n.shift);
 }
 
 // A finite non-zero value as m x 2^(e - 63), m a 64-bit significand with its top bit set.
@@ -162,10 +174,9 @@ Extended log2Of(Extended x) {
   }
   const auto q = static_cast<U128>(series(kLogSeries, 11, r));
   // |r| Q = p x 2^(-124 - zeros): p has its top bit at 125 or 126.
-  const U128 rMagnitude = magnitude(r);
-  const int zeros = rMagnitude >> 64 != 0 ? std::countl_zero(static_cast<std::uint64_t>(rMagnitude >> 64))
-                                          : 64 + std::countl_zero(static_cast<std::uint64_t>(rMagnitude));
-  const U128 p = product(rMagnitude << zeros, q).hi;
+  const Normalised rBits = normalised(magnitude(r));
+  const int zeros = rBits.shift;
+  const U128 p = product(rBits.m, q).hi;
   if (wholePartZero) return roundedMagnitude(r < 0, p, 127 - 124 - zeros);
   const auto rq = static_cast<S128>(p >> (124 + zeros - 112));
   const S128 sum =
