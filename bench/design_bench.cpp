@@ -11,6 +11,7 @@
 #include "console/number_format.h"
 #include "model/design.h"
 #include "model/estimate.h"
+#include "model/performance.h"
 #include "model/sweep.h"
 
 namespace korvane {
@@ -80,11 +81,13 @@ InputParameters kindOf(bool glider) {
   return in;
 }
 
-// The estimate's figures of the default design: a glider's polar; a powered design's
-// polar, climb, top speed and ceiling with the fixed-pitch propeller of the defaults.
+// The estimate's figures of the default design: a glider's polar (Arg 2: with flaps, the
+// envelope of its six settings); a powered design's polar, climb, top speed and ceiling
+// with the fixed-pitch propeller of the defaults.
 void BM_estimate(benchmark::State& state) {
-  const InputParameters in = kindOf(state.range(0) == 1);
-  const EstimateOptions options;
+  const InputParameters in = kindOf(state.range(0) >= 1);
+  EstimateOptions options;
+  if (state.range(0) == 2) options.flaps = Flaps::Camber;
   for (auto _ : state) {
     benchmark::DoNotOptimize(in);
     const EstimateModel m = prepareEstimate(in, options);
@@ -92,9 +95,9 @@ void BM_estimate(benchmark::State& state) {
     benchmark::DoNotOptimize(figures);
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(state.range(0) == 1 ? "glider designs" : "powered designs");
+  state.SetLabel(state.range(0) == 2 ? "flapped glider designs" : state.range(0) == 1 ? "glider designs" : "powered designs");
 }
-BENCHMARK(BM_estimate)->Arg(1)->Arg(0);
+BENCHMARK(BM_estimate)->Arg(1)->Arg(2)->Arg(0);
 
 // What the estimate adds to `design --table`: its figures and its curves at the
 // airspeed of every row of the calculator's table (default powered design, 19 rows).
@@ -120,6 +123,31 @@ void BM_estimateWithCurves(benchmark::State& state) {
   state.SetLabel("powered designs");
 }
 BENCHMARK(BM_estimateWithCurves);
+
+// The designer's figures on top of the estimate's (what `design` computes): a glider's
+// circling table and its cross-country table of five thermals, dry (2) and with the best
+// ballast of up to 200 LB searched for each thermal (1); a powered design's take-off,
+// landing, cruise at three powers, range and endurance with 30 gal, and climb to the
+// ceiling (0).
+void BM_designerFigures(benchmark::State& state) {
+  const bool glider = state.range(0) != 0;
+  const InputParameters in = kindOf(glider);
+  const EstimateOptions options;
+  PerformanceOptions performance;
+  if (state.range(0) == 1) performance.ballastMax = 200;
+  if (!glider) performance.fuel = 30;
+  for (auto _ : state) {
+    const EstimateModel m = prepareEstimate(in, options);
+    EstimateFigures figures = computeEstimate(m);
+    EstimateTables tables;
+    computePerformance(m, in, performance, figures, tables);
+    benchmark::DoNotOptimize(figures);
+    benchmark::DoNotOptimize(tables);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == 1 ? "gliders, best ballast" : glider ? "gliders, dry" : "powered designs");
+}
+BENCHMARK(BM_designerFigures)->Arg(2)->Arg(1)->Arg(0);
 
 }  // namespace
 }  // namespace korvane

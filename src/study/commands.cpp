@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/message_text.h"
+#include "model/design.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
@@ -28,6 +29,27 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   }
   return list;
 }
+
+namespace {
+
+// --climb: each rate in the design's units (ft/min, SI m/s), above 0; a glider's.
+std::vector<double> climbRates(const Options& o, const Setup& s) {
+  std::vector<double> rates;
+  const std::string accepted = "accepted: --climb RATE[,RATE...], each an achieved climb rate above 0 in " +
+                               std::string(unitName(Dimension::RateFpm, s.units)) + ", for a glider";
+  for (const std::string& given : o.climbs)
+    for (const std::string& text : splitList(given)) {
+      const std::optional<double> n = parseNumber(text);
+      const std::optional<float> rate = n ? fromUnits(*n, Dimension::RateFpm, s.units) : std::nullopt;
+      if (!rate || !(*rate > 0)) usage({"--climb ", cut(given), ": ", cut(text), " is not a climb rate above 0; ", accepted});
+      rates.push_back(*rate);
+    }
+  if (!rates.empty() && !s.draft.glider)
+    usage({"--climb ", cut(o.climbs.front()), ": MacCready's cross-country speed is a sailplane's; ", accepted});
+  return rates;
+}
+
+}  // namespace
 
 Setup setUp(const Options& o) {
   Setup s;
@@ -119,25 +141,61 @@ std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varie
   return {k / inner, k % inner};
 }
 
+namespace {
+
+void setVaried(DesignDraft& draft, const Vary& v, float value) {
+  if (v.wingArea) {
+    draft.S = value;
+    draft.whereS = "--vary S";
+  } else {
+    draft.input.*v.quantity->input = value;
+  }
+}
+
+}  // namespace
+
+// With a wing area given or varied, a varied W or S keeps the wing's CLmax (the file's,
+// or what its S, Vs1 and W give) and the stall speed follows: Vs1 = sqrt(391 W / (S
+// CLmax)). A varied Vs1 is kept, and CLmax follows from it as for one design.
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
-  InputParameters in = s.draft.input;
-  in.*varies[0].quantity->input = varies[0].model[i];
-  if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
-  return finishDesign(s.draft, in);
+  const bool areaVaries = std::any_of(varies.begin(), varies.end(), [](const Vary& v) { return v.wingArea; });
+  if (!s.draft.S && !areaVaries) {
+    InputParameters in = s.draft.input;
+    in.*varies[0].quantity->input = varies[0].model[i];
+    if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
+    return finishDesign(s.draft, in);
+  }
+  DesignDraft draft = s.draft;
+  setVaried(draft, varies[0], varies[0].model[i]);
+  if (varies.size() > 1) setVaried(draft, varies[1], varies[1].model[j]);
+  bool moves = false, stall = false;
+  for (const Vary& v : varies) {
+    moves = moves || v.wingArea || v.quantity->input == &InputParameters::W;
+    stall = stall || v.quantity->input == &InputParameters::Vs1;
+  }
+  if (moves && !stall) {
+    const std::optional<float> clmax =
+        s.draft.S ? clmaxForWingArea(*s.draft.S, s.draft.input.Vs1, s.draft.input.W) : s.draft.input.CLmax;
+    if (clmax && *clmax > 0)
+      draft.input.Vs1 = static_cast<float>(std::sqrt(391.0 * draft.input.W / (static_cast<double>(*draft.S) * *clmax)));
+  }
+  return finishDesign(draft);
 }
 
 void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies) {
-  // Only a given S can refuse a design (its CLmax), and that takes a few operations.
-  if (!s.draft.S) return;
-  const std::size_t count = designCount(varies);
+  // The draft's own refusals (ballast, fuel) come with the first design; a given or
+  // varied wing area can refuse any design (its CLmax), and that takes a few operations.
+  bool wing = s.draft.S.has_value();
+  for (const Vary& v : varies) wing = wing || v.wingArea;
+  const std::size_t count = wing ? designCount(varies) : 1;
   for (std::size_t k = 0; k < count; ++k) (void)designAt(s, varies, k);
 }
 
 std::vector<std::string_view> columnSymbols() {
   std::vector<std::string_view> names;
   for (std::span<const Quantity> group :
-       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities(), performanceQuantities()})
     for (const Quantity& q : group) names.push_back(q.symbol);
   return names;
 }
@@ -145,7 +203,7 @@ std::vector<std::string_view> columnSymbols() {
 std::string acceptedColumns() {
   std::string list;
   for (std::span<const Quantity> group :
-       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities(), performanceQuantities()})
     for (const Quantity& q : group) list += (list.empty() ? "" : ", ") + std::string(q.symbol);
   return list;
 }
@@ -185,7 +243,9 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
 int runDesign(const Options& o, CommandIo& io, const StudyEnvironment&) {
   const OutputFormat format = o.outputFormat;
   const Setup s = setUp(o);
-  const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
+  PerformanceOptions performance = s.draft.performance;
+  performance.climbRates = climbRates(o, s);
+  const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate, &performance);
   if (r.failure) return designFails(o, *r.failure, io);
   const std::string text = formatDesign(r, s.units, format);
   const int status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
@@ -213,7 +273,7 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
         [&](const DesignResult& r, std::size_t k, std::string& text) {
           appendStudyRow(text, columns, r, k, s.units, format);
         },
-        [&](std::string&& text) { return writing = put(out, text); });
+        [&](std::string&& text) { return writing = put(out, text); }, needs.performance);
     if (writing) put(out, studyFooter(designCount(varies), format));
   });
   if (status == 0) noteUnused(o, s, io);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "study/estimate_uncertainty.h"
 #include "study/output.h"
 
 namespace korvane {
@@ -136,6 +137,49 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
   return rows;
 }
 
+// The validated band around an estimate curve: two dashed curves at the curve's value
+// times 1 +/- the class's RMS error (the polar's for the sink and the glide ratio, the
+// best climb's for the climb), where the design and the airspeed lie within the validated
+// range; a note under the chart where the design lies outside it.
+void addBand(Chart& chart, const ChartSeries& curve, const TableColumn& c, const DesignResult& r,
+             const std::vector<TableRow>& rows, UnitSystem u) {
+  const std::string_view symbol = c.symbol;
+  const char* figure = symbol == "estimate.Sink" || symbol == "estimate.LD" ? "polar"
+                       : symbol == "estimate.RC"                           ? "RC_max"
+                                                                            : nullptr;
+  if (figure == nullptr || !r.estimateOptions) return;
+  const AircraftClass k = aircraftClassOf(isGlider(r.input), *r.estimateOptions);
+  const std::optional<Uncertainty> band = uncertaintyOf(k, figure);
+  const std::string outside = outsideValidatedRange(k, r.input, NAN);
+  if (!outside.empty() || !band) {
+    const std::string note = "No band around the estimate: " +
+                             (outside.empty() ? "not validated for a " + std::string(aircraftClassName(k))
+                                              : "the design lies outside the validated range (" + outside + ")") +
+                             ".";
+    if (std::find(chart.notes.begin(), chart.notes.end(), note) == chart.notes.end()) chart.notes.push_back(note);
+    return;
+  }
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * band->rms);
+  for (double sign : {1.0, -1.0}) {
+    ChartSeries edge;
+    edge.name = std::string(c.legend) + ", validated band " + (sign > 0 ? "+" : "-") + percent;
+    edge.rightAxis = curve.rightAxis;
+    edge.dashed = true;
+    for (std::size_t i = 0; i < curve.x.size(); ++i) {
+      const bool inside = outsideValidatedRange(k, r.input, rows[i].V).empty();
+      // The climb's band is its error at the best climb, in ft/min, the same at every speed.
+      const double y = symbol == "estimate.RC" && r.estimate && r.estimate->RC_max.known()
+                           ? curve.y[i] + sign * band->rms * shown(static_cast<float>(r.estimate->RC_max.value),
+                                                                   Dimension::RateFpm, u)
+                           : curve.y[i] * (1.0 + sign * band->rms);
+      edge.x.push_back(curve.x[i]);
+      edge.y.push_back(inside ? y : NAN);
+    }
+    chart.series.push_back(std::move(edge));
+  }
+}
+
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
   const bool glider = isGlider(r.input);
   const bool consistent = columns.empty();
@@ -158,7 +202,8 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
       const std::optional<float> value = cellValue(*c, row, r);
       s.y.push_back(value ? shown(*value, c->dimension, u) : NAN);
     }
-    chart.series.push_back(std::move(s));
+    chart.series.push_back(s);
+    if (c->estimate) addBand(chart, s, *c, r, rows, u);
   }
   chart.yLabel = axisLabel(chosen, keys.front(), u);
   if (keys.size() > 1) chart.y2Label = axisLabel(chosen, keys[1], u);
@@ -217,6 +262,68 @@ std::string failuresNote(const StudyFailures& f) {
     note += (i == 0 ? "" : "; ") + f.reasons[i].first +
             (f.reasons.size() > 1 ? " (" + std::to_string(f.reasons[i].second) + ")" : "");
   return note;
+}
+
+namespace {
+
+// A value of a designer's table as shown, NAN where it has none.
+double shownOrNan(double model, Dimension d, UnitSystem u) {
+  if (!std::isfinite(model) || std::fabs(model) > 3.4e38) return NAN;
+  const std::optional<float> v = toUnits(static_cast<float>(model), d, u);
+  return v ? static_cast<double>(*v) : NAN;
+}
+
+template <class Row>
+ChartSeries seriesOf(std::string name, const std::vector<Row>& rows, double Row::*x, Dimension dx, double Row::*y,
+                     Dimension dy, UnitSystem u, bool right = false) {
+  ChartSeries s{std::move(name), {}, {}, right};
+  for (const Row& row : rows) {
+    s.x.push_back(shownOrNan(row.*x, dx, u));
+    s.y.push_back(shownOrNan(row.*y, dy, u));
+  }
+  return s;
+}
+
+}  // namespace
+
+Chart crossCountryChart(const std::vector<NamedTables>& designs, UnitSystem u) {
+  Chart chart;
+  chart.title = "Cross-country speed (estimate, MacCready) against the thermal's core strength";
+  chart.xLabel = withUnit("Thermal core strength", Dimension::RateFpm, u);
+  chart.yLabel = withUnit("Cross-country speed, estimate", Dimension::Speed, u);
+  using R = CrossCountryRow;
+  if (designs.size() == 1) {
+    const auto& rows = designs[0].tables.crossCountry;
+    chart.series.push_back(seriesOf("dry", rows, &R::strength, Dimension::RateFpm, &R::V_xc, Dimension::Speed, u));
+    chart.series.push_back(
+        seriesOf("best ballast", rows, &R::strength, Dimension::RateFpm, &R::V_xc_ballast, Dimension::Speed, u));
+    return chart;
+  }
+  chart.title += ", best ballast, one curve a design";
+  for (const NamedTables& d : designs)
+    chart.series.push_back(
+        seriesOf(d.name, d.tables.crossCountry, &R::strength, Dimension::RateFpm, &R::V_xc_ballast, Dimension::Speed, u));
+  return chart;
+}
+
+Chart climbAltitudeChart(const std::vector<NamedTables>& designs, UnitSystem u) {
+  Chart chart;
+  chart.title = "Best climb at full throttle (estimate) against the altitude, to the ceiling";
+  chart.xLabel = withUnit("Altitude", Dimension::Length, u);
+  chart.yLabel = withUnit("Best climb rate, estimate", Dimension::RateFpm, u);
+  using R = ClimbRow;
+  if (designs.size() == 1) {
+    const auto& rows = designs[0].tables.climb;
+    chart.series.push_back(seriesOf("best climb", rows, &R::altitude, Dimension::Length, &R::climb, Dimension::RateFpm, u));
+    chart.series.push_back(
+        seriesOf("its true airspeed", rows, &R::altitude, Dimension::Length, &R::V, Dimension::Speed, u, true));
+    chart.y2Label = withUnit("True airspeed of the best climb, estimate", Dimension::Speed, u);
+    return chart;
+  }
+  chart.title += ", one curve a design";
+  for (const NamedTables& d : designs)
+    chart.series.push_back(seriesOf(d.name, d.tables.climb, &R::altitude, Dimension::Length, &R::climb, Dimension::RateFpm, u));
+  return chart;
 }
 
 }  // namespace korvane
