@@ -120,11 +120,13 @@ web-test: web build
 # $(PORTABLE_BUILD)/korvane: the whole program with the model computed in the portable
 # extended type (KORVANE_PORTABLE_EXTENDED), as a processor without the x87 format
 # computes it. Only the program and its pictures are built; test-portable builds and
-# runs every test on it.
+# runs every test on it. It is a Release build (nothing reads its debug information),
+# and a folder configured otherwise before is configured again.
 portable: deps
-	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
-	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
-	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
+	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ] || \
+	    ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' $(PORTABLE_BUILD)/CMakeCache.txt; then \
+	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target korvane pictures
 
@@ -157,11 +159,13 @@ static-checks: deps deps-checks configure
 	tools/static_checks.sh $(BUILD)
 
 # Measures the program's speed in a Release build of its own (build-bench): the model's
-# throughput, then the whole program in a pseudo-terminal. Each benchmark prints its table.
+# throughput, then the whole program in a pseudo-terminal, then the web page and the
+# same study in every build (native, portable, Node.js, Chromium). Each benchmark
+# prints its table; the load average is printed beside the machine.
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
-	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2); load average $$(cut -d' ' -f1-3 /proc/loadavg)"
 	build-bench/bench/design_bench
 	@echo "The model as it was, with glibc's log2l and expm1l:"
 	build-bench/bench/design_bench_glibc --benchmark_filter='computeDesign|Sweep'
@@ -176,7 +180,8 @@ bench: deps
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
-	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web build-bench/korvane; \
+	  $(MAKE) --no-print-directory web portable && node bench/web_bench.js build-web build-bench/korvane && \
+	  $(WEB_ENV) node bench/builds_bench.js build-bench/korvane $(PORTABLE_BUILD)/korvane build-web; \
 	else \
 	  echo "web figures skipped: make deps installs emscripten, chromium and puppeteer-core"; \
 	fi

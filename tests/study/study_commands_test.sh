@@ -61,11 +61,13 @@ check "and no temporary file" test "$(ls "$work/out")" = s.csv
 
 # The file-size limit (ulimit -f): one line, status 1, the old file kept and no
 # temporary file; the same limit on standard output is the same error.
+# The old file is either of the two above: the interrupted study may have ended first.
+cp "$work/out/s.csv" "$work/old.csv"
 (ulimit -f 1; "$korvane" study --vary B=1:5000:1 --out "$work/out/s.csv" 2>"$work/err"); status=$?
 check "past the file-size limit --out exits 1" test "$status" = 1
 check "with one line naming the file" test "$(cat "$work/err")" = \
   "korvane study: cannot write the output: $work/out/s.csv: File too large"
-check "and the old file is whole" cmp -s "$work/out/s.csv" <("$korvane" study --vary B=30:40:1)
+check "and the old file is whole" cmp -s "$work/out/s.csv" "$work/old.csv"
 check "and no temporary file is left" test "$(ls "$work/out")" = s.csv
 (ulimit -f 1; "$korvane" study --vary B=1:5000:1 >"$work/big.csv" 2>"$work/err"); status=$?
 check "past the file-size limit on standard output exits 1" test "$status" = 1
