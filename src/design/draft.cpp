@@ -50,12 +50,19 @@ std::string choicesText(const Choice<T> (&choices)[N]) {
   return text;
 }
 
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower;
+}
+
+// A text value is taken in any case, as kind is ("Composite", "METAL").
 template <class T, std::size_t N>
 T choose(const Assignment& a, const Choice<T> (&choices)[N]) {
-  if (!a.isNumber)
+  if (!a.isNumber && a.kind.empty())
     for (const Choice<T>& c : choices)
-      if (c.text == a.text) return c.value;
-  failAt(a.where, a.name, "accepted: " + choicesText(choices));
+      if (c.text == lowerCase(a.text)) return c.value;
+  failAt(a.where, a.name, "accepted: " + choicesText(choices) + " (in any case)");
 }
 
 void refuseBoth(const std::string& other, const Assignment& a) {
@@ -95,11 +102,30 @@ std::vector<std::string_view> inputNames() {
 
 }  // namespace
 
+std::span<const TextKey> textKeys() {
+  const auto names = [](const auto& choices) {
+    std::vector<std::string_view> list;
+    for (const auto& c : choices) list.push_back(c.text);
+    return list;
+  };
+  static const TextKey kKeys[] = {
+      {"kind", "the kind of aircraft (default glider, as the dialogue's first answer)",
+       {"glider", "powered", "g", "p"}, Shown::All},
+      {"units", "the units of the values in and out (a design file's key; --units)", {"us", "si"}, Shown::All},
+      {"construction", "the estimate's airframe (default: a glider composite, a powered aircraft metal)",
+       names(kConstructions), Shown::All},
+      {"gear", "the estimate's landing gear (default fixed)", names(kGears), Shown::All},
+      {"prop", "the estimate's propeller (default fixed-pitch)", names(kProps), Shown::Powered},
+  };
+  return kKeys;
+}
+
 bool takesText(std::string_view name) {
   return name == "kind" || name == "construction" || name == "gear" || name == "prop";
 }
 
 bool unusedByGlider(std::string_view name) {
+  if (name == "prop") return true;  // a glider has no propeller
   const Quantity* q = findQuantity(name);
   return q != nullptr && q->input != nullptr && q->shown == Shown::Powered;
 }
@@ -142,8 +168,7 @@ std::string variableInputNames() {
 std::string acceptedInputNames() { return variableInputNames() + ", kind, S, construction, gear, prop"; }
 
 std::optional<bool> parseKind(std::string_view text) {
-  std::string lower(text);
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string lower = lowerCase(text);
   if (lower == "glider" || lower == "g") return true;
   if (lower == "powered" || lower == "p") return false;
   return std::nullopt;
@@ -191,8 +216,9 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 }
 
 std::optional<UnitSystem> parseUnits(std::string_view text) {
-  if (text == "us") return UnitSystem::Us;
-  if (text == "si") return UnitSystem::Si;
+  const std::string lower = lowerCase(text);
+  if (lower == "us") return UnitSystem::Us;
+  if (lower == "si") return UnitSystem::Si;
   return std::nullopt;
 }
 

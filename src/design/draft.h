@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,9 +72,19 @@ std::string cut(std::string_view text);
 // off), or an empty text.
 std::string didYouMean(std::string_view given, const std::vector<std::string_view>& names);
 
-// A glider takes its own values of this entered figure (BHP, Dp, RPM): given for a
-// glider, it is not used.
+// A glider takes its own values of this entered figure (BHP, Dp, RPM) and has no
+// propeller (prop): given for a glider, it is not used.
 bool unusedByGlider(std::string_view name);
+
+// A key that takes a text value, with the values it accepts (in any case), and which
+// kind of design uses it.
+struct TextKey {
+  std::string_view name;
+  std::string_view description;
+  std::vector<std::string_view> values;
+  Shown shown;
+};
+std::span<const TextKey> textKeys();
 
 // The names that take a text, not a number (kind, construction, gear, prop).
 bool takesText(std::string_view name);

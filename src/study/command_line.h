@@ -140,6 +140,7 @@ int designFails(const Options& o, const Failure& f, CommandIo& io);
 int runDesign(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env);
+int runQuantities(const Options& o, CommandIo& io, const StudyEnvironment& env);
 
 // What --size accepts, for the help and the messages.
 std::string sizeAccepted();

@@ -37,6 +37,11 @@ struct CommandRow {
   int (*run)(const Options& o, CommandIo& io, const StudyEnvironment& env);
 };
 
+// Which figures to use for what, with the validation's count (the README's validation
+// table, `make validate`): every text report and --help says it.
+constexpr std::string_view kWhichFigures =
+    "Design with the estimate (39 of 52 published within 10 %), not the calculator.";
+
 std::span<const CommandRow> commandRows();
 // The row of `name`, or null.
 const CommandRow* findCommand(std::string_view name);

@@ -64,7 +64,7 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
   if (s.unused.empty()) return;
   std::string list;
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM and has no propeller; not used: " + list + "\n";
 }
 
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {

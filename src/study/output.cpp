@@ -176,16 +176,42 @@ std::string designCsv(const DesignResult& r, UnitSystem u) {
   return text;
 }
 
-// Cells laid out in columns two blanks apart; `alignLeft` says which columns are
-// left-aligned (numbers are right-aligned). Trailing blanks are dropped.
-std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
+// The words of `text` in lines of at most `width` characters (a longer word alone).
+std::vector<std::string> wrapWords(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string layOutText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
   std::vector<std::size_t> widths(alignLeft.size(), 0);
   for (const auto& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  // The last column, when it is text, wraps under itself to keep the lines in kTextWidth.
+  std::size_t before = 0;
+  for (std::size_t i = 0; i + 1 < widths.size(); ++i) before += widths[i] + 2;
+  const bool wraps = !alignLeft.empty() && alignLeft.back() && before + 2 + 20 <= kTextWidth;
   std::string text;
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
+      const bool last = i + 1 == row.size() && i + 1 == widths.size();
+      if (last && wraps) {
+        const std::vector<std::string> parts = wrapWords(row[i], kTextWidth - before - 2);
+        line += "  " + parts[0];
+        for (std::size_t k = 1; k < parts.size(); ++k) line += "\n" + std::string(before + 2, ' ') + parts[k];
+        continue;
+      }
       const std::string pad(widths[i] - row[i].size(), ' ');
       line += "  " + (alignLeft[i] ? row[i] + pad : pad + row[i]);
     }
@@ -193,6 +219,12 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows, const std:
     text += line + "\n";
   }
   return text;
+}
+
+namespace {
+
+std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
+  return layOutText(rows, alignLeft);
 }
 
 // The text layout's lines of quantities: symbol, value, unit, description.

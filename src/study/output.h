@@ -5,6 +5,7 @@
 // value the dialogue stores.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ double floatAsJsonNumber(float value);
 
 // A failure as a person reads it: the message and the quantity being computed.
 std::string describeFailure(const Failure& failure);
+
+// The width text output keeps to: a terminal's 80 columns.
+constexpr std::size_t kTextWidth = 80;
+
+// Cells laid out in columns two blanks apart, numbers right-aligned and the columns
+// `alignLeft` names left-aligned; a last column of text wraps under itself to keep
+// the lines within kTextWidth. Trailing blanks are dropped.
+std::string layOutText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft);
 
 // The whole output of `korvane design`.
 std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format);

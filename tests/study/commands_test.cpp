@@ -171,11 +171,11 @@ TEST(CommandTable, EveryRowRunsWithItsHelpAndAMisspeltNameIsSuggested) {
     EXPECT_NE(run.io.out.find("Example:\n  " + std::string(c.example)), std::string::npos);
     EXPECT_EQ(run.io.out.find("--format") != std::string::npos, (c.options & kTakesFormat) != 0);
   }
-  EXPECT_EQ(commandNames("|"), "design|study|plot");
+  EXPECT_EQ(commandNames("|"), "design|study|plot|quantities");
   for (const auto& [given, err] : std::vector<std::pair<std::string, std::string>>{
-           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot\n"},
-           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot\n"},
-           {"zebra", "korvane: accepted commands: design, study, plot\n"}}) {
+           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot, quantities\n"},
+           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot, quantities\n"},
+           {"zebra", "korvane: accepted commands: design, study, plot, quantities\n"}}) {
     const CommandRun run = runCommand({given});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.io.err, err);

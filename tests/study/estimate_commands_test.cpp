@@ -48,8 +48,11 @@ TEST(EstimateOutput, AFigureWithoutAValueIsNullWithItsReasonAndTheCalculatorsSti
   EXPECT_TRUE(j["estimate"]["ceiling"]["value"].is_null());
   EXPECT_FALSE(j["estimate"]["RC_max"].contains("reason"));
   EXPECT_TRUE(j["outputs"]["RCstar"]["value"].is_number());
-  const std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
+  std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
   EXPECT_NE(text.find("estimate.V_max"), std::string::npos);
+  // A description wraps within 80 columns: read it as one line.
+  for (std::size_t at; (at = text.find("\n ")) != std::string::npos || (at = text.find("  ")) != std::string::npos;)
+    text.replace(at, 2, " ");
   EXPECT_NE(text.find("no level flight at ALT"), std::string::npos);
 }
 
