@@ -110,6 +110,25 @@ std::optional<float> toUnits(float model, Dimension d, UnitSystem u) {
   return asFloat(shownValue(model, d, u));
 }
 
+std::string readableText(double value) {
+  if (value == 0 || !std::isfinite(value)) return shortestText(value == 0 ? 0.0 : value);
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  if (magnitude >= 7 || magnitude < -4) {
+    std::string text = scientificText(value, kReadableDigits - 1);  // "3.403e+38"
+    const std::size_t e = text.find('e');
+    std::size_t end = text.find_last_not_of('0', e - 1);
+    if (text[end] == '.') --end;
+    return text.substr(0, end + 1) + text.substr(e);
+  }
+  const int decimals = std::max(0, kReadableDigits - 1 - magnitude);
+  if (decimals == 0) return std::to_string(std::llround(value));
+  // The digits as a whole number over an exact power of ten: one correct rounding.
+  const double scale = kPowersOfTen[decimals];
+  const double rounded = std::nearbyint(value * scale) / scale;
+  if (std::fabs(rounded) >= 1e4) return std::to_string(std::llround(rounded));  // 9999.95 rounds to 10000
+  return shortestText(rounded);
+}
+
 std::string withUnit(std::string_view text, Dimension d, UnitSystem u) {
   const std::string_view unit = unitName(d, u);
   return unit.empty() ? std::string(text) : std::string(text) + " (" + std::string(unit) + ")";

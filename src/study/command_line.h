@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/plausibility.h"
 #include "study/design_input.h"
 #include "design/evaluate.h"
 #include "study/output.h"
@@ -29,6 +30,7 @@ struct Options {
   std::string kind, units, format, out, columns, jobs, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
+  bool strict = false;  // a plausibility warning is an error (status 2)
   OutputFormat outputFormat = OutputFormat::Text;  // --format read, for a command that takes it
 };
 
@@ -108,6 +110,17 @@ std::size_t designCount(const std::vector<Vary>& varies);
 std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varies, std::size_t k);
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k);
 
+// A study's plausibility warnings (WarningTally, study/output.h) from its designs' warnings.
+void tallyWarnings(std::vector<WarningTally>& tallies, const std::vector<Warning>& warnings, std::size_t k);
+void mergeTallies(std::vector<WarningTally>& into, const std::vector<WarningTally>& piece);
+// One line on standard error a warning (a study's: a check, with its count and first
+// design); with --strict the first is refused instead (status 2, nothing written), which
+// a command checks with refuseWhenStrict before it writes.
+void noteWarnings(const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                  const std::vector<Vary>* varies, const Setup& s, CommandIo& io);
+void refuseWhenStrict(const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                      const std::vector<Vary>* varies, const Setup& s);
+
 // Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
 // to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in
 // the order of the combinations, and returns false to stop. With `estimate` each
@@ -135,6 +148,14 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
 
 // A design that fails: its message, and the status.
 int designFails(const Options& o, const Failure& f, CommandIo& io);
+
+// A block of a study's rows as written, and the tally of their designs' warnings.
+struct StudyPiece {
+  std::string text;
+  std::vector<WarningTally> warnings;
+};
+// Every design's warnings, computed (without table or estimate) on `jobs` threads.
+std::vector<WarningTally> studyWarnings(const Setup& s, const std::vector<Vary>& varies, unsigned jobs);
 
 // The commands, each a row of the command table (command_table.h).
 int runDesign(const Options& o, CommandIo& io, const StudyEnvironment& env);

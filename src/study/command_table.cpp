@@ -13,13 +13,13 @@ constexpr CommandRow kCommands[] = {
     {"design", "one design: its estimate and report quantities, --table its table",
      "Computes one design with no dialogue: every parameter and derived quantity of the report, by symbol, "
      "with its unit, and with --table the sink and climb table, FP and WV2.",
-     "korvane design examples/motor_glider.toml --set B=45 --table --format json", kTakesTable | kTakesFormat,
+     "korvane design examples/motor_glider.toml --set B=45 --table --format json", kTakesTable | kTakesFormat | kTakesStrict,
      "text|json|csv (default text)", "", "PATH: write to this file, not stdout", runDesign},
     {"study", "a trade study over one or two parameters (--vary): a row a design",
      "A trade study over one or two parameters: one row per combination, the first --vary outermost. "
      "A design that fails is a row naming its failure.",
      "korvane study examples/motor_glider.toml --vary B=40:56:4 --vary W=1200:1400:100 --format csv",
-     kTakesVary | kTakesFormat | kTakesColumns, "csv|json|text (default csv)",
+     kTakesVary | kTakesFormat | kTakesColumns | kTakesStrict, "csv|json|text (default csv)",
      "NAME,NAME,...: the columns (report quantities and table figures)", "PATH: write to this file, not stdout",
      runStudy},
     {"plot", "a design's climb and sink curves or a study's columns, as an image\n              or in the terminal",
@@ -27,7 +27,7 @@ constexpr CommandRow kCommands[] = {
      "against the first varied parameter, one curve per value of the second.",
      "korvane plot examples/motor_glider.toml --out climb.svg\n"
      "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal",
-     kTakesVary | kTakesColumns | kTakesTerminal, "",
+     kTakesVary | kTakesColumns | kTakesTerminal | kTakesStrict, "",
      "a study's column (default: the first of RCcmax, FP, RSmin, LDmax (a glider: Sinkcmin, "
      "LDcmax, RSmin, LDmax) that depends on every varied parameter), or a design's table "
      "columns NAME,NAME,...",

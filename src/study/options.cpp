@@ -28,6 +28,8 @@ void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
     app.add_option("--columns", o.columns, std::string(c.columns));
     app.add_option("--jobs", o.jobs, "N: compute the designs on N threads (default: the machine's cores; 1: one thread)");
   }
+  if ((c.options & kTakesStrict) != 0)
+    app.add_flag("--strict", o.strict, "refuse a design that fails a plausibility check (status 2), not only warn");
   app.add_option("--out", o.out, std::string(c.out));
   if ((c.options & kTakesTerminal) != 0) {
     app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");

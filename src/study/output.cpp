@@ -102,7 +102,11 @@ constexpr std::string_view kJsonEnd = "\n}\n";
 
 constexpr std::string_view kRowDescription = "the row's place in the calculator's table, from 1";
 
-std::string designJson(const DesignResult& r, UnitSystem u) {
+Json warningJson(const PlausibilityCheck& check, const std::string& message) {
+  return Json{{"check", std::string(check.name)}, {"message", message}};
+}
+
+std::string designJson(const DesignResult& r, UnitSystem u, const std::vector<Warning>& warnings) {
   Json inputs = Json::object();
   Json outputs = Json::object();
   for (const Quantity* q : designQuantities(r, false))
@@ -129,7 +133,9 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
       if (q->figure != nullptr) figures[std::string(q->symbol)] = quantityJson(*q, r, u);
     text += jsonMember(false, "table", t, true);
   }
-  return text + std::string(kJsonEnd);
+  Json list = Json::array();
+  for (const Warning& w : warnings) list.push_back(warningJson(*w.check, w.message));
+  return text + jsonMember(false, "warnings", list, true) + std::string(kJsonEnd);
 }
 
 std::string csvField(std::string_view text) {
@@ -350,10 +356,11 @@ std::string describeFailure(const Failure& failure) {
   return text;
 }
 
-std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format) {
+std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format,
+                         const std::vector<Warning>& warnings) {
   switch (format) {
     case OutputFormat::Json:
-      return designJson(r, units);
+      return designJson(r, units, warnings);
     case OutputFormat::Csv:
       return designCsv(r, units);
     case OutputFormat::Text:
@@ -418,9 +425,16 @@ void appendStudyRow(std::string& text, const std::vector<const Quantity*>& colum
   text += "\n";
 }
 
-std::string studyFooter(std::size_t rows, OutputFormat format) {
+std::string studyFooter(std::size_t rows, OutputFormat format, const std::vector<WarningTally>& warnings) {
   if (format != OutputFormat::Json) return {};
-  return jsonArrayClose(rows == 0) + std::string(kJsonEnd);
+  Json list = Json::array();
+  for (const WarningTally& w : warnings) {
+    Json j = warningJson(*w.check, w.message);
+    j["designs"] = w.designs;
+    j["first_row"] = w.first + 1;
+    list.push_back(std::move(j));
+  }
+  return jsonArrayClose(rows == 0) + jsonMember(false, "warnings", list, false) + std::string(kJsonEnd);
 }
 
 }  // namespace korvane

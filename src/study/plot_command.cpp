@@ -98,11 +98,19 @@ std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
   return list;
 }
 
+// The warnings of a chart's designs, and which designs they were.
+struct PlotWarnings {
+  std::vector<WarningTally> tallies;
+  std::size_t designs = 1;
+  std::vector<Vary> varies;  // none for one design's chart
+};
+
 // The designs of a study chart: the values of the candidate columns, `n` a design, and
 // each design's failure.
 struct StudyValues {
   std::vector<std::optional<float>> values;
   std::vector<std::optional<Failure>> failures;
+  std::vector<WarningTally> warnings;
 };
 
 // Whether candidate `c` of `n` changes with each varied parameter: some two designs
@@ -126,7 +134,7 @@ bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t 
 }
 
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
-                                int& status) {
+                                int& status, PlotWarnings& warned) {
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
     checkAxes(o, columns, s.units);
@@ -135,6 +143,8 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
       status = designFails(o, *r.failure, io);
       return std::nullopt;
     }
+    tallyWarnings(warned.tallies, plausibilityWarnings(r, s.draft.S.has_value(), s.units), 0);
+    refuseWhenStrict(o, warned.tallies, 1, nullptr, s);
     const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
       return c->consistent;
     });
@@ -154,15 +164,19 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   StudyValues all;
   forEachDesign<StudyValues>(
       s, varies, needs.table, needs.estimate, jobs,
-      [&](const DesignResult& r, std::size_t, StudyValues& piece) {
+      [&](const DesignResult& r, std::size_t k, StudyValues& piece) {
         for (const Quantity* q : candidates) piece.values.push_back(quantityValue(*q, r));
         piece.failures.push_back(r.failure);
+        tallyWarnings(piece.warnings, plausibilityWarnings(r, s.draft.S.has_value(), s.units), k);
       },
       [&](StudyValues&& piece) {
+        mergeTallies(all.warnings, piece.warnings);
         all.values.insert(all.values.end(), piece.values.begin(), piece.values.end());
         all.failures.insert(all.failures.end(), piece.failures.begin(), piece.failures.end());
         return true;
       });
+  refuseWhenStrict(o, all.warnings, designCount(varies), &varies, s);
+  warned = {all.warnings, designCount(varies), varies};
   std::size_t chosen = 0;
   while (chosen + 1 < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
   const Quantity& column = *candidates[chosen];
@@ -204,7 +218,8 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
   const Setup s = setUp(o);
   int status = 0;
-  const std::optional<Chart> chart = buildChart(o, s, io, env, status);
+  PlotWarnings warned;
+  const std::optional<Chart> chart = buildChart(o, s, io, env, status, warned);
   if (!chart) return status;
   if (o.terminal) {
     const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
@@ -219,7 +234,10 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     }
     status = writeResult(o, image, io);
   }
-  if (status == 0) noteUnused(o, s, io);
+  if (status == 0 && io.outError == 0) {
+    noteWarnings(o, warned.tallies, warned.designs, warned.varies.empty() ? nullptr : &warned.varies, s, io);
+    noteUnused(o, s, io);
+  }
   return status;
 }
 

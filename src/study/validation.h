@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "design/draft.h"
+
 namespace korvane {
 
 struct ValidationRow {
@@ -38,6 +40,13 @@ struct ValidationRow {
 // Every published figure of every aircraft in the JSON text; a text that is not such a
 // file is a UsageError naming `where` and what is wrong.
 std::vector<ValidationRow> validateAircraft(std::string_view json, const std::string& where);
+
+// Each aircraft of the file with a stall speed as the design it becomes.
+struct ValidationDesign {
+  std::string aircraft;
+  DesignDraft draft;
+};
+std::vector<ValidationDesign> validationDesigns(std::string_view json, const std::string& where);
 
 // The rows as a Markdown table, with a line counting the figures within tolerance.
 std::string validationTable(const std::vector<ValidationRow>& rows);

@@ -103,8 +103,8 @@ TEST(KindColumns, AGlidersEngineFiguresGivenAreSaidNotToBeUsed) {
   // A design that fails says only that.
   EXPECT_EQ(runCommand({"design", file.path, "--set", "CLmaxf=-1"}).io.err,
             "korvane design: the design fails: Illegal function call computing Vso (stall speed with flaps)\n");
-  // A powered design uses them: nothing to say.
-  EXPECT_EQ(runCommand({"design", file.path, "--kind", "powered"}).io.err, "");
+  // A powered design uses them: nothing to say of them.
+  EXPECT_EQ(runCommand({"design", file.path, "--kind", "powered"}).io.err.find("not used"), std::string::npos);
 }
 
 // ---- default columns
@@ -287,7 +287,7 @@ TEST(JsonLayout, ADesignIsIndentedAsTheLibraryWritesItAndAStudyHasARowALine) {
   }
   const std::string study = runCommand({"study", "--vary", "B=30:32:1", "--format", "json"}).io.out;
   const std::vector<std::string> rows = lines(study);
-  ASSERT_EQ(rows.size(), 10u);
+  ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[0], "{");
   EXPECT_EQ(rows[1], "  \"kind\": \"glider\",");
   EXPECT_TRUE(rows[3].starts_with("  \"columns\": [{\"name\":\"B\","));
@@ -296,8 +296,9 @@ TEST(JsonLayout, ADesignIsIndentedAsTheLibraryWritesItAndAStudyHasARowALine) {
     EXPECT_TRUE(rows[i].starts_with("    {\"B\":")) << rows[i];
     EXPECT_TRUE(nlohmann::json::accept(rows[i].substr(0, rows[i].find_last_of('}') + 1)));
   }
-  EXPECT_EQ(rows[8], "  ]");
-  EXPECT_EQ(rows[9], "}");
+  EXPECT_EQ(rows[8], "  ],");
+  EXPECT_TRUE(rows[9].starts_with("  \"warnings\": [")) << rows[9];
+  EXPECT_EQ(rows[10], "}");
 }
 
 // ---- --jobs
@@ -312,7 +313,7 @@ TEST(Jobs, EveryNumberOfThreadsWritesTheSameBytes) {
     args.insert(args.end(), {"--format", format, "--jobs", "1"});
     const CommandRun one = runCommand(args);
     ASSERT_EQ(one.status, 0);
-    EXPECT_EQ(lines(one.io.out).size(), 633u + (format == "csv" ? 1 : format == "text" ? 2 : 7));
+    EXPECT_EQ(lines(one.io.out).size(), 633u + (format == "csv" ? 1 : format == "text" ? 2 : 8));
     for (const std::string jobs : {"2", "3", "8", "64"}) {
       args.back() = jobs;
       EXPECT_EQ(runCommand(args).io.out, one.io.out) << jobs;

@@ -113,7 +113,7 @@ TEST(PlotImage, EightyOneCurvesFromTwoVaries) {
   args.insert(args.end(), {"--out", target});
   const test::CommandRun run = test::runCommand(args);
   ASSERT_EQ(run.status, 0) << run.io.err;
-  EXPECT_EQ(run.io.err, "");
+  EXPECT_EQ(run.io.err.find("fail"), std::string::npos) << run.io.err;  // warnings of the defaults only
   const std::string svg = f.read("many.svg");
   EXPECT_NE(svg.find("width=\"800\" height=\"600\""), std::string::npos);
   EXPECT_EQ(test::curves(svg).size(), 81u);
@@ -167,7 +167,10 @@ TEST(PlotCommand, FailedDesignsAreSaid) {
   const std::string target = (f.dir / "some.svg").string();
   const test::CommandRun some = test::runCommand({"plot", "--vary", "B=0:60:5", "--out", target});
   ASSERT_EQ(some.status, 0) << some.io.err;
-  EXPECT_EQ(some.io.err, "korvane plot: 1 of 13 designs fail and is left out: Overflow computing C (chord)\n");
+  // (The line of the failures first; the warnings of the designs that do not fail follow.)
+  EXPECT_TRUE(some.io.err.starts_with("korvane plot: 1 of 13 designs fail and is left out: Overflow computing C (chord)\n"
+                                      "korvane plot: warning: "))
+      << some.io.err;
   EXPECT_NE(f.read("some.svg").find(">1 of 13 designs fail"), std::string::npos);
   const std::string none = (f.dir / "none.svg").string();
   const test::CommandRun all = test::runCommand({"plot", "--vary", "B=0:0:1", "--out", none});
