@@ -22,11 +22,13 @@
 
 namespace korvane {
 
-// What a quantity measures; each has one unit in each system of the study commands.
+// What a quantity measures, and in which unit the model holds it; each dimension has
+// one unit in each system of the study commands (a rate is one unit, however held).
 enum class Dimension : std::uint8_t {
   None,
   Speed,
   Weight,
+  Force,
   Length,
   Diameter,
   Power,
@@ -34,7 +36,7 @@ enum class Dimension : std::uint8_t {
   Area,
   WingLoading,
   SpanLoading,
-  RateFps,
+  RateFps,  // held in ft/s (the calculator's sink), shown as every rate is
   RateFpm,
   Energy  // the last: kDimensionCount counts to it
 };
@@ -155,12 +157,12 @@ inline constexpr Quantity kOutputs[] = {
     out("LDmax", "maximum lift-to-drag ratio", D::None, kAll, &O::LDmax),
     out("Ad", "drag area", D::Area, kAll, &O::Ad),
     out("THPm", "minimum power for level flight", D::Power, kAll, &O::THPm),
-    out("Dmin", "minimum drag", D::Weight, kAll, &O::Dmin),
+    out("Dmin", "minimum drag", D::Force, kAll, &O::Dmin),
     out("CDO", "zero-lift drag coefficient", D::None, kAll, &O::CDO),
     out("CLmins", "lift coefficient at minimum sink", D::None, kAll, &O::CLmins),
     out("RCstar", "maximum ideal climb rate", D::RateFpm, kPowered, &O::RCstar),
     out("Vprop", "reference propeller airspeed for an efficiency of .74", D::Speed, kPowered, &O::Vprop),
-    out("Ts", "ideal static thrust", D::Weight, kPowered, &O::Ts),
+    out("Ts", "ideal static thrust", D::Force, kPowered, &O::Ts),
     out("MP", "propeller tip Mach number", D::None, kPowered, &O::MP),
 };
 
@@ -209,16 +211,17 @@ inline constexpr TableColumn kTableColumns[] = {
 // The figures of the performance estimate (a second calculation beside the
 // calculator's, model/estimate.h); a study's columns "estimate.LDmax" and so on.
 inline constexpr Quantity kEstimate[] = {
-    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, propeller stopped)", D::None, kAll,
-        &E::LDmax),
-    est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
-    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, propeller stopped)", D::RateFps, kAll,
-        &E::sink_min),
-    est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
-    est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),
-    est("estimate.V_y", "estimate: airspeed of the best climb rate", D::Speed, kPowered, &E::V_y),
-    est("estimate.V_max", "estimate: top speed in level flight at full throttle", D::Speed, kPowered, &E::V_max),
-    est("estimate.ceiling", "estimate: service ceiling, where the best climb falls to 100 ft/min", D::Length,
+    // A powered aircraft's glide figures are with the engine off and the propeller
+    // stopped; the outputs say so where they show a powered design's.
+    est("estimate.LDmax", "the estimate's best glide ratio", D::None, kAll, &E::LDmax),
+    est("estimate.V_LDmax", "the estimate's airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
+    est("estimate.sink_min", "the estimate's least sink rate", D::RateFps, kAll, &E::sink_min),
+    est("estimate.V_sink_min", "the estimate's airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
+    est("estimate.RC_max", "the estimate's best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),
+    est("estimate.V_y", "the estimate's airspeed of the best climb rate", D::Speed, kPowered, &E::V_y),
+    est("estimate.V_max", "the estimate's top speed in level flight at full throttle", D::Speed, kPowered,
+        &E::V_max),
+    est("estimate.ceiling", "the estimate's service ceiling, where the best climb falls to 100 ft/min", D::Length,
         kPowered, &E::ceiling),
 };
 

@@ -11,11 +11,15 @@ namespace korvane {
 
 namespace {
 
+// A dimension's unit in each system, and the factor from the model's unit (the
+// dialogue's) to it: a rate is shown in ft/min in US units whether the model holds it
+// in ft/s (the calculator's sink) or in ft/min.
 struct UnitRow {
   Dimension dimension;
   std::string_view us;
   std::string_view si;
-  double toSi;  // SI value = the dialogue's value x toSi
+  double toSi;  // SI value = the model's value x toSi
+  double toUs = 1.0;  // US value = the model's value x toUs
 };
 
 using units::kFoot;
@@ -26,6 +30,7 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::None, "", "", 1.0},
     {Dimension::Speed, "MPH", "km/h", kKmh},
     {Dimension::Weight, "LB", "kg", kPound},
+    {Dimension::Force, "lbf", "N", units::kPoundForce},
     {Dimension::Length, "FT", "m", kFoot},
     {Dimension::Diameter, "in", "mm", units::kInch * 1000.0},
     {Dimension::Power, "HP", "kW", units::kHorsepower / 1000.0},
@@ -33,14 +38,14 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::Area, "FT2", "m2", kFoot * kFoot},
     {Dimension::WingLoading, "LB/FT2", "kg/m2", kPound / (kFoot * kFoot)},
     {Dimension::SpanLoading, "LB/FT", "kg/m", kPound / kFoot},
-    {Dimension::RateFps, "ft/s", "m/s", kFoot},
+    {Dimension::RateFps, "ft/min", "m/s", kFoot, 60.0},
     {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
     {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kKmh * kKmh},
 }};
 
 constexpr bool everyDimensionHasItsRow() {
   for (std::size_t i = 0; i < kUnits.size(); ++i)
-    if (static_cast<std::size_t>(kUnits[i].dimension) != i || (i != 0 && kUnits[i].toSi == 0)) return false;
+    if (static_cast<std::size_t>(kUnits[i].dimension) != i || (i != 0 && (kUnits[i].toSi == 0 || kUnits[i].toUs == 0))) return false;
   return true;
 }
 static_assert(everyDimensionHasItsRow(), "kUnits: a dimension lacks its row, or a row is out of order");
@@ -67,6 +72,8 @@ double shortestDouble(double v) {
   return back;
 }
 
+double toShown(Dimension d, UnitSystem u) { return u == UnitSystem::Si ? unitRow(d).toSi : unitRow(d).toUs; }
+
 }  // namespace
 
 std::string_view unitName(Dimension d, UnitSystem u) {
@@ -75,7 +82,7 @@ std::string_view unitName(Dimension d, UnitSystem u) {
 }
 
 std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
-  const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
+  const double toSi = toShown(d, u);
   return asFloat(toSi == 1.0 ? value : value / toSi);
 }
 
@@ -84,7 +91,7 @@ std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
 // 12.999999), and what is shown reads back. In the model's units that is the float's
 // own shortest text.
 double shownValue(float model, Dimension d, UnitSystem u) {
-  const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
+  const double toSi = toShown(d, u);
   if (toSi == 1.0 || model == 0.0f || !std::isfinite(model)) {
     const std::string text = shortestText(model);
     double back = 0;

@@ -18,15 +18,15 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
     return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
   std::vector<const Quantity*> list;
   for (const Vary& v : varies) list.push_back(v.quantity);
-  // A powered design's climb is the consistent one, where power available meets power
-  // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
-  std::vector<const char*> names = {"S", "W/S", "AR", "Vmins", "RSmin", "LDmax", "THPm"};
-  if (!glider) names.insert(names.end(), {"RCstar", "RCcmax", "V@RCcmax", "V@RCc0", "FP", "WV2"});
-  for (const char* name : names) {
-    const Quantity* q = findQuantity(name);
-    if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
-  }
-  return list;
+  // The wing's figures, then the estimate's (the figures to design with); the
+  // calculator's stay to be named.
+  for (const char* name : {"S", "W/S", "AR"}) list.push_back(findQuantity(name));
+  for (const Quantity& q : estimateQuantities())
+    if (shownFor(q, glider)) list.push_back(&q);
+  std::vector<const Quantity*> once;
+  for (const Quantity* q : list)
+    if (std::find(once.begin(), once.end(), q) == once.end()) once.push_back(q);
+  return once;
 }
 
 }  // namespace

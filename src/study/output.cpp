@@ -5,6 +5,7 @@
 
 #include "base/failure_quantities.h"
 #include "base/float_text.h"
+#include "study/command_table.h"
 
 namespace korvane {
 
@@ -233,92 +234,174 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows, const std:
   return layOutText(rows, alignLeft);
 }
 
+// A text in lines of kTextWidth.
+std::string paragraph(const std::string& text) {
+  std::string lines;
+  for (const std::string& line : wrapWords(text, kTextWidth)) lines += line + "\n";
+  return lines;
+}
+
+// A value as a person reads it (readableText); an entered figure as it was given.
+std::string readable(std::optional<float> model, Dimension d, UnitSystem u, bool given = false) {
+  if (!model) return "-";
+  return given ? shortestText(shownValue(*model, d, u)) : readableText(shownValue(*model, d, u));
+}
+
 // The text layout's lines of quantities: symbol, value, unit, description.
 std::string quantityLines(const std::vector<const Quantity*>& list, const DesignResult& r, UnitSystem u) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(list.size());
   for (const Quantity* q : list) {
-    const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
-    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value, std::string(unitName(q->dimension, u)),
-                    std::string(q->description)});
+    const std::string_view why = quantityReason(*q, r);
+    const std::optional<float> value = quantityValue(*q, r);
+    std::string description(q->description);
+    if (!value && !why.empty()) description += " (" + std::string(why) + ")";
+    rows.push_back({std::string(q->symbol), readable(value, q->dimension, u, q->input != nullptr),
+                    std::string(unitName(q->dimension, u)), description});
   }
   return layOut(rows, {true, false, false, true});
 }
 
-std::string tableText(const DesignResult& r, UnitSystem u) {
-  const std::vector<const TableColumn*> columns = designColumns(r);
-  std::vector<std::vector<std::string>> rows = {{"row"}, {""}};
-  for (const TableColumn* c : columns) {
-    rows[0].push_back(std::string(c->symbol));
-    rows[1].push_back(std::string(unitName(c->dimension, u)));
-  }
-  for (std::size_t i = 0; i < r.rows.size(); ++i) {
-    rows.push_back({std::to_string(i + 1)});
-    for (const TableColumn* c : columns) {
-      const std::string v = valueText(cellValue(*c, r.rows[i], r), c->dimension, u);
-      rows.back().push_back(v.empty() ? "-" : v);
+// A table too wide for kTextWidth is written in blocks of columns, each with all the
+// rows and the first column (the row or the airspeed) again: it wraps by rows.
+std::string blockedTable(const std::vector<std::vector<std::string>>& rows, std::size_t keep) {
+  if (rows.empty()) return {};
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  std::size_t fixed = 0;
+  for (std::size_t i = 0; i < keep; ++i) fixed += widths[i] + 2;
+  std::string text;
+  for (std::size_t start = keep; start < widths.size();) {
+    std::size_t end = start;
+    std::size_t width = fixed;
+    while (end < widths.size() && (end == start || width + widths[end] + 2 <= kTextWidth)) width += widths[end++] + 2;
+    std::vector<std::vector<std::string>> block;
+    for (const auto& row : rows) {
+      std::vector<std::string> cells(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keep));
+      cells.insert(cells.end(), row.begin() + static_cast<std::ptrdiff_t>(start), row.begin() + static_cast<std::ptrdiff_t>(end));
+      block.push_back(std::move(cells));
     }
+    text += (start == keep ? "" : "\n") + layOut(block, std::vector<bool>(block.front().size(), false));
+    start = end;
   }
+  return text;
+}
+
+// Rows of a table's text: the heading, the units, then a row each.
+std::vector<std::vector<std::string>> tableCells(const std::vector<const TableColumn*>& columns,
+                                                 const std::vector<TableRow>& rows, const DesignResult& r,
+                                                 UnitSystem u, bool numbered) {
+  std::vector<std::vector<std::string>> cells = {{}, {}};
+  if (numbered) cells[0].emplace_back("row"), cells[1].emplace_back("");
+  for (const TableColumn* c : columns) {
+    cells[0].emplace_back(c->symbol);
+    cells[1].emplace_back(unitName(c->dimension, u));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    cells.emplace_back();
+    if (numbered) cells.back().push_back(std::to_string(i + 1));
+    for (const TableColumn* c : columns) cells.back().push_back(readable(cellValue(*c, rows[i], r), c->dimension, u));
+  }
+  return cells;
+}
+
+// The calculator's table: its own columns and the consistent ones, as the JSON's rows.
+std::string tableText(const DesignResult& r, UnitSystem u) {
+  std::vector<const TableColumn*> columns;
+  for (const TableColumn* c : designColumns(r))
+    if (!c->estimate) columns.push_back(c);
   const bool glider = isGlider(r.input);
-  std::string text =
-      "\nSink and climb table\n"
-      "RC and Sink are the calculator's columns, as the dialogue computes them:\n"
-      "RC is RCstar x Eta (ft/min) less the sink in ft/s.\n";
-  text +=
-      (glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar).\n"
-              : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
-  if (r.estimate)
-    text += glider ? "estimate.Sink and estimate.LD are the performance estimate's polar (textbook methods).\n"
-                   : "estimate.RC and estimate.Eta are the performance estimate's climb and propeller (textbook methods).\n";
+  std::string about =
+      "RC and Sink are its columns as the dialogue computes them: RC is RCstar x Eta (ft/min) less the sink in "
+      "ft/s. ";
+  about += glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar)."
+                  : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.";
   if (r.rows.size() > 1 && r.rows[1].repeat)
-    text += "Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0,\n"
-            "and the stall speed is a multiple of its step. The consistent columns give each airspeed once.\n";
-  text += layOut(rows, std::vector<bool>(columns.size() + 1, false));
+    about += " Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0, and "
+             "the stall speed is a multiple of its step. The consistent columns give each airspeed once.";
+  std::string text = "\nThe calculator's sink and climb table\n" + paragraph(about) + blockedTable(tableCells(columns, r.rows, r, u, true), 2);
   if (r.stop != SweepStop::None) text += "The table " + sweepStopReason(r.stop, r.output.Vstep) + ".\n";
   if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
+}
+
+// The estimate's curves on round airspeeds of the units in force.
+constexpr double kCurveStep = 10;  // MPH, or km/h
+
+std::string estimateCurvesText(const DesignResult& r, UnitSystem u) {
+  const std::vector<TableRow> rows = estimateCurves(r, u, kCurveStep);
+  if (rows.empty()) return {};
+  std::vector<const TableColumn*> columns = {findTableColumn("V")};
+  for (const TableColumn* c : designColumns(r))
+    if (c->estimate) columns.push_back(c);
+  return "\nThe estimate's curves" + std::string(isGlider(r.input) ? " (its speed polar)" : "") + ", from the stall speed\n" +
+         blockedTable(tableCells(columns, rows, r, u, false), 1);
 }
 
 // The estimate under its own heading, each figure without a value with its reason.
 std::string estimateText(const DesignResult& r, UnitSystem u) {
   const std::vector<const Quantity*> list = estimateFiguresOf(r);
   if (list.empty()) return {};
-  std::vector<std::vector<std::string>> rows;
-  for (const Quantity* q : list) {
-    const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
-    const std::string_view why = quantityReason(*q, r);
-    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value, std::string(unitName(q->dimension, u)),
-                    std::string(q->description) + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "")});
-  }
-  std::string text =
-      "\nPerformance estimate (textbook methods at ALT in the standard atmosphere; not the calculator's figures)\n";
-  if (r.input.glider == 0.0f) text += "Glide figures with the engine off and the propeller stopped.\n";
-  return text + layOut(rows, {true, false, false, true});
+  std::string text = "\nPerformance estimate (textbook methods, at ALT in the standard atmosphere)\n";
+  if (r.input.glider == 0.0f) text += "Its glide figures are with the engine off and the propeller stopped.\n";
+  return text + quantityLines(list, r, u);
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {
   std::string text = std::string("Korvane design: ") + (isGlider(r.input) ? "a glider" : "a powered aircraft") + ", " +
-                     (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n\nInput parameters\n";
+                     (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n" +
+                     std::string(kWhichFigures) + "\n";
   std::vector<const Quantity*> inputs;
   std::vector<const Quantity*> outputs;
   std::vector<const Quantity*> figures;
   for (const Quantity* q : designQuantities(r, r.tabled))
     (q->input != nullptr ? inputs : q->output != nullptr ? outputs : figures).push_back(q);
-  text += quantityLines(inputs, r, u) + "\nOutput parameters\n" + quantityLines(outputs, r, u);
-  if (r.tabled) text += tableText(r, u) + "\nTable figures\n" + quantityLines(figures, r, u);
-  return text + estimateText(r, u);
+  text += estimateText(r, u);
+  if (r.tabled) text += estimateCurvesText(r, u);
+  text += "\nInput parameters\n" + quantityLines(inputs, r, u) + "\n" +
+          paragraph("The calculator's figures: its method's own idealised figures, exact to the dialogue (up to "
+                    "2.2 times off real aircraft's; for comparison, not for design)") +
+          quantityLines(outputs, r, u);
+  if (r.tabled) text += tableText(r, u) + "\nThe calculator's table figures\n" + quantityLines(figures, r, u);
+  return text;
 }
 
-// A study's text layout: every column as wide as its heading or the longest float text,
-// so that rows can be written as they are computed.
-constexpr std::size_t kFloatTextWidth = 14;  // "-1.1754944e-38"
+// A study's text layout: every column as wide as its heading or the longest readable
+// text, so that rows can be written as they are computed; a row too wide for
+// kTextWidth goes on in further lines, the heading likewise, a blank line between rows.
+constexpr std::size_t kReadableWidth = 10;  // "-1.235e-38"
 
 std::string padLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// A heading in two lines: "estimate." over "LDmax"; a symbol without a point under nothing.
+std::pair<std::string, std::string> headingLines(std::string_view symbol) {
+  const std::size_t point = symbol.find('.');
+  if (point == std::string_view::npos) return {"", std::string(symbol)};
+  return {std::string(symbol.substr(0, point + 1)), std::string(symbol.substr(point + 1))};
+}
+
 std::size_t textWidth(const Quantity& q, UnitSystem u) {
-  return std::max({kFloatTextWidth, q.symbol.size(), unitName(q.dimension, u).size()});
+  const auto [over, name] = headingLines(q.symbol);
+  return std::max({kReadableWidth, over.size(), name.size(), unitName(q.dimension, u).size()});
+}
+
+// The columns of each line of a study's text row: [first, end) ranges.
+std::vector<std::pair<std::size_t, std::size_t>> studyLines(const std::vector<const Quantity*>& columns, UnitSystem u) {
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::size_t w = textWidth(*columns[i], u) + 2;
+    if (lines.empty() || width + w > kTextWidth) {
+      lines.emplace_back(i, i);
+      width = 0;
+    }
+    lines.back().second = i + 1;
+    width += w;
+  }
+  return lines;
 }
 
 // What a study's row says in its failure column: the design's failure, or that its
@@ -389,14 +472,23 @@ std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider
     case OutputFormat::Text:
       break;
   }
-  std::string names;
-  std::string units;
-  for (const Quantity* q : columns) {
-    names += padLeft(std::string(q->symbol), textWidth(*q, u) + 2);
-    units += padLeft(std::string(unitName(q->dimension, u)), textWidth(*q, u) + 2);
+  const auto lines = studyLines(columns, u);
+  std::string text = std::string(kWhichFigures) + "\n";
+  for (const auto& [first, end] : lines) {
+    std::string overs;
+    std::string names;
+    std::string units;
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t width = textWidth(*columns[i], u) + 2;
+      const auto [over, name] = headingLines(columns[i]->symbol);
+      overs += padLeft(over, width);
+      names += padLeft(name, width);
+      units += padLeft(std::string(unitName(columns[i]->dimension, u)), width);
+    }
+    for (std::string* line : {&overs, &units}) line->erase(line->find_last_not_of(' ') + 1);
+    text += (overs.empty() ? "" : overs + "\n") + names + "\n" + units + "\n";
   }
-  units.erase(units.find_last_not_of(' ') + 1);
-  return names + "\n" + units + "\n";
+  return text + (lines.size() > 1 ? "\n" : "");
 }
 
 void appendStudyRow(std::string& text, const std::vector<const Quantity*>& columns, const DesignResult& r,
@@ -416,13 +508,17 @@ void appendStudyRow(std::string& text, const std::vector<const Quantity*>& colum
     case OutputFormat::Text:
       break;
   }
-  for (const Quantity* q : columns) {
-    const std::string v = valueText(quantityValue(*q, r), q->dimension, u);
-    text += padLeft(v.empty() ? "-" : v, textWidth(*q, u) + 2);
+  const auto lines = studyLines(columns, u);
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::size_t i = lines[l].first; i < lines[l].second; ++i) {
+      const Quantity& q = *columns[i];
+      text += padLeft(readable(quantityValue(q, r), q.dimension, u, q.input != nullptr), textWidth(q, u) + 2);
+    }
+    if (l + 1 < lines.size()) text += "\n";
   }
   if (r.failure) text += "  fails: " + describeFailure(*r.failure);
   else if (r.stop != SweepStop::None) text += "  " + rowFailure(r);
-  text += "\n";
+  text += lines.size() > 1 ? "\n\n" : "\n";
 }
 
 std::string studyFooter(std::size_t rows, OutputFormat format, const std::vector<WarningTally>& warnings) {
