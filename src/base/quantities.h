@@ -38,6 +38,8 @@ enum class Dimension : std::uint8_t {
   SpanLoading,
   RateFps,  // held in ft/s (the calculator's sink), shown as every rate is
   RateFpm,
+  GlideRatio,  // without a unit, as the two below: a chart draws each kind on one axis
+  Efficiency,
   Energy  // the last: kDimensionCount counts to it
 };
 inline constexpr std::size_t kDimensionCount = static_cast<std::size_t>(Dimension::Energy) + 1;
@@ -154,7 +156,7 @@ inline constexpr Quantity kOutputs[] = {
     out("Vso", "stall speed with flaps", D::Speed, kAll, &O::Vso),
     out("Vmins", "speed of minimum sink", D::Speed, kAll, &O::Vmins),
     out("RSmin", "minimum sink rate", D::RateFps, kAll, &O::RSmin),
-    out("LDmax", "maximum lift-to-drag ratio", D::None, kAll, &O::LDmax),
+    out("LDmax", "maximum lift-to-drag ratio", D::GlideRatio, kAll, &O::LDmax),
     out("Ad", "drag area", D::Area, kAll, &O::Ad),
     out("THPm", "minimum power for level flight", D::Power, kAll, &O::THPm),
     out("Dmin", "minimum drag", D::Force, kAll, &O::Dmin),
@@ -181,30 +183,30 @@ inline constexpr Quantity kFigures[] = {
     fig("Sinkcmin", "least sink rate of the speed polar", D::RateFpm, kGlider, &F::Sinkcmin),
     fig("V@Sinkcmin", "airspeed of the least sink rate of the speed polar", D::Speed, kGlider,
         &F::VatSinkcmin),
-    fig("LDcmax", "best glide ratio of the speed polar", D::None, kGlider, &F::LDcmax),
+    fig("LDcmax", "best glide ratio of the speed polar", D::GlideRatio, kGlider, &F::LDcmax),
     fig("V@LDcmax", "airspeed of the best glide ratio of the speed polar", D::Speed, kGlider, &F::VatLDcmax),
 };
 
 // The columns of the sink and climb table.
 inline constexpr TableColumn kTableColumns[] = {
     {"V", "Airspeed", "airspeed", D::Speed, kAll, &R::V},
-    {"RC", "Rate of climb (calculator's)",
+    {"RC", "Rate of climb (calculator's table)",
      "the calculator's rate of climb: RCstar x Eta less the sink in ft/s", D::RateFpm, kAll, &R::RC},
-    {"Eta", "Propeller efficiency", "propeller efficiency", D::None, kPowered, &R::Eta},
-    {"Sink", "Sink rate (calculator's)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
+    {"Eta", "Propeller efficiency, calculator's", "propeller efficiency", D::Efficiency, kPowered, &R::Eta},
+    {"Sink", "Sink rate (calculator's table)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
     {"Re", "Reynolds number", "Reynolds number", D::None, kAll, &R::Re},
-    {"Sinkc", "Sink rate", "sink rate", D::RateFpm, kAll, &R::Sinkc, true},
-    {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
+    {"Sinkc", "Sink rate, calculator's", "sink rate", D::RateFpm, kAll, &R::Sinkc, true},
+    {"RCc", "Rate of climb, calculator's", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
      kPowered, &R::RCc, true},
-    {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc, true},
+    {"LDc", "Glide ratio, calculator's", "glide ratio: airspeed over sink rate", D::GlideRatio, kGlider, &R::LDc, true},
     // The performance estimate's curves (textbook methods, not the calculator's).
     {"estimate.Sink", "Sink rate, estimate", "the estimate's sink rate (textbook methods)", D::RateFpm, kGlider,
      &R::eSink, false, true},
-    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::None, kGlider,
+    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::GlideRatio, kGlider,
      &R::eLD, false, true},
     {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
      D::RateFpm, kPowered, &R::eRC, false, true},
-    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::None, kPowered,
+    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::Efficiency, kPowered,
      &R::eEta, false, true},
 };
 
@@ -213,7 +215,7 @@ inline constexpr TableColumn kTableColumns[] = {
 inline constexpr Quantity kEstimate[] = {
     // A powered aircraft's glide figures are with the engine off and the propeller
     // stopped; the outputs say so where they show a powered design's.
-    est("estimate.LDmax", "the estimate's best glide ratio", D::None, kAll, &E::LDmax),
+    est("estimate.LDmax", "the estimate's best glide ratio", D::GlideRatio, kAll, &E::LDmax),
     est("estimate.V_LDmax", "the estimate's airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
     est("estimate.sink_min", "the estimate's least sink rate", D::RateFps, kAll, &E::sink_min),
     est("estimate.V_sink_min", "the estimate's airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),

@@ -40,6 +40,8 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::SpanLoading, "LB/FT", "kg/m", kPound / kFoot},
     {Dimension::RateFps, "ft/min", "m/s", kFoot, 60.0},
     {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
+    {Dimension::GlideRatio, "", "", 1.0},
+    {Dimension::Efficiency, "", "", 1.0},
     {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kKmh * kKmh},
 }};
 

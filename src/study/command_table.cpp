@@ -23,14 +23,15 @@ constexpr CommandRow kCommands[] = {
      "NAME,NAME,...: the columns (report quantities and table figures)", "PATH: write to this file, not stdout",
      runStudy},
     {"plot", "a design's climb and sink curves or a study's columns, as an image\n              or in the terminal",
-     "Draws one design's table (the consistent curves; a glider's speed polar) or a study's column "
-     "against the first varied parameter, one curve per value of the second.",
+     "Draws one design's curves (the estimate's and the calculator's consistent ones, with their optima "
+     "marked; a glider's speed polar) or a study's columns against the first varied parameter, one curve "
+     "per value of the second.",
      "korvane plot examples/motor_glider.toml --out climb.svg\n"
      "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal",
      kTakesVary | kTakesColumns | kTakesTerminal | kTakesStrict, "",
-     "a study's column (default: the first of RCcmax, FP, RSmin, LDmax (a glider: Sinkcmin, "
-     "LDcmax, RSmin, LDmax) that depends on every varied parameter), or a design's table "
-     "columns NAME,NAME,...",
+     "a study's columns NAME,NAME,... (of two units at most; default: the first of estimate.RC_max, "
+     "estimate.V_max, estimate.LDmax, estimate.ceiling (a glider: estimate.LDmax, estimate.sink_min, "
+     "estimate.V_LDmax) that depends on every varied parameter), or a design's table columns NAME,NAME,...",
      "PATH.svg|.png|.pdf: the image file", runPlot},
     {"quantities", "every symbol: its meaning, its unit in both systems, its kind",
      "Lists every symbol of design files, --set, --vary, --columns and the outputs: what it is, its unit in "

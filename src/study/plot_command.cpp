@@ -80,20 +80,31 @@ void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns,
            std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
 }
 
-// The columns a study's chart may draw: the one named, or the candidates for the
-// default, in order of preference.
-std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
+// The columns a study's chart draws: those named (of at most two units), or the
+// candidates for the default, in order of preference: the estimate's figures.
+std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider, UnitSystem u) {
   if (!o.columns.empty()) {
-    const Quantity* q = findQuantity(o.columns);
-    if (q == nullptr)
-      usage({"--columns ", cut(o.columns), ": ", cut(o.columns), ": not one column; ",
-             didYouMean(o.columns, columnSymbols()), "accepted: one of ", acceptedColumns()});
-    else requireKind(o, o.columns, q->shown, glider);
-    return {q};
+    const std::vector<const Quantity*> list =
+        columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
+    std::vector<std::string> keys;
+    std::string units;
+    for (const Quantity* q : list) {
+      const std::string_view unit = unitName(q->dimension, u);
+      const std::string key = axisKey(q->dimension, q->symbol, u);
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      keys.push_back(key);
+      units += (units.empty() ? "" : ", ") +
+               (unit.empty() ? std::string(q->symbol) + " without a unit" : std::string(unit) + " (" + std::string(q->symbol) + ")");
+    }
+    if (keys.size() > kChartAxes)
+      usage({"--columns ", o.columns, ": a chart has two axes, one unit each, and these columns have ",
+             std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
+    return list;
   }
   std::vector<const Quantity*> list;
-  for (const char* name : glider ? std::vector<const char*>{"Sinkcmin", "LDcmax", "RSmin", "LDmax"}
-                                 : std::vector<const char*>{"RCcmax", "FP", "RSmin", "LDmax"})
+  for (const char* name : glider ? std::vector<const char*>{"estimate.LDmax", "estimate.sink_min", "estimate.V_LDmax"}
+                                 : std::vector<const char*>{"estimate.RC_max", "estimate.V_max", "estimate.LDmax",
+                                                            "estimate.ceiling"})
     list.push_back(findQuantity(name));
   return list;
 }
@@ -157,7 +168,7 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
     return designChart(r, columns, s.units);
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
-  const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
+  const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider, s.units);
   const unsigned jobs = jobsOf(o, env);
   const EvaluationNeeds needs = needsOf(candidates);
   // Each design's value of every candidate and its failure, design after design.
@@ -177,17 +188,26 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
       });
   refuseWhenStrict(o, all.warnings, designCount(varies), &varies, s);
   warned = {all.warnings, designCount(varies), varies};
-  std::size_t chosen = 0;
-  while (chosen + 1 < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
-  const Quantity& column = *candidates[chosen];
+  // Named columns are all drawn; of the default's candidates the first that changes
+  // with every varied parameter.
+  std::vector<std::size_t> drawn;
+  if (!o.columns.empty()) {
+    for (std::size_t c = 0; c < candidates.size(); ++c) drawn.push_back(c);
+  } else {
+    std::size_t chosen = 0;
+    while (chosen < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
+    drawn.push_back(chosen < candidates.size() ? chosen : 0);  // when none does, the first
+  }
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
-  std::vector<std::optional<float>> values;
+  std::vector<std::vector<std::optional<float>>> values(drawn.size());
+  std::vector<const Quantity*> columns;
+  for (std::size_t c : drawn) columns.push_back(candidates[c]);
   StudyFailures failures;
   for (std::size_t k = 0; k < designCount(varies); ++k) {
     const auto [i, j] = combinationAt(varies, k);
-    values.push_back(all.values[k * candidates.size() + chosen]);
+    for (std::size_t c = 0; c < drawn.size(); ++c) values[c].push_back(all.values[k * candidates.size() + drawn[c]]);
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);
     countFailure(failures, all.failures[k]);
@@ -199,7 +219,7 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
     status = kExitFailure;
     return std::nullopt;
   }
-  Chart chart = studyChart(values, column, first, second, s.units);
+  Chart chart = studyChart(values, columns, first, second, s.units);
   if (failures.failed > 0) {
     chart.notes.push_back(failuresNote(failures));
     io.err += "korvane plot: " + failuresNote(failures) + "\n";

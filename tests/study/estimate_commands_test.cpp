@@ -31,7 +31,7 @@ TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
     EXPECT_NE(f["description"].get<std::string>().find("estimate"), std::string::npos) << name;
   }
   EXPECT_EQ(powered["estimate"]["ceiling"]["unit"], "FT");
-  EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/s");
+  EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/min");  // every rate in one unit
   const nlohmann::json glider = jsonOf(runCommand({"design", "--format", "json"}));
   EXPECT_EQ(glider["estimate"].size(), 4u);
   EXPECT_FALSE(glider["estimate"].contains("RC_max"));
@@ -66,7 +66,7 @@ TEST(EstimateOutput, TextHasItsOwnHeadingAndSiConvertsTheFigures) {
     double factor;
     const char* unit;
   };
-  for (const Case& c : {Case{"V_y", 1.609344, "km/h"}, Case{"sink_min", 0.3048, "m/s"},
+  for (const Case& c : {Case{"V_y", 1.609344, "km/h"}, Case{"sink_min", 0.3048 / 60, "m/s"},
                         Case{"RC_max", 0.3048 / 60, "m/s"}, Case{"ceiling", 0.3048, "m"}, Case{"LDmax", 1.0, ""}}) {
     EXPECT_NEAR(si["estimate"][c.name]["value"].get<double>(), us["estimate"][c.name]["value"].get<double>() * c.factor,
                 1e-6 * si["estimate"][c.name]["value"].get<double>())
@@ -158,7 +158,7 @@ TEST(EstimatePlot, TheLegendSaysWhichCurveIsTheEstimate) {
   env.terminalColumns = 100;
   env.terminalRows = 30;
   const std::string chart = runCommand({"plot", "--terminal"}, env).io.out;
-  EXPECT_NE(chart.find("Sink rate (ft/min)"), std::string::npos);
+  EXPECT_NE(chart.find("Sink rate, calculator's (ft/min)"), std::string::npos);
   EXPECT_NE(chart.find("Sink rate, estimate (ft/min)"), std::string::npos);
   EXPECT_NE(chart.find("Glide ratio, estimate"), std::string::npos);
 }

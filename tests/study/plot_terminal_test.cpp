@@ -72,13 +72,13 @@ TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   std::string why;
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
   const std::vector<test::Polyline> drawn = test::curves(svg);
-  ASSERT_EQ(drawn.size(), 4u);  // the sink rate and the glide ratio, consistent and estimated
-  EXPECT_EQ(drawn[0].points.size(), rows);
-  EXPECT_EQ(drawn[1].points.size(), rows);
+  ASSERT_EQ(drawn.size(), 4u);  // the sink rate and the glide ratio, estimated and consistent
   // The estimate has no point at the first row, 40 MPH, below its stall speed at 1000 FT
   // (40 MPH as an equivalent airspeed, 40.6 MPH true).
-  EXPECT_EQ(drawn[2].points.size(), rows - 1);
-  EXPECT_EQ(drawn[3].points.size(), rows - 1);
+  EXPECT_EQ(drawn[0].points.size(), rows - 1);
+  EXPECT_EQ(drawn[1].points.size(), rows - 1);
+  EXPECT_EQ(drawn[2].points.size(), rows);
+  EXPECT_EQ(drawn[3].points.size(), rows);
   EXPECT_EQ(std::vector<std::string>{"glider.svg"}, [&] {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(f.dir)) names.push_back(e.path().filename().string());
@@ -153,10 +153,10 @@ TEST(PlotImage, ColumnsWithoutAUnitEachHaveTheirOwnAxis) {
 }
 
 TEST(PlotCommand, MoreUnitsThanAxesAreRefused) {
-  const test::CommandRun run = test::runCommand({"plot", "--kind", "powered", "--columns", "RC,Sink,Eta", "--terminal"});
+  const test::CommandRun run = test::runCommand({"plot", "--kind", "powered", "--columns", "RC,Eta,Re", "--terminal"});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_NE(run.io.err.find("two axes"), std::string::npos) << run.io.err;
-  EXPECT_NE(run.io.err.find("ft/s (Sink)"), std::string::npos) << run.io.err;
+  EXPECT_NE(run.io.err.find("Re without a unit"), std::string::npos) << run.io.err;
   EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1);
   EXPECT_EQ(test::runCommand({"plot", "--terminal", "--size", "100x100", "--out", "x.svg"}).status, kExitUsage);
 }
