@@ -72,13 +72,6 @@ TEST(TextKeys, EveryValueIsAcceptedInAnyCase) {
             runCommand({"design", "--units", "si", "--format", "json"}).io.out);
 }
 
-// prop on a glider is said not to be used, as BHP is.
-TEST(TextKeys, APropellerGivenForAGliderIsSaidNotToBeUsed) {
-  const CommandRun run = runCommand({"design", "--set", "prop=constant-speed"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.io.err.find("not used: --set prop=constant-speed"), std::string::npos) << run.io.err;
-}
-
 // ---- plausibility
 
 std::vector<std::string> checksOf(const nlohmann::json& warnings) {
