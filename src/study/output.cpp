@@ -254,7 +254,9 @@ std::string quantityLines(const std::vector<const Quantity*>& list, const Design
   for (const Quantity* q : list) {
     const std::string_view why = quantityReason(*q, r);
     const std::optional<float> value = quantityValue(*q, r);
+    // Under the estimate's heading its figures need not say whose they are.
     std::string description(q->description);
+    if (q->estimate != nullptr && description.starts_with("the estimate's ")) description.erase(0, 15);
     if (!value && !why.empty()) description += " (" + std::string(why) + ")";
     rows.push_back({std::string(q->symbol), readable(value, q->dimension, u, q->input != nullptr),
                     std::string(unitName(q->dimension, u)), description});
