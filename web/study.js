@@ -117,7 +117,7 @@
     for (const [name, q] of entries) {
       const row = table.insertRow();
       row.insertCell().textContent = name;
-      row.insertCell().textContent = String(q.value);
+      row.insertCell().textContent = q.value === null ? q.reason || '' : String(q.value);
       row.insertCell().textContent = q.unit;
       row.insertCell().textContent = q.description;
       row.cells[0].className = 'name';
@@ -153,8 +153,14 @@
     message('');
     const d = r.value;
     const report = $('report');
-    report.replaceChildren(quantityTable('Inputs', Object.entries(d.inputs)),
-                           quantityTable('Derived quantities', Object.entries(d.outputs)));
+    // The estimate first, the figures to design with; the calculator's after the inputs.
+    const warnings = (d.warnings || []).map((w) => [w.check, { value: '', unit: '', description: w.message }]);
+    report.replaceChildren(...(warnings.length ? [quantityTable('Plausibility warnings', warnings)] : []),
+                           ...(d.estimate ? [quantityTable('Performance estimate: the figures to design with',
+                                                           Object.entries(d.estimate))] : []),
+                           quantityTable('Inputs', Object.entries(d.inputs)),
+                           quantityTable("The calculator's figures: its method's idealised ones, exact to the dialogue",
+                                         Object.entries(d.outputs)));
     if (d.table) {
       report.appendChild(rowsTable(d.table.columns, d.table.rows, (row, c, i) => fmt(row[i])));
       report.appendChild(quantityTable('Figures of the table', Object.entries(d.table.figures)));
