@@ -172,6 +172,9 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
   return rows;
 }
 
+// The step of the estimate's curves on a design's chart, in MPH or km/h.
+constexpr double kEstimateChartStep = 2;
+
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
   const bool glider = isGlider(r.input);
   const bool consistent = columns.empty();
@@ -185,11 +188,16 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
   for (const TableColumn* c : chosen)
     if (std::find(keys.begin(), keys.end(), axisKey(*c, u)) == keys.end()) keys.push_back(axisKey(*c, u));
   const std::vector<TableRow> rows = usefulRows(r);
+  // The estimate's curves are functions of the airspeed: drawn on a finer grid of their
+  // own from their stall speed, over the same airspeeds, so that their optima lie on them.
+  std::vector<TableRow> fine;
+  for (const TableRow& row : estimateCurves(r, u, kEstimateChartStep))
+    if (!rows.empty() && row.V <= rows.back().V) fine.push_back(row);
   for (const TableColumn* c : chosen) {
     ChartSeries s;
     s.name = withUnit(c->legend, c->dimension, u);
     s.rightAxis = axisKey(*c, u) != keys.front();
-    for (const TableRow& row : rows) {
+    for (const TableRow& row : c->estimate && !fine.empty() ? fine : rows) {
       s.x.push_back(shown(row.V, Dimension::Speed, u));
       // A gap where there is no value (the estimate below its stall speed).
       const std::optional<float> value = cellValue(*c, row, r);

@@ -73,10 +73,10 @@ TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
   const std::vector<test::Polyline> drawn = test::curves(svg);
   ASSERT_EQ(drawn.size(), 4u);  // the sink rate and the glide ratio, estimated and consistent
-  // The estimate has no point at the first row, 40 MPH, below its stall speed at 1000 FT
-  // (40 MPH as an equivalent airspeed, 40.6 MPH true).
-  EXPECT_EQ(drawn[0].points.size(), rows - 1);
-  EXPECT_EQ(drawn[1].points.size(), rows - 1);
+  // The estimate's curves on their own finer grid (every 2 MPH from its stall speed at
+  // 1000 FT, 40.6 MPH true), over the same airspeeds as the calculator's rows.
+  EXPECT_GT(drawn[0].points.size(), 3 * rows);
+  EXPECT_EQ(drawn[1].points.size(), drawn[0].points.size());
   EXPECT_EQ(drawn[2].points.size(), rows);
   EXPECT_EQ(drawn[3].points.size(), rows);
   EXPECT_EQ(std::vector<std::string>{"glider.svg"}, [&] {
