@@ -63,12 +63,14 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) 
   return columnList<TableColumn>(o, glider, find, "not a column of the table", names, tableColumnNames());
 }
 
-// A chart has an axis a unit, and two axes: more units than that are refused.
-void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns, UnitSystem u) {
+// A chart has an axis a dimension (a unit, or a kind of ratio), and two axes: more
+// than that are refused.
+template <class Column>
+void checkAxes(const Options& o, const std::vector<const Column*>& columns, UnitSystem u) {
   std::vector<std::string> keys;
   std::string units;
-  for (const TableColumn* c : columns) {
-    const std::string key = axisKey(*c, u);
+  for (const Column* c : columns) {
+    const std::string key = axisKey(c->dimension, c->symbol, u);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     keys.push_back(key);
     const std::string_view unit = unitName(c->dimension, u);
@@ -80,27 +82,11 @@ void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns,
            std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
 }
 
-// The columns a study's chart draws: those named (of at most two units), or the
-// candidates for the default, in order of preference: the estimate's figures.
-std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider, UnitSystem u) {
-  if (!o.columns.empty()) {
-    const std::vector<const Quantity*> list =
-        columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
-    std::vector<std::string> keys;
-    std::string units;
-    for (const Quantity* q : list) {
-      const std::string_view unit = unitName(q->dimension, u);
-      const std::string key = axisKey(q->dimension, q->symbol, u);
-      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-      keys.push_back(key);
-      units += (units.empty() ? "" : ", ") +
-               (unit.empty() ? std::string(q->symbol) + " without a unit" : std::string(unit) + " (" + std::string(q->symbol) + ")");
-    }
-    if (keys.size() > kChartAxes)
-      usage({"--columns ", o.columns, ": a chart has two axes, one unit each, and these columns have ",
-             std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
-    return list;
-  }
+}  // namespace
+
+std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
+  if (!o.columns.empty())
+    return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
   std::vector<const Quantity*> list;
   for (const char* name : glider ? std::vector<const char*>{"estimate.LDmax", "estimate.sink_min", "estimate.V_LDmax"}
                                  : std::vector<const char*>{"estimate.RC_max", "estimate.V_max", "estimate.LDmax",
@@ -109,20 +95,7 @@ std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider, Uni
   return list;
 }
 
-// The warnings of a chart's designs, and which designs they were.
-struct PlotWarnings {
-  std::vector<WarningTally> tallies;
-  std::size_t designs = 1;
-  std::vector<Vary> varies;  // none for one design's chart
-};
-
-// The designs of a study chart: the values of the candidate columns, `n` a design, and
-// each design's failure.
-struct StudyValues {
-  std::vector<std::optional<float>> values;
-  std::vector<std::optional<Failure>> failures;
-  std::vector<WarningTally> warnings;
-};
+namespace {
 
 // Whether candidate `c` of `n` changes with each varied parameter: some two designs
 // that differ in the first parameter alone differ in it, and (with two) some two that
@@ -144,6 +117,74 @@ bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t 
   return first && second;
 }
 
+}  // namespace
+
+std::optional<Chart> chartOfDesign(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units,
+                                   std::string& problem) {
+  const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
+    return c->consistent;
+  });
+  if (consistent && r.consistentFailure) {
+    problem = "the design's consistent table fails: " + describeFailure(*r.consistentFailure) +
+              "; its calculator's columns can be drawn with --columns RC,Sink";
+    return std::nullopt;
+  }
+  return designChart(r, columns, units);
+}
+
+StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
+                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units, bool every) {
+  StudyChart made;
+  if (failures.failed == failures.designs) {
+    made.problem = "every design fails, there is nothing to draw: " + failures.reasons.front().first +
+                   (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "");
+    return made;
+  }
+  std::vector<std::size_t> drawn;
+  if (every) {
+    for (std::size_t c = 0; c < candidates.size(); ++c) drawn.push_back(c);
+  } else {
+    std::size_t chosen = 0;
+    while (chosen < candidates.size() && !dependsOnEach(all, chosen, candidates.size(), varies)) ++chosen;
+    drawn.push_back(chosen < candidates.size() ? chosen : 0);  // when none does, the first
+  }
+  std::vector<const Quantity*> columns;
+  for (std::size_t c : drawn) columns.push_back(candidates[c]);
+  StudyAxis first{varies[0].quantity, {}};
+  std::optional<StudyAxis> second;
+  if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
+  std::vector<std::vector<std::optional<float>>> values(drawn.size());
+  for (std::size_t k = 0; k < designCount(varies); ++k) {
+    const auto [i, j] = combinationAt(varies, k);
+    for (std::size_t c = 0; c < drawn.size(); ++c) values[c].push_back(all[k * candidates.size() + drawn[c]]);
+    first.values.push_back(varies[0].shown[i]);
+    if (second) second->values.push_back(varies[1].shown[j]);
+  }
+  made.chart = studyChart(values, columns, first, second, units);
+  if (failures.failed > 0) {
+    made.note = failuresNote(failures);
+    made.chart->notes.push_back(made.note);
+  }
+  return made;
+}
+
+namespace {
+
+// The values of a block of a study's designs: the candidate columns' values, one
+// design after another, and each design's failure.
+struct StudyValues {
+  std::vector<std::optional<float>> values;
+  std::vector<std::optional<Failure>> failures;
+  std::vector<WarningTally> warnings;
+};
+
+// The warnings of a chart's designs, and which designs they were.
+struct PlotWarnings {
+  std::vector<WarningTally> tallies;
+  std::size_t designs = 1;
+  std::vector<Vary> varies;  // none for one design's chart
+};
+
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
                                 int& status, PlotWarnings& warned) {
   if (o.varies.empty()) {
@@ -156,23 +197,22 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
     }
     tallyWarnings(warned.tallies, plausibilityWarnings(r, s.draft.S.has_value(), s.units), 0);
     refuseWhenStrict(o, warned.tallies, 1, nullptr, s);
-    const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
-      return c->consistent;
-    });
-    if (consistent && r.consistentFailure) {
-      io.err += "korvane plot: the design's consistent table fails: " + describeFailure(*r.consistentFailure) +
-                "; its calculator's columns can be drawn with --columns RC,Sink\n";
+    std::string problem;
+    std::optional<Chart> chart = chartOfDesign(r, columns, s.units, problem);
+    if (!chart) {
+      io.err += "korvane plot: " + problem + "\n";
       status = kExitFailure;
-      return std::nullopt;
     }
-    return designChart(r, columns, s.units);
+    return chart;
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
-  const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider, s.units);
+  const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
+  if (!o.columns.empty()) checkAxes(o, candidates, s.units);
   const unsigned jobs = jobsOf(o, env);
   const EvaluationNeeds needs = needsOf(candidates);
-  // Each design's value of every candidate and its failure, design after design.
-  StudyValues all;
+  // Each design's value of every candidate, design after design, and their failures.
+  std::vector<std::optional<float>> values;
+  StudyFailures failures;
   forEachDesign<StudyValues>(
       s, varies, needs.table, needs.estimate, jobs,
       [&](const DesignResult& r, std::size_t k, StudyValues& piece) {
@@ -181,50 +221,23 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
         tallyWarnings(piece.warnings, plausibilityWarnings(r, s.draft.S.has_value(), s.units), k);
       },
       [&](StudyValues&& piece) {
-        mergeTallies(all.warnings, piece.warnings);
-        all.values.insert(all.values.end(), piece.values.begin(), piece.values.end());
-        all.failures.insert(all.failures.end(), piece.failures.begin(), piece.failures.end());
+        mergeTallies(warned.tallies, piece.warnings);
+        values.insert(values.end(), piece.values.begin(), piece.values.end());
+        for (const std::optional<Failure>& f : piece.failures) countFailure(failures, f);
         return true;
       });
-  refuseWhenStrict(o, all.warnings, designCount(varies), &varies, s);
-  warned = {all.warnings, designCount(varies), varies};
-  // Named columns are all drawn; of the default's candidates the first that changes
-  // with every varied parameter.
-  std::vector<std::size_t> drawn;
-  if (!o.columns.empty()) {
-    for (std::size_t c = 0; c < candidates.size(); ++c) drawn.push_back(c);
-  } else {
-    std::size_t chosen = 0;
-    while (chosen < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
-    drawn.push_back(chosen < candidates.size() ? chosen : 0);  // when none does, the first
-  }
-  StudyAxis first{varies[0].quantity, {}};
-  std::optional<StudyAxis> second;
-  if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
-  std::vector<std::vector<std::optional<float>>> values(drawn.size());
-  std::vector<const Quantity*> columns;
-  for (std::size_t c : drawn) columns.push_back(candidates[c]);
-  StudyFailures failures;
-  for (std::size_t k = 0; k < designCount(varies); ++k) {
-    const auto [i, j] = combinationAt(varies, k);
-    for (std::size_t c = 0; c < drawn.size(); ++c) values[c].push_back(all.values[k * candidates.size() + drawn[c]]);
-    first.values.push_back(varies[0].shown[i]);
-    if (second) second->values.push_back(varies[1].shown[j]);
-    countFailure(failures, all.failures[k]);
-  }
-  if (failures.failed == failures.designs) {
-    io.err += "korvane plot: every design fails, there is nothing to draw: " + failures.reasons.front().first +
-              (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "") +
-              "\n";
+  refuseWhenStrict(o, warned.tallies, designCount(varies), &varies, s);
+  warned.designs = designCount(varies);
+  warned.varies = varies;
+  // Named columns are all drawn; of the default's candidates, one.
+  StudyChart made = chartOfStudy(candidates, values, failures, varies, s.units, !o.columns.empty());
+  if (!made.chart) {
+    io.err += "korvane plot: " + made.problem + "\n";
     status = kExitFailure;
     return std::nullopt;
   }
-  Chart chart = studyChart(values, columns, first, second, s.units);
-  if (failures.failed > 0) {
-    chart.notes.push_back(failuresNote(failures));
-    io.err += "korvane plot: " + failuresNote(failures) + "\n";
-  }
-  return chart;
+  if (!made.note.empty()) io.err += "korvane plot: " + made.note + "\n";
+  return made.chart;
 }
 
 }  // namespace
