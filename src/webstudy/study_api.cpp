@@ -391,7 +391,10 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_finish() {
   } else if (s.failures.failed > 0) {
     out["warnings"].push_back("korvane study: " + failuresNote(s.failures));
   }
-  pushWarnings(out, s.options, s.warnings, s.designs, &s.varies, s.setup);
+  // Said as the command whose output the page shows says them: the chart's, or the study's.
+  Options said = s.options;
+  said.command = s.charted ? "plot" : "study";
+  pushWarnings(out, said, s.warnings, s.designs, &s.varies, s.setup);
   study.reset();
   return reply(out);
 }
