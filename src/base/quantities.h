@@ -70,6 +70,7 @@ struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
   bool repeat = false;
   float eSink = NAN, eLD = NAN, eRC = NAN, eEta = NAN;
+  float eFlap = NAN;  // a flapped wing's setting for the estimate's glide, degrees
 };
 
 // A quantity of a design: an entered figure, a derived quantity, a figure of the
@@ -204,6 +205,8 @@ inline constexpr TableColumn kTableColumns[] = {
      &R::eSink, false, true},
     {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::GlideRatio, kGlider,
      &R::eLD, false, true},
+    {"estimate.Flap", "Flap setting, estimate", "the flap setting of the estimate's glide, degrees (a flapped wing)",
+     D::None, kGlider, &R::eFlap, false, true},
     {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
      D::RateFpm, kPowered, &R::eRC, false, true},
     {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::Efficiency, kPowered,

@@ -47,9 +47,30 @@ constexpr Choice<Construction> kConstructions[] = {{"composite", Construction::C
                                                    {"metal", Construction::Metal},
                                                    {"wood-fabric", Construction::WoodFabric},
                                                    {"steel-tube-fabric", Construction::SteelTubeFabric}};
-constexpr Choice<Gear> kGears[] = {{"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}};
+constexpr Choice<Gear> kGears[] = {
+    {"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}, {"fixed faired", Gear::FixedFaired}};
 constexpr Choice<PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
                                             {"constant-speed", PropellerKind::ConstantSpeed}};
+constexpr Choice<Fuselage> kFuselages[] = {{"sailplane single-seat", Fuselage::SailplaneSingleSeat},
+                                           {"sailplane two-seat", Fuselage::SailplaneTwoSeat},
+                                           {"motor-glider", Fuselage::MotorGlider},
+                                           {"cabin two-seat", Fuselage::CabinTwoSeat},
+                                           {"cabin four-seat", Fuselage::CabinFourSeat},
+                                           {"open cockpit", Fuselage::OpenCockpit}};
+constexpr Choice<Bracing> kBracings[] = {
+    {"none", Bracing::None}, {"struts", Bracing::Struts}, {"struts and wires", Bracing::StrutsAndWires}};
+constexpr Choice<Section> kSections[] = {{"modern laminar", Section::ModernLaminar},
+                                         {"early laminar", Section::EarlyLaminar},
+                                         {"turbulent", Section::Turbulent}};
+constexpr Choice<Flaps> kFlaps[] = {{"none", Flaps::None}, {"camber", Flaps::Camber}};
+constexpr Choice<PropOff> kPropOffs[] = {{"stopped", PropOff::Stopped},
+                                         {"feathered", PropOff::Feathered},
+                                         {"folded", PropOff::Folded},
+                                         {"retracted", PropOff::Retracted}};
+
+// The estimate's text inputs, in the order the messages list them.
+constexpr std::string_view kEstimateTextInputs[] = {"construction", "gear",    "prop",  "fuselage",
+                                                    "bracing",      "section", "flaps", "prop_off"};
 
 // "\"a\", \"b\" or \"c\"".
 template <class T, std::size_t N>
@@ -67,12 +88,24 @@ std::string lowerCase(std::string_view text) {
 }
 
 // A text value is taken in any case, as kind is ("Composite", "METAL").
+// A value in any case, a hyphen, an underscore and a space alike ("Fixed_Faired").
+bool sameChoice(std::string_view accepted, std::string_view given) {
+  if (accepted.size() != given.size()) return false;
+  auto fold = [](char c) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == '-' || lower == '_' ? ' ' : lower;
+  };
+  for (std::size_t i = 0; i < given.size(); ++i)
+    if (fold(accepted[i]) != fold(given[i])) return false;
+  return true;
+}
+
 template <class T, std::size_t N>
 T choose(const Assignment& a, const Choice<T> (&choices)[N]) {
   if (!a.isNumber && a.kind.empty())
     for (const Choice<T>& c : choices)
-      if (c.text == lowerCase(a.text)) return c.value;
-  failAt(a.where, a.name, "accepted: " + choicesText(choices) + " (in any case)");
+      if (sameChoice(c.text, a.text)) return c.value;
+  failAt(a.where, a.name, "accepted: " + choicesText(choices));
 }
 
 void refuseBoth(const std::string& other, const Assignment& a) {
@@ -81,7 +114,7 @@ void refuseBoth(const std::string& other, const Assignment& a) {
                             other + "); accepted: one of them");
 }
 
-// S, construction, gear and prop; false for any other name.
+// S and the estimate's text inputs; false for any other name.
 bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
   if (a.name == "construction") {
     draft.estimate.construction = choose(a, kConstructions);
@@ -89,6 +122,16 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
     draft.estimate.gear = choose(a, kGears);
   } else if (a.name == "prop") {
     draft.estimate.prop = choose(a, kProps);
+  } else if (a.name == "fuselage") {
+    draft.estimate.fuselage = choose(a, kFuselages);
+  } else if (a.name == "bracing") {
+    draft.estimate.bracing = choose(a, kBracings);
+  } else if (a.name == "section") {
+    draft.estimate.section = choose(a, kSections);
+  } else if (a.name == "flaps") {
+    draft.estimate.flaps = choose(a, kFlaps);
+  } else if (a.name == "prop_off") {
+    draft.estimate.propOff = choose(a, kPropOffs);
   } else if (a.name == "S") {
     const std::string accepted = "accepted: a wing area above 0 in " +
                                  std::string(unitName(Dimension::Area, units)) + ", at most " +
@@ -109,7 +152,8 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
 std::vector<std::string_view> inputNames() {
   std::vector<std::string_view> names;
   for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
-  for (const char* name : {"kind", "S", "construction", "gear", "prop"}) names.emplace_back(name);
+  for (const char* name : {"kind", "S"}) names.emplace_back(name);
+  for (std::string_view name : kEstimateTextInputs) names.push_back(name);
   return names;
 }
 
@@ -127,14 +171,23 @@ std::span<const TextKey> textKeys() {
       {"units", "the units of the values in and out (a design file's key; --units)", {"us", "si"}, Shown::All},
       {"construction", "the estimate's airframe (default: a glider composite, a powered aircraft metal)",
        names(kConstructions), Shown::All},
+      {"fuselage", "the estimate's fuselage (default: a glider a single-seat sailplane's, a powered aircraft a "
+                   "two-seat cabin)", names(kFuselages), Shown::All},
+      {"bracing", "the estimate's wing bracing (default: struts for a steel-tube-and-fabric powered aircraft, "
+                  "else none)", names(kBracings), Shown::All},
       {"gear", "the estimate's landing gear (default fixed)", names(kGears), Shown::All},
+      {"section", "the estimate's wing section (default by the construction)", names(kSections), Shown::All},
+      {"flaps", "the estimate's flaps (default none; camber: a flapped sailplane's)", names(kFlaps), Shown::All},
       {"prop", "the estimate's propeller (default fixed-pitch)", names(kProps), Shown::Powered},
+      {"prop_off", "the estimate's propeller with the engine off (default: feathered with a motor-glider's "
+                   "fuselage, else stopped)", names(kPropOffs), Shown::Powered},
   };
   return kKeys;
 }
 
 bool takesText(std::string_view name) {
-  return name == "kind" || name == "construction" || name == "gear" || name == "prop";
+  return name == "kind" || std::find(std::begin(kEstimateTextInputs), std::end(kEstimateTextInputs), name) !=
+                               std::end(kEstimateTextInputs);
 }
 
 bool unusedByGlider(std::string_view name) {
@@ -178,7 +231,11 @@ std::string variableInputNames() {
   return names;
 }
 
-std::string acceptedInputNames() { return variableInputNames() + ", kind, S, construction, gear, prop"; }
+std::string acceptedInputNames() {
+  std::string names = variableInputNames() + ", kind, S";
+  for (std::string_view name : kEstimateTextInputs) names += ", " + std::string(name);
+  return names;
+}
 
 std::optional<bool> parseKind(std::string_view text) {
   const std::string lower = lowerCase(text);

@@ -79,7 +79,8 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 // propeller to choose (prop): given for a glider, it is not used.
 bool unusedByGlider(std::string_view name);
 
-// A key that takes a text value, with the values it accepts (in any case), and which
+// A key that takes a text value, with the values it accepts (in any case, a hyphen, an
+// underscore and a space alike), and which
 // kind of design uses it.
 struct TextKey {
   std::string_view name;
@@ -89,7 +90,8 @@ struct TextKey {
 };
 std::span<const TextKey> textKeys();
 
-// The names that take a text, not a number (kind, construction, gear, prop).
+// The names that take a text, not a number (kind and the estimate's construction, gear,
+// prop, fuselage, bracing, section, flaps, prop_off).
 bool takesText(std::string_view name);
 
 // "glider"/"powered" (or "g"/"p", in any case) and "us"/"si".

@@ -72,6 +72,7 @@ void addEstimateCurves(DesignResult& r, const EstimateModel& m) {
     put(row.eLD, p.glideRatio);
     put(row.eRC, p.climb);
     put(row.eEta, p.efficiency);
+    put(row.eFlap, p.flap);
   }
 }
 
@@ -129,7 +130,7 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
   if (estimate != nullptr && !r.failure) {
     const EstimateModel m = prepareEstimate(r.input, *estimate);
     r.estimate = computeEstimate(m);
-    r.estimateOptions = *estimate;
+    r.estimateOptions = m.options;
     addEstimateCurves(r, m);
   }
   return r;
@@ -137,8 +138,11 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
 
 std::vector<TableRow> estimateCurves(const DesignResult& r, UnitSystem u, double step) {
   std::vector<TableRow> rows;
-  if (!r.estimate || r.failure) return rows;
-  const EstimateModel m = prepareEstimate(r.input, r.estimateOptions);
+  if (!r.estimate || r.failure || !r.estimateOptions) return rows;
+  // Every input given as it was resolved: the same estimate as the design's.
+  const ResolvedOptions& o = *r.estimateOptions;
+  const EstimateOptions given{o.construction, o.gear, o.prop, o.fuselage, o.bracing, o.section, o.flaps, o.propOff};
+  const EstimateModel m = prepareEstimate(r.input, given);
   const double toShown = shownValue(1.0f, Dimension::Speed, u);  // a MPH in the speed unit of u
   const double last = r.rows.empty() ? 4.0 * r.input.Vmax : r.rows.back().V;
   const double least = r.estimate->sink_min.known() ? r.estimate->sink_min.value * 60.0 : 0.0;  // ft/min
@@ -156,6 +160,7 @@ std::vector<TableRow> estimateCurves(const DesignResult& r, UnitSystem u, double
     put(row.eLD, p.glideRatio);
     put(row.eRC, p.climb);
     put(row.eEta, p.efficiency);
+    put(row.eFlap, p.flap);
     // The estimate's stall is its true airspeed at ALT, above Vs1: its curves start there.
     if (rows.empty() && std::isnan(row.eSink) && std::isnan(row.eRC)) continue;
     rows.push_back(row);

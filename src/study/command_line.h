@@ -100,7 +100,8 @@ int writeOutput(const Options& o, CommandIo& io, const std::function<void(Output
 
 // A parameter over a range: the values as given and in the model's units.
 struct Vary {
-  const Quantity* quantity = nullptr;
+  const Quantity* quantity = nullptr;  // an input, or the wing area S (an output the draft can give)
+  bool wingArea = false;
   std::vector<float> shown;  // the values in the units in force
   std::vector<float> model;  // the same in the model's units
 };
@@ -187,7 +188,7 @@ struct StudyChart {
   std::string problem;
   std::string note;
 };
-StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& values,
+StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
                         const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units,
                         bool every = false);
 

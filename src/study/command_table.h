@@ -38,10 +38,10 @@ struct CommandRow {
   int (*run)(const Options& o, CommandIo& io, const StudyEnvironment& env);
 };
 
-// Which figures to use for what, with the validation's count (the README's validation
-// table, `make validate`): every text report and --help says it.
-constexpr std::string_view kWhichFigures =
-    "Design with the estimate (39 of 52 published within 10 %), not the calculator.";
+// Which figures to use for what, with the validation's count of the aircraft it was not
+// calibrated on (the holdout's point figures, the README's validation, `make validate`):
+// every text report and --help says it.
+constexpr std::string_view kWhichFigures = "Design with the estimate (holdout: 12 of 21 within 10 %), not the calculator.";
 
 std::span<const CommandRow> commandRows();
 // The row of `name`, or null.

@@ -72,13 +72,24 @@ TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   std::string why;
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
   const std::vector<test::Polyline> drawn = test::curves(svg);
-  ASSERT_EQ(drawn.size(), 4u);  // the sink rate and the glide ratio, estimated and consistent
-  // The estimate's curves on their own finer grid (every 2 MPH from its stall speed at
-  // 1000 FT, 40.6 MPH true), over the same airspeeds as the calculator's rows.
+  // The sink rate and the glide ratio, estimated and consistent, each estimate curve with
+  // the two dashed edges of its validated band. The estimate's curves are on their own
+  // finer grid (every 2 MPH from its stall speed at 1000 FT, 40.6 MPH true), over the
+  // same airspeeds as the calculator's rows; their bands none beyond the airspeeds they
+  // were validated over.
+  ASSERT_EQ(drawn.size(), 8u);
   EXPECT_GT(drawn[0].points.size(), 3 * rows);
-  EXPECT_EQ(drawn[1].points.size(), drawn[0].points.size());
-  EXPECT_EQ(drawn[2].points.size(), rows);
-  EXPECT_EQ(drawn[3].points.size(), rows);
+  EXPECT_EQ(drawn[3].points.size(), drawn[0].points.size());
+  for (std::size_t i : {1u, 2u, 4u, 5u}) {
+    EXPECT_LE(drawn[i].points.size(), drawn[0].points.size()) << i;
+    EXPECT_GT(drawn[i].points.size(), 5u) << i;
+  }
+  EXPECT_EQ(drawn[6].points.size(), rows);
+  EXPECT_EQ(drawn[7].points.size(), rows);
+  std::size_t dashed = 0;
+  for (std::size_t at = svg.find("stroke-dasharray"); at != std::string::npos; at = svg.find("stroke-dasharray", at + 1))
+    ++dashed;
+  EXPECT_EQ(dashed, 4u + 4u);  // the four edges and their legend samples
   EXPECT_EQ(std::vector<std::string>{"glider.svg"}, [&] {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(f.dir)) names.push_back(e.path().filename().string());

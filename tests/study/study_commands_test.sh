@@ -43,7 +43,8 @@ shown=$(awk '/^The head of `build\/korvane design examples\/motor_glider.toml`/ 
 lines=$(printf '%s\n' "$shown" | wc -l)
 check "README: the example's report is the program's" \
   test "$shown" = "$(cd "$source" && "$korvane" design examples/motor_glider.toml 2>/dev/null | head -n "$lines")"
-counted=$(grep -o '^[0-9]* of [0-9]* published figures within 10 %' "$source/README.md" | sed 's/ figures//')
+counted=$(tr '\n' ' ' < "$source/README.md" | grep -o 'figures of unseen aircraft [0-9]* of [0-9]* *within 10 %' |
+  sed 's/figures of unseen aircraft /holdout: /; s/ *within/ within/')
 check "README: the validation's count is the one --help cites ($counted)" \
   bash -c '[[ -n "$1" && "$("$0" --help)" == *"($1)"* ]]' "$korvane" "$counted"
 
