@@ -193,12 +193,23 @@
     warnings('design', r.warnings);
     const d = JSON.parse(r.output);
     const report = $('report');
-    // The estimate first, the figures to design with; the calculator's after the inputs.
+    // The estimate first, the figures to design with (a figure without a value shows its
+    // reason); then the inputs, the calculator's figures, and the estimate's tables
+    // (cross_country, circling, climb_with_altitude), each labelled as the estimate's.
+    const figures = d.estimate ? Object.entries(d.estimate).filter(([, q]) => !Array.isArray(q)) : [];
     report.replaceChildren(...(d.estimate ? [quantityTable('Performance estimate: the figures to design with',
-                                                           Object.entries(d.estimate))] : []),
+                                                           figures.map(([k, q]) => [k, q.value === null ? { ...q, value: q.reason } : q]))] : []),
                            quantityTable('Inputs', Object.entries(d.inputs)),
                            quantityTable("The calculator's figures: its method's idealised ones, exact to the dialogue",
                                          Object.entries(d.outputs)));
+    if (d.estimate) {
+      for (const [name, list] of Object.entries(d.estimate).filter(([, q]) => Array.isArray(q) && q.length > 0)) {
+        const columns = Object.keys(list[0]).map((k) => ({ name: k, unit: list[0][k].unit, description: k }));
+        const table = rowsTable(columns, list, (row, c) => fmt(row[c.name] ? row[c.name].value : ''));
+        table.createCaption().textContent = `${name} (estimate)`;
+        report.appendChild(table);
+      }
+    }
     if (d.table) {
       report.appendChild(rowsTable(d.table.columns, d.table.rows, (row, c, i) => fmt(row[i])));
       report.appendChild(quantityTable('Figures of the table', Object.entries(d.table.figures)));

@@ -77,6 +77,14 @@ std::string quantitiesText(const std::vector<Listed>& list) {
                     joined(k.values, "|") + ": " + std::string(k.description)});
   rows.push_back({"S", "both", "a number: the wing area, FT2 (SI m2); CLmax then follows from S, Vs1 and W"});
   flush();
+  text += "\nOptional numbers (a design file, --set)\n";
+  rows.push_back({"key", "US", "SI", "meaning"});
+  for (const NumberKey& k : numberKeys()) {
+    const std::string us(unitName(k.dimension, UnitSystem::Us));
+    const std::string si(unitName(k.dimension, UnitSystem::Si));
+    rows.push_back({std::string(k.name), us.empty() ? "-" : us, si.empty() ? "-" : si, std::string(k.description)});
+  }
+  flush();
   return text;
 }
 
@@ -96,7 +104,12 @@ std::string quantitiesJson(const std::vector<Listed>& list) {
     keys.push_back({{"key", std::string(k.name)}, {"values", values}, {"description", std::string(k.description)},
                     {"kind", std::string(kindText(k.shown))}});
   }
-  return Json{{"quantities", q}, {"text_keys", keys}}.dump(2) + "\n";
+  Json numbers = Json::array();
+  for (const NumberKey& k : numberKeys())
+    numbers.push_back({{"key", std::string(k.name)}, {"description", std::string(k.description)},
+                       {"unit", {{"us", std::string(unitName(k.dimension, UnitSystem::Us))},
+                                 {"si", std::string(unitName(k.dimension, UnitSystem::Si))}}}});
+  return Json{{"quantities", q}, {"text_keys", keys}, {"number_keys", numbers}}.dump(2) + "\n";
 }
 
 }  // namespace
