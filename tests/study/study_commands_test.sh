@@ -35,6 +35,19 @@ done
 
 check "the image is there" test -s "$work/climb.svg"
 
+# The README shows the head of the example's report as the program writes it, and the
+# validation's count that every text report and --help cite is the README's table's.
+shown=$(awk '/^The head of `build\/korvane design examples\/motor_glider.toml`/ { found = 1; next }
+  found && /^```$/ { if (inside) exit; inside = 1; next }
+  inside { print }' "$source/README.md")
+lines=$(printf '%s\n' "$shown" | wc -l)
+check "README: the example's report is the program's" \
+  test "$shown" = "$(cd "$source" && "$korvane" design examples/motor_glider.toml 2>/dev/null | head -n "$lines")"
+counted=$(tr '\n' ' ' < "$source/README.md" | grep -o 'figures of unseen aircraft [0-9]* of [0-9]* *within 10 %' |
+  sed 's/figures of unseen aircraft /holdout: /; s/ *within/ within/')
+check "README: the validation's count is the one --help cites ($counted)" \
+  bash -c '[[ -n "$1" && "$("$0" --help)" == *"($1)"* ]]' "$korvane" "$counted"
+
 # Exit statuses: 0, 1 for a failing design, 2 for what is not understood; no output then.
 "$korvane" design >/dev/null; check "design on the defaults exits 0" test $? = 0
 out=$("$korvane" design --set CLmaxf=-1 2>"$work/err"); status=$?
