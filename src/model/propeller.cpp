@@ -114,7 +114,8 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   // (1.132 - 0.132 / sigma < 1), and the engine's power falls with r besides. Two steps
   // from the rated speed, the advance ratio over its design value J / Jd at speed ratio r
   // being that at the rated speed over r.
-  const double altitudeTorque = air.sigma > 0.0 ? powerLapse(air.sigma) / air.sigma : 0.0;
+  // At and below sea level the factor is 1: the sea-level figures are the rated ones.
+  const double altitudeTorque = air.sigma > 0.0 ? std::min(powerLapse(air.sigma) / air.sigma, 1.0) : 0.0;
   const double rated = speed / (p.ratedSpeed * p.diameter * p.designAdvance);
   const double firstRise = kPowerRise * (1.0 - std::min(rated / std::sqrt(altitudeTorque), 1.0));
   const double firstRatio = std::sqrt(altitudeTorque / (1.0 + firstRise));
