@@ -23,6 +23,7 @@ enum CommandOption : std::uint16_t {
   kTakesFormat = 1 << 2,
   kTakesColumns = 1 << 3,  // and --jobs; the help lists a study's columns
   kTakesTerminal = 1 << 4,  // --terminal and --size; the help lists one design's table columns
+  kTakesClimb = 1 << 5,     // --climb: a glider's cross-country speeds at climb rates given
 };
 
 struct CommandRow {
