@@ -85,7 +85,8 @@ TEST(EstimateOutput, EachFigureWithItsValidatedUncertainty) {
   std::string wide = runCommand({"design", "--set", "B=90"}).io.out;
   for (std::size_t at; (at = wide.find("\n ")) != std::string::npos || (at = wide.find("  ")) != std::string::npos;)
     wide.replace(at, 2, " ");
-  EXPECT_NE(wide.find("(outside the validated range: aspect ratio"), std::string::npos);
+  EXPECT_NE(wide.find("This design lies outside the validated range: aspect ratio"), std::string::npos);
+  EXPECT_NE(wide.find("best glide ratio (outside)"), std::string::npos);
   json.insert(json.end(), {"--set", "flaps=camber"});
   const nlohmann::json flapped = jsonOf(runCommand(json));
   EXPECT_GT(flapped["estimate"]["V_sink_min"]["flap"].get<double>(), flapped["estimate"]["V_LDmax"]["flap"].get<double>());
