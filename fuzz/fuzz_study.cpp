@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -83,12 +84,19 @@ void checkRun(const std::vector<std::string>& args, const std::string& outFile) 
   FUZZ_REQUIRE(status == 0 || status == 1 || status == 2);
   const bool written = !outFile.empty() && fs::exists(folder() / outFile);
   if (status == 0) {
-    // Nothing, or the one line that names a glider's engine figures not used.
-    FUZZ_REQUIRE(
-        io.err.empty() ||
-        (io.err.find(": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: ") !=
-             std::string::npos &&
-         std::count(io.err.begin(), io.err.end(), '\n') == 1));
+    // Nothing, or lines of notes and warnings, each one line of the command's own: the
+    // glider's engine figures not used, a design's plausibility warnings.
+    const std::string own = "korvane " + args[0] + ": ";
+    for (std::size_t at = 0; at < io.err.size();) {
+      const std::size_t end = io.err.find('\n', at);
+      FUZZ_REQUIRE(end != std::string::npos);
+      const std::string_view line(io.err.data() + at, end - at);
+      FUZZ_REQUIRE(line.starts_with(own));
+      FUZZ_REQUIRE(line.find(": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: ") !=
+                       std::string_view::npos ||
+                   line.substr(own.size()).starts_with("warning: "));
+      at = end + 1;
+    }
     // Help (-h, --help, -hh...) goes to the output in place of the file.
     const bool help = io.out.find("\nUsage: korvane " + args[0]) != std::string::npos;
     FUZZ_REQUIRE(written == (!outFile.empty() && !help));
