@@ -37,9 +37,9 @@ std::optional<double> throttleFor(double rated, const Atmosphere& air) {
 }
 
 // The thrust less the drag in level flight (N) at a throttle.
-double excessThrust(const EstimateModel& m, double v, const Atmosphere& air, double h, double throttle) {
-  const std::optional<double> t = netThrustAt(m, v, h, throttle);
-  const std::optional<double> d = levelDrag(m, v, air, h);
+double excessThrust(const EstimateModel& m, double v, const Atmosphere& air, double throttle) {
+  const std::optional<double> t = netThrustAt(m, v, air, throttle);
+  const std::optional<double> d = levelDrag(m, v, air);
   return t && d ? *t - *d : -HUGE_VAL;
 }
 
@@ -50,7 +50,7 @@ Level cruiseSpeed(const EstimateModel& m, double h, double rated) {
   if (!air) return {std::nullopt, NoValue::Atmosphere};
   const std::optional<double> throttle = throttleFor(rated, *air);
   if (!throttle) return {std::nullopt, NoValue::NoPower};
-  auto f = [&](double v) { return excessThrust(m, v, *air, h, *throttle); };
+  auto f = [&](double v) { return excessThrust(m, v, *air, *throttle); };
   const double vs = stallSpeed(m, air->sigma);
   const Top top = maximize(f, 1.05 * vs, 3.0 * vs, 0.1);
   if (!(top.y > 0)) return {std::nullopt, NoValue::NoLevelFlight};
@@ -69,9 +69,9 @@ double consumption(double sfc) { return sfc * kPoundForce / (kHorsepower * 3600.
 struct Shaft {
   double power = 0, efficiency = 0, drag = 0;
 };
-std::optional<Shaft> shaftFor(const EstimateModel& m, double v, const Atmosphere& air, double h) {
-  const std::optional<double> drag = levelDrag(m, v, air, h);
-  const std::optional<double> full = netThrustAt(m, v, h, 1.0);
+std::optional<Shaft> shaftFor(const EstimateModel& m, double v, const Atmosphere& air) {
+  const std::optional<double> drag = levelDrag(m, v, air);
+  const std::optional<double> full = netThrustAt(m, v, air, 1.0);
   if (!drag || !full || !(*full > 0)) return std::nullopt;
   const double throttle = *drag / *full;
   if (throttle > 1.0) return std::nullopt;
@@ -135,13 +135,13 @@ void rangeFigures(const EstimateModel& m, const InputParameters& in, const Perfo
   const double w0 = m.weight, w1 = m.weight - fuelLb * kPoundForce;
   const double vs = stallSpeed(m, air->sigma);
   auto perShaft = [&](double v, bool perDistance) {
-    const std::optional<Shaft> s = shaftFor(m, v, *air, h);
+    const std::optional<Shaft> s = shaftFor(m, v, *air);
     if (!s) return -HUGE_VAL;
     return perDistance ? v / s->power : 1.0 / s->power;
   };
   const Top far = maximize([&](double v) { return perShaft(v, true); }, 1.05 * vs, 3.5 * vs, 0.05);
   const Top slow = maximize([&](double v) { return perShaft(v, false); }, 1.05 * vs, 3.0 * vs, 0.05);
-  const std::optional<Shaft> a = shaftFor(m, far.x, *air, h), b = shaftFor(m, slow.x, *air, h);
+  const std::optional<Shaft> a = shaftFor(m, far.x, *air), b = shaftFor(m, slow.x, *air);
   if (!a || !b || !(w1 > 0)) {
     for (EstimateFigure* f : {&out.range_best, &out.V_range_best, &out.endurance_best, &out.V_endurance_best})
       *f = none(NoValue::NoLevelFlight);
@@ -165,7 +165,7 @@ Top bestClimb(const EstimateModel& m, double h, double near = 0) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return {};
   const double vs = stallSpeed(m, air->sigma);
-  auto climb = [&](double v) { return excessThrust(m, v, *air, h, 1.0) * v / m.weight; };
+  auto climb = [&](double v) { return excessThrust(m, v, *air, 1.0) * v / m.weight; };
   if (!(near > 0)) return maximize(climb, 1.05 * vs, 3.0 * vs, 0.05);
   const double v = std::max(near, 1.1 * vs);
   const double lo = climb(0.9 * v), mid = climb(v), hi = climb(1.1 * v);
