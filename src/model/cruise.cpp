@@ -26,13 +26,16 @@ EstimateFigure none(NoValue why) { return {0, why}; }
 struct Level {
   std::optional<double> speed;  // m/s
   NoValue why = NoValue::None;
+  double power = 0;  // the part of the rated power flown
 };
 
 // The fraction of the full-throttle power at altitude h that is `rated` of the rated
-// power (Gagg and Ferrar's lapse, atmosphere.h); nothing above 1.
+// power (Gagg and Ferrar's lapse, atmosphere.h), at most full throttle: where the engine
+// does not give `rated` at h, the cruise is flown at full throttle, as a flight manual's
+// cruise table gives its highest setting there; nothing where it gives no power.
 std::optional<double> throttleFor(double rated, const Atmosphere& air) {
   const double lapse = powerLapse(air.sigma);
-  if (!(lapse > 0) || rated > lapse * (1.0 + 1e-9)) return std::nullopt;
+  if (!(lapse > 0)) return std::nullopt;
   return std::min(rated / lapse, 1.0);
 }
 
@@ -43,8 +46,9 @@ double excessThrust(const EstimateModel& m, double v, const Atmosphere& air, dou
   return t && d ? *t - *d : -HUGE_VAL;
 }
 
-// The cruise: the faster airspeed where the thrust at `rated` of the rated power meets
-// the drag (the power available meets the power required, Raymer ch. 17.2).
+// The cruise: the faster airspeed where the thrust at `rated` of the rated power (or at
+// full throttle, where less) meets the drag (the power available meets the power
+// required, Raymer ch. 17.2).
 Level cruiseSpeed(const EstimateModel& m, double h, double rated) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return {std::nullopt, NoValue::Atmosphere};
@@ -57,7 +61,7 @@ Level cruiseSpeed(const EstimateModel& m, double h, double rated) {
   double hi = 1.5 * top.x;
   for (int i = 0; i < 10 && f(hi) > 0; ++i) hi *= 1.3;
   if (f(hi) > 0) return {std::nullopt, NoValue::NoLevelFlight};
-  return {root(f, top.x, hi, 0.01), NoValue::None};
+  return {root(f, top.x, hi, 0.01), NoValue::None, *throttle * powerLapse(air->sigma)};
 }
 
 // The fuel's weight flow per shaft power, N per W per s, from LB per HP per hour.
@@ -86,19 +90,23 @@ void cruiseFigures(const EstimateModel& m, const InputParameters& in, const Perf
   struct Setting {
     double rated;
     EstimateFigure* speed;
+    EstimateFigure* power;  // the power flown, where the figures give it
   };
-  for (const Setting s :
-       {Setting{0.55, &out.V_cruise_55}, Setting{0.65, &out.V_cruise_65}, Setting{0.75, &out.V_cruise_75}}) {
+  for (const Setting s : {Setting{0.55, &out.V_cruise_55, nullptr}, Setting{0.65, &out.V_cruise_65, nullptr},
+                          Setting{0.75, &out.V_cruise_75, &out.power_cruise_75}}) {
     const Level l = cruiseSpeed(m, h, s.rated);
     *s.speed = l.speed ? known(*l.speed / kMph) : none(l.why);
+    if (s.power != nullptr) *s.power = l.speed ? known(100.0 * l.power) : none(l.why);
   }
-  out.fuel_flow_75 = known(0.75 * gph);
+  // The fuel flow at the power flown: 75 %, or full throttle's where less.
+  out.fuel_flow_75 = known((out.power_cruise_75.known() ? out.power_cruise_75.value / 100.0 : 0.75) * gph);
   if (o.cruisePower) {
     const Level l = cruiseSpeed(m, h, *o.cruisePower / 100.0);
     out.V_cruise = l.speed ? known(*l.speed / kMph) : none(l.why);
-    out.fuel_flow = known(*o.cruisePower / 100.0 * gph);
+    out.power_cruise = l.speed ? known(100.0 * l.power) : none(l.why);
+    out.fuel_flow = known((l.speed ? l.power : *o.cruisePower / 100.0) * gph);
   } else {
-    out.V_cruise = out.fuel_flow = none(NoValue::NoPower);
+    out.V_cruise = out.fuel_flow = out.power_cruise = none(NoValue::NoPower);
   }
 }
 
@@ -122,7 +130,8 @@ void rangeFigures(const EstimateModel& m, const InputParameters& in, const Perfo
     return;
   }
   const double fuelLb = usableGal * kFuelDensity;
-  const double hours = fuelLb / (o.sfc * 0.75 * in.BHP);
+  // At the power the 75 % cruise is flown at (its fuel flow, gallons an hour).
+  const double hours = usableGal / out.fuel_flow_75.value;
   out.endurance = known(hours);
   out.range = out.V_cruise_75.known() ? known(out.V_cruise_75.value * hours) : out.V_cruise_75;
   const std::optional<Atmosphere> air = standardAtmosphere(h);
@@ -216,13 +225,14 @@ void computeCruise(const EstimateModel& m, const InputParameters& in, const Perf
 void computePerformance(const EstimateModel& dry, const InputParameters& in,
                         const PerformanceOptions& options, EstimateFigures& out, EstimateTables& tables) {
   const NoValue why = dry.airframeFault != NoValue::None ? dry.airframeFault : NoValue::Engine;
-  for (EstimateFigure* f : {&out.takeoff_roll, &out.takeoff_50ft,   &out.V_liftoff,        &out.V_obstacle,
-                            &out.landing_50ft, &out.landing_roll,   &out.V_approach,       &out.V_cruise_55,
-                            &out.V_cruise_65,  &out.V_cruise_75,    &out.fuel_flow_75,     &out.V_cruise,
-                            &out.fuel_flow,    &out.range,          &out.endurance,        &out.range_best,
-                            &out.V_range_best, &out.endurance_best, &out.V_endurance_best, &out.time_to_climb,
-                            &out.V_stall,      &out.V_xc_1,         &out.V_xc_2,           &out.V_xc_3,
-                            &out.V_xc_4,       &out.V_xc_5})
+  for (EstimateFigure* f :
+       {&out.takeoff_roll,     &out.takeoff_50ft,    &out.V_liftoff,    &out.V_obstacle,
+        &out.landing_50ft,     &out.landing_roll,    &out.V_approach,   &out.V_cruise_55,
+        &out.V_cruise_65,      &out.V_cruise_75,     &out.fuel_flow_75, &out.V_cruise,
+        &out.fuel_flow,        &out.power_cruise_75, &out.power_cruise, &out.range,
+        &out.endurance,        &out.range_best,      &out.V_range_best, &out.endurance_best,
+        &out.V_endurance_best, &out.time_to_climb,   &out.V_stall,      &out.V_xc_1,
+        &out.V_xc_2,           &out.V_xc_3,          &out.V_xc_4,       &out.V_xc_5})
     *f = none(why);
   if (dry.airframeFault != NoValue::None) return;
   if (dry.glider) {
