@@ -226,6 +226,7 @@ void addPolarRows(const Json& a, const std::string& where, std::vector<Validatio
     ValidationRow row = rowOf(a, d, "", "ft/s", sink, "polar");
     row.speed = v;
     row.figure = "sink at " + format("%.4g", v) + " mph";
+    row.weak = isWeak(a, "polar");
     const EstimatePoint e = estimateAt(m, v);
     if (e.sink) row.estimate = *e.sink / 60.0;
     rows.push_back(row);
@@ -255,6 +256,19 @@ std::vector<ValidationRow> validateAircraft(std::string_view json, const std::st
   return rows;
 }
 
+std::vector<ValidationDesign> validationDesigns(std::string_view json, const std::string& where) {
+  std::vector<ValidationDesign> designs;
+  try {
+    const Json list = Json::parse(json);
+    if (!list.is_array()) bad(where, "not a list of aircraft");
+    for (std::size_t i = 0; i < list.size(); ++i)
+      designs.push_back({list[i].at("name").get<std::string>(), draftOf(list[i], where + ": aircraft " + std::to_string(i + 1))});
+  } catch (const Json::exception& e) {
+    bad(where, e.what());
+  }
+  return designs;
+}
+
 namespace {
 
 double residual(const ValidationRow& r) { return *r.estimate / r.published - 1.0; }
@@ -272,11 +286,11 @@ std::string spreadText(const Spread& s) {
 }  // namespace
 
 Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, const std::string& aircraftClass,
-                const std::string& estimateFigure) {
+                const std::string& estimateFigure, bool firmOnly) {
   Spread s;
   double squares = 0;
   for (const ValidationRow& r : rows) {
-    if (r.set != set || !r.estimate) continue;
+    if (r.set != set || !r.estimate || (firmOnly && r.weak && r.polarPoint())) continue;
     if (!aircraftClass.empty() && r.aircraftClass != aircraftClass) continue;
     if (estimateFigure == "figures" ? r.polarPoint() || r.designer : r.estimateFigure != estimateFigure) continue;
     const double e = residual(r);
@@ -321,7 +335,10 @@ std::string validationTable(const std::vector<ValidationRow>& rows, const std::s
   for (const char* c : kClasses) {
     const Spread polar = spreadOf(rows, set, c, "polar"), figures = spreadOf(rows, set, c, "figures");
     if (polar.count + figures.count == 0) continue;
-    text += std::string("- ") + c + ": polar points " + spreadText(polar) + "; point figures " +
+    const Spread firm = spreadOf(rows, set, c, "polar", true);
+    const std::string counted =
+        firm.count == polar.count ? "" : " (without the weak polars: " + spreadText(firm) + ")";
+    text += std::string("- ") + c + ": polar points " + spreadText(polar) + counted + "; point figures " +
             spreadText(figures) + "\n";
   }
   return text;

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/draft.h"
 #include "study/estimate_uncertainty.h"
 
 namespace korvane {
@@ -63,14 +64,24 @@ struct ValidationRow {
 // is wrong.
 std::vector<ValidationRow> validateAircraft(std::string_view json, const std::string& where);
 
+// Each aircraft of the file as the design it becomes (at its gross weight).
+struct ValidationDesign {
+  std::string aircraft;
+  DesignDraft draft;
+};
+std::vector<ValidationDesign> validationDesigns(std::string_view json, const std::string& where);
+
+
 // How far a group of rows lies from the estimate: their count, how many within 10 %
 // (15 % where weak), the root mean square and the worst of estimate / published - 1.
 struct Spread {
   std::size_t count = 0, within = 0, within10 = 0;
   double rms = 0, worst = 0;  // fractions; worst signed, the largest in size
 };
+// `firmOnly`: the points of the polars a record marks weak left out (the README's rule for
+// the goal's count: such a polar disagrees with the type's own published figures).
 Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, const std::string& aircraftClass,
-                const std::string& estimateFigure);
+                const std::string& estimateFigure, bool firmOnly = false);
 
 // One part of the data (its `set`) as a Markdown table, with the summaries by class.
 std::string validationTable(const std::vector<ValidationRow>& rows, const std::string& set);

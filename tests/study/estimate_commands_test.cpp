@@ -35,7 +35,7 @@ TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
     EXPECT_NE(f["description"].get<std::string>().find("estimate"), std::string::npos) << name;
   }
   EXPECT_EQ(powered["estimate"]["ceiling"]["unit"], "FT");
-  EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/s");
+  EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/min");  // every rate in one unit
   const nlohmann::json glider = jsonOf(runCommand({"design", "--format", "json"}));
   // The glide figures, the designer's six and the cross-country and circling tables.
   EXPECT_EQ(glider["estimate"].size(), 12u);
@@ -53,8 +53,11 @@ TEST(EstimateOutput, AFigureWithoutAValueIsNullWithItsReasonAndTheCalculatorsSti
   EXPECT_TRUE(j["estimate"]["ceiling"]["value"].is_null());
   EXPECT_FALSE(j["estimate"]["RC_max"].contains("reason"));
   EXPECT_TRUE(j["outputs"]["RCstar"]["value"].is_number());
-  const std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
+  std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
   EXPECT_NE(text.find("estimate.V_max"), std::string::npos);
+  // A description wraps within 80 columns: read it as one line.
+  for (std::size_t at; (at = text.find("\n ")) != std::string::npos || (at = text.find("  ")) != std::string::npos;)
+    text.replace(at, 2, " ");
   EXPECT_NE(text.find("no level flight at ALT"), std::string::npos);
 }
 
@@ -78,8 +81,12 @@ TEST(EstimateOutput, EachFigureWithItsValidatedUncertainty) {
   EXPECT_TRUE(outside["estimate"]["LDmax"]["uncertainty"].is_null());
   EXPECT_NE(outside["estimate"]["LDmax"]["validated"].get<std::string>().find("outside the validated range: aspect ratio"),
             std::string::npos);
-  EXPECT_NE(runCommand({"design", "--set", "B=90"}).io.out.find("(outside the validated range: aspect ratio"),
-            std::string::npos);
+  // (The text wraps its descriptions within 80 columns: read as one line.)
+  std::string wide = runCommand({"design", "--set", "B=90"}).io.out;
+  for (std::size_t at; (at = wide.find("\n ")) != std::string::npos || (at = wide.find("  ")) != std::string::npos;)
+    wide.replace(at, 2, " ");
+  EXPECT_NE(wide.find("This design lies outside the validated range: aspect ratio"), std::string::npos);
+  EXPECT_NE(wide.find("best glide ratio (outside)"), std::string::npos);
   json.insert(json.end(), {"--set", "flaps=camber"});
   const nlohmann::json flapped = jsonOf(runCommand(json));
   EXPECT_GT(flapped["estimate"]["V_sink_min"]["flap"].get<double>(), flapped["estimate"]["V_LDmax"]["flap"].get<double>());
@@ -96,7 +103,7 @@ TEST(EstimateOutput, TextHasItsOwnHeadingAndSiConvertsTheFigures) {
     double factor;
     const char* unit;
   };
-  for (const Case& c : {Case{"V_y", 1.609344, "km/h"}, Case{"sink_min", 0.3048, "m/s"},
+  for (const Case& c : {Case{"V_y", 1.609344, "km/h"}, Case{"sink_min", 0.3048 / 60, "m/s"},
                         Case{"RC_max", 0.3048 / 60, "m/s"}, Case{"ceiling", 0.3048, "m"}, Case{"LDmax", 1.0, ""}}) {
     EXPECT_NEAR(si["estimate"][c.name]["value"].get<double>(), us["estimate"][c.name]["value"].get<double>() * c.factor,
                 1e-6 * si["estimate"][c.name]["value"].get<double>())
@@ -234,7 +241,7 @@ TEST(EstimatePlot, TheLegendSaysWhichCurveIsTheEstimate) {
   env.terminalColumns = 100;
   env.terminalRows = 30;
   const std::string chart = runCommand({"plot", "--terminal"}, env).io.out;
-  EXPECT_NE(chart.find("Sink rate (ft/min)"), std::string::npos);
+  EXPECT_NE(chart.find("Sink rate, calculator's (ft/min)"), std::string::npos);
   EXPECT_NE(chart.find("Sink rate, estimate (ft/min)"), std::string::npos);
   EXPECT_NE(chart.find("Glide ratio, estimate"), std::string::npos);
 }
@@ -268,7 +275,7 @@ TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
       {"calibration", "flapped sailplane", "figures", 10, 10, 0.10},
       {"calibration", "motor-glider", "polar", 3, 0, 0.18},
       {"calibration", "motor-glider", "figures", 5, 3, 0.19},
-      {"calibration", "light aeroplane", "figures", 28, 18, 0.54},
+      {"calibration", "light aeroplane", "figures", 28, 19, 0.54},
       {"holdout", "sailplane", "polar", 21, 15, 0.20},
       {"holdout", "sailplane", "figures", 11, 7, 0.15},
       {"holdout", "flapped sailplane", "polar", 15, 10, 0.14},
@@ -283,12 +290,21 @@ TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
     EXPECT_GE(s.within10, c.within10) << what;
     EXPECT_LE(std::fabs(s.worst), c.worst) << what;
   }
+  // A polar its record marks weak is held to 15 % and left out of the goal's count, which
+  // the table gives beside the count of every point.
+  const Spread firm = spreadOf(rows, "calibration", "sailplane", "polar", true);
+  EXPECT_EQ(firm.count, 45U);
+  EXPECT_GE(firm.within10, 35U);
+  EXPECT_LE(std::fabs(firm.worst), 0.25);
   // Every row has its estimate (but a designer's figure the estimate refuses: a cruise
   // at a power the engine does not give at its altitude); the table shows both parts apart.
   for (const ValidationRow& r : rows) EXPECT_TRUE(r.estimate || r.designer) << r.aircraft << " " << r.figure;
   const std::string report = validationReport(rows);
   EXPECT_LT(report.find("## Calibration"), report.find("## Holdout"));
   EXPECT_NE(report.find("| Cessna 152 | light aeroplane | RC_fpm | 715 |"), std::string::npos);
+  EXPECT_NE(report.find("sailplane: polar points 37 of 54 within 10 % (69 %), RMS 14.5 %, worst -50.7 % (without the "
+                        "weak polars: 35 of 45"),
+            std::string::npos);
 }
 
 // The uncertainty the outputs give is the holdout's: the table in the program is the one
