@@ -54,6 +54,9 @@ struct EstimateFigures {
   EstimateFigure V_approach;                   // MPH
   EstimateFigure V_cruise_55, V_cruise_65, V_cruise_75;  // MPH, at the cruise altitude
   EstimateFigure fuel_flow_75;                 // US gal per hour
+  // The power a cruise is flown at, percent of the rated power: the power asked, or full
+  // throttle's where the engine does not give that much at the cruise altitude.
+  EstimateFigure power_cruise_75, power_cruise;
   EstimateFigure V_cruise, fuel_flow;          // MPH and US gal per hour at the power asked for
   EstimateFigure range, endurance;             // statute miles and hours at 75 % power
   EstimateFigure range_best, V_range_best;     // Breguet's best range and its speed

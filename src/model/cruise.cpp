@@ -26,38 +26,42 @@ EstimateFigure none(NoValue why) { return {0, why}; }
 struct Level {
   std::optional<double> speed;  // m/s
   NoValue why = NoValue::None;
+  double power = 0;  // the part of the rated power flown
 };
 
 // The fraction of the full-throttle power at altitude h that is `rated` of the rated
-// power (Gagg and Ferrar's lapse, atmosphere.h); nothing above 1.
+// power (Gagg and Ferrar's lapse, atmosphere.h), at most full throttle: where the engine
+// does not give `rated` at h, the cruise is flown at full throttle, as a flight manual's
+// cruise table gives its highest setting there; nothing where it gives no power.
 std::optional<double> throttleFor(double rated, const Atmosphere& air) {
   const double lapse = powerLapse(air.sigma);
-  if (!(lapse > 0) || rated > lapse * (1.0 + 1e-9)) return std::nullopt;
+  if (!(lapse > 0)) return std::nullopt;
   return std::min(rated / lapse, 1.0);
 }
 
 // The thrust less the drag in level flight (N) at a throttle.
-double excessThrust(const EstimateModel& m, double v, const Atmosphere& air, double h, double throttle) {
-  const std::optional<double> t = netThrustAt(m, v, h, throttle);
-  const std::optional<double> d = levelDrag(m, v, air, h);
+double excessThrust(const EstimateModel& m, double v, const Atmosphere& air, double throttle) {
+  const std::optional<double> t = netThrustAt(m, v, air, throttle);
+  const std::optional<double> d = levelDrag(m, v, air);
   return t && d ? *t - *d : -HUGE_VAL;
 }
 
-// The cruise: the faster airspeed where the thrust at `rated` of the rated power meets
-// the drag (the power available meets the power required, Raymer ch. 17.2).
+// The cruise: the faster airspeed where the thrust at `rated` of the rated power (or at
+// full throttle, where less) meets the drag (the power available meets the power
+// required, Raymer ch. 17.2).
 Level cruiseSpeed(const EstimateModel& m, double h, double rated) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return {std::nullopt, NoValue::Atmosphere};
   const std::optional<double> throttle = throttleFor(rated, *air);
   if (!throttle) return {std::nullopt, NoValue::NoPower};
-  auto f = [&](double v) { return excessThrust(m, v, *air, h, *throttle); };
+  auto f = [&](double v) { return excessThrust(m, v, *air, *throttle); };
   const double vs = stallSpeed(m, air->sigma);
   const Top top = maximize(f, 1.05 * vs, 3.0 * vs, 0.1);
   if (!(top.y > 0)) return {std::nullopt, NoValue::NoLevelFlight};
   double hi = 1.5 * top.x;
   for (int i = 0; i < 10 && f(hi) > 0; ++i) hi *= 1.3;
   if (f(hi) > 0) return {std::nullopt, NoValue::NoLevelFlight};
-  return {root(f, top.x, hi, 0.01), NoValue::None};
+  return {root(f, top.x, hi, 0.01), NoValue::None, *throttle * powerLapse(air->sigma)};
 }
 
 // The fuel's weight flow per shaft power, N per W per s, from LB per HP per hour.
@@ -69,9 +73,9 @@ double consumption(double sfc) { return sfc * kPoundForce / (kHorsepower * 3600.
 struct Shaft {
   double power = 0, efficiency = 0, drag = 0;
 };
-std::optional<Shaft> shaftFor(const EstimateModel& m, double v, const Atmosphere& air, double h) {
-  const std::optional<double> drag = levelDrag(m, v, air, h);
-  const std::optional<double> full = netThrustAt(m, v, h, 1.0);
+std::optional<Shaft> shaftFor(const EstimateModel& m, double v, const Atmosphere& air) {
+  const std::optional<double> drag = levelDrag(m, v, air);
+  const std::optional<double> full = netThrustAt(m, v, air, 1.0);
   if (!drag || !full || !(*full > 0)) return std::nullopt;
   const double throttle = *drag / *full;
   if (throttle > 1.0) return std::nullopt;
@@ -86,19 +90,23 @@ void cruiseFigures(const EstimateModel& m, const InputParameters& in, const Perf
   struct Setting {
     double rated;
     EstimateFigure* speed;
+    EstimateFigure* power;  // the power flown, where the figures give it
   };
-  for (const Setting s :
-       {Setting{0.55, &out.V_cruise_55}, Setting{0.65, &out.V_cruise_65}, Setting{0.75, &out.V_cruise_75}}) {
+  for (const Setting s : {Setting{0.55, &out.V_cruise_55, nullptr}, Setting{0.65, &out.V_cruise_65, nullptr},
+                          Setting{0.75, &out.V_cruise_75, &out.power_cruise_75}}) {
     const Level l = cruiseSpeed(m, h, s.rated);
     *s.speed = l.speed ? known(*l.speed / kMph) : none(l.why);
+    if (s.power != nullptr) *s.power = l.speed ? known(100.0 * l.power) : none(l.why);
   }
-  out.fuel_flow_75 = known(0.75 * gph);
+  // The fuel flow at the power flown: 75 %, or full throttle's where less.
+  out.fuel_flow_75 = known((out.power_cruise_75.known() ? out.power_cruise_75.value / 100.0 : 0.75) * gph);
   if (o.cruisePower) {
     const Level l = cruiseSpeed(m, h, *o.cruisePower / 100.0);
     out.V_cruise = l.speed ? known(*l.speed / kMph) : none(l.why);
-    out.fuel_flow = known(*o.cruisePower / 100.0 * gph);
+    out.power_cruise = l.speed ? known(100.0 * l.power) : none(l.why);
+    out.fuel_flow = known((l.speed ? l.power : *o.cruisePower / 100.0) * gph);
   } else {
-    out.V_cruise = out.fuel_flow = none(NoValue::NoPower);
+    out.V_cruise = out.fuel_flow = out.power_cruise = none(NoValue::NoPower);
   }
 }
 
@@ -122,7 +130,8 @@ void rangeFigures(const EstimateModel& m, const InputParameters& in, const Perfo
     return;
   }
   const double fuelLb = usableGal * kFuelDensity;
-  const double hours = fuelLb / (o.sfc * 0.75 * in.BHP);
+  // At the power the 75 % cruise is flown at (its fuel flow, gallons an hour).
+  const double hours = usableGal / out.fuel_flow_75.value;
   out.endurance = known(hours);
   out.range = out.V_cruise_75.known() ? known(out.V_cruise_75.value * hours) : out.V_cruise_75;
   const std::optional<Atmosphere> air = standardAtmosphere(h);
@@ -135,13 +144,13 @@ void rangeFigures(const EstimateModel& m, const InputParameters& in, const Perfo
   const double w0 = m.weight, w1 = m.weight - fuelLb * kPoundForce;
   const double vs = stallSpeed(m, air->sigma);
   auto perShaft = [&](double v, bool perDistance) {
-    const std::optional<Shaft> s = shaftFor(m, v, *air, h);
+    const std::optional<Shaft> s = shaftFor(m, v, *air);
     if (!s) return -HUGE_VAL;
     return perDistance ? v / s->power : 1.0 / s->power;
   };
   const Top far = maximize([&](double v) { return perShaft(v, true); }, 1.05 * vs, 3.5 * vs, 0.05);
   const Top slow = maximize([&](double v) { return perShaft(v, false); }, 1.05 * vs, 3.0 * vs, 0.05);
-  const std::optional<Shaft> a = shaftFor(m, far.x, *air, h), b = shaftFor(m, slow.x, *air, h);
+  const std::optional<Shaft> a = shaftFor(m, far.x, *air), b = shaftFor(m, slow.x, *air);
   if (!a || !b || !(w1 > 0)) {
     for (EstimateFigure* f : {&out.range_best, &out.V_range_best, &out.endurance_best, &out.V_endurance_best})
       *f = none(NoValue::NoLevelFlight);
@@ -165,7 +174,7 @@ Top bestClimb(const EstimateModel& m, double h, double near = 0) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return {};
   const double vs = stallSpeed(m, air->sigma);
-  auto climb = [&](double v) { return excessThrust(m, v, *air, h, 1.0) * v / m.weight; };
+  auto climb = [&](double v) { return excessThrust(m, v, *air, 1.0) * v / m.weight; };
   if (!(near > 0)) return maximize(climb, 1.05 * vs, 3.0 * vs, 0.05);
   const double v = std::max(near, 1.1 * vs);
   const double lo = climb(0.9 * v), mid = climb(v), hi = climb(1.1 * v);
@@ -216,13 +225,14 @@ void computeCruise(const EstimateModel& m, const InputParameters& in, const Perf
 void computePerformance(const EstimateModel& dry, const InputParameters& in,
                         const PerformanceOptions& options, EstimateFigures& out, EstimateTables& tables) {
   const NoValue why = dry.airframeFault != NoValue::None ? dry.airframeFault : NoValue::Engine;
-  for (EstimateFigure* f : {&out.takeoff_roll, &out.takeoff_50ft,   &out.V_liftoff,        &out.V_obstacle,
-                            &out.landing_50ft, &out.landing_roll,   &out.V_approach,       &out.V_cruise_55,
-                            &out.V_cruise_65,  &out.V_cruise_75,    &out.fuel_flow_75,     &out.V_cruise,
-                            &out.fuel_flow,    &out.range,          &out.endurance,        &out.range_best,
-                            &out.V_range_best, &out.endurance_best, &out.V_endurance_best, &out.time_to_climb,
-                            &out.V_stall,      &out.V_xc_1,         &out.V_xc_2,           &out.V_xc_3,
-                            &out.V_xc_4,       &out.V_xc_5})
+  for (EstimateFigure* f :
+       {&out.takeoff_roll,     &out.takeoff_50ft,    &out.V_liftoff,    &out.V_obstacle,
+        &out.landing_50ft,     &out.landing_roll,    &out.V_approach,   &out.V_cruise_55,
+        &out.V_cruise_65,      &out.V_cruise_75,     &out.fuel_flow_75, &out.V_cruise,
+        &out.fuel_flow,        &out.power_cruise_75, &out.power_cruise, &out.range,
+        &out.endurance,        &out.range_best,      &out.V_range_best, &out.endurance_best,
+        &out.V_endurance_best, &out.time_to_climb,   &out.V_stall,      &out.V_xc_1,
+        &out.V_xc_2,           &out.V_xc_3,          &out.V_xc_4,       &out.V_xc_5})
     *f = none(why);
   if (dry.airframeFault != NoValue::None) return;
   if (dry.glider) {

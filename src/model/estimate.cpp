@@ -399,32 +399,55 @@ EstimatePoint estimateAt(const EstimateModel& m, double mph) {
   return p;
 }
 
-std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, const Atmosphere& air) {
   if (m.airframeFault != NoValue::None || !(cl <= m.clmax) || !(tas > 0)) return std::nullopt;
+  return dragCoefficient(m, tas, cl, air).cd + m.engineOffDrag;
+}
+
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return std::nullopt;
-  return dragCoefficient(m, tas, cl, *air).cd + m.engineOffDrag;
+  return dragCoefficientAt(m, cl, tas, *air);
 }
 
 // The thrust at a part throttle: the full-throttle propeller's thrust times the
 // fraction, its efficiency taken as the full throttle's (a constant-speed propeller at a
 // lower power coefficient loses little, McCormick ch. 6).
+namespace {
+std::optional<double> thrustIn(const EstimateModel& m, double tas, const Atmosphere& air, double powerFraction) {
+  if (m.glider || m.airframeFault != NoValue::None || m.engineFault != NoValue::None) return std::nullopt;
+  if (!(powerFraction >= 0) || !(tas >= 0)) return std::nullopt;
+  return propellerAt(m.propeller, tas, air).thrust * powerFraction;
+}
+}  // namespace
+
 std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {
   if (m.glider || m.airframeFault != NoValue::None || m.engineFault != NoValue::None) return std::nullopt;
   const std::optional<Atmosphere> air = standardAtmosphere(h);
-  if (!air || !(powerFraction >= 0) || !(tas >= 0)) return std::nullopt;
-  return propellerAt(m.propeller, tas, *air).thrust * powerFraction;
+  if (!air) return std::nullopt;
+  return thrustIn(m, tas, *air, powerFraction);
+}
+
+std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas,
+                                               const Atmosphere& air) {
+  if (m.airframeFault != NoValue::None || !(cl <= m.clmax) || !(tas > 0)) return std::nullopt;
+  return dragCoefficient(m, tas, cl, air).cd;
 }
 
 std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
-  if (m.airframeFault != NoValue::None || !(cl <= m.clmax) || !(tas > 0)) return std::nullopt;
-  if (h == m.altitude) return dragCoefficient(m, tas, cl, m.air).cd;
+  if (h == m.altitude) return poweredDragCoefficientAt(m, cl, tas, m.air);
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return std::nullopt;
-  return dragCoefficient(m, tas, cl, *air).cd;
+  return poweredDragCoefficientAt(m, cl, tas, *air);
 }
 
 // The slipstream's drag, slipstreamDrag S T / A (slipstreamPower over the airspeed).
+std::optional<double> netThrustAt(const EstimateModel& m, double tas, const Atmosphere& air, double powerFraction) {
+  const std::optional<double> thrust = thrustIn(m, tas, air, powerFraction);
+  if (!thrust) return std::nullopt;
+  return *thrust * (1.0 - m.slipstreamDrag * m.area / m.propeller.disc);
+}
+
 std::optional<double> netThrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {
   const std::optional<double> thrust = thrustAt(m, tas, h, powerFraction);
   if (!thrust) return std::nullopt;

@@ -171,6 +171,12 @@ std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, dou
 // that thrust less drag is the estimate's own excess of power over speed.
 std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas, double h);
 std::optional<double> netThrustAt(const EstimateModel& m, double tas, double h, double powerFraction);
+// The same at an atmosphere the caller has already computed (the designer's figures
+// search many airspeeds at one altitude): `air` must be standardAtmosphere(h).
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, const Atmosphere& air);
+std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas,
+                                               const Atmosphere& air);
+std::optional<double> netThrustAt(const EstimateModel& m, double tas, const Atmosphere& air, double powerFraction);
 
 // Raymer's straight-wing fit of the Oswald efficiency, e = 1.78 (1 - 0.045 AR^0.68) -
 // 0.64 (ch. 12), for comparison: drawn from aircraft of aspect ratio up to about 10,

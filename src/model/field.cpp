@@ -1,5 +1,6 @@
 // An aeroplane's take-off and landing at its weight W and ALT, in the standard
 // atmosphere's temperature there, on a paved or a grass runway; no wind, no slope.
+#include <algorithm>
 #include <cmath>
 
 #include "model/flight.h"
@@ -31,12 +32,21 @@ constexpr double kObstacle = 50.0 * kFoot;
 // flown at 1.2 g, R = V2^2 / (0.2 g), to the climb angle sin(gamma) = (T - D) / W, and
 // the straight climb to the obstacle.
 constexpr double kLiftOff = 1.1, kClimbOut = 1.2, kRotation = 1.0;
+// The take-off flap: a flapped wing takes off with part of its flap, whose maximum lift
+// coefficient is about 80 % of the landing flap's (Raymer 5.3), and never less than the
+// flaps-up CLmax; the stall speed of the lift-off and the climb-out is that CLmax's.
+constexpr double kTakeOffFlap = 0.8;
 // Landing (Raymer 17.9; Gudmundsson ch. 20): the approach at 1.3 Vso on a glide path of
 // a power-off approach, the flare on an arc at 1.2 g flown at 1.23 Vso, touch-down at
 // 1.15 Vso, 1 s rolling free before the brakes take hold, then the braked roll with
 // the engine at idle (no thrust).
 constexpr double kApproach = 1.3, kFlare = 1.23, kTouchDown = 1.15, kFreeRoll = 1.0;
 constexpr double kApproachAngle = 5.0 * 3.14159265358979323846 / 180.0;
+
+// The wing's CLmax with flaps (CLmaxf), or CLmax where the design has no flap.
+double flapsDown(const InputParameters& in) {
+  return in.CLmaxf > 0 && std::isfinite(in.CLmaxf) ? static_cast<double>(in.CLmaxf) : in.CLmax;
+}
 
 double surfaceRolling(Runway r) { return kRolling[static_cast<int>(r)]; }
 double surfaceBraking(Runway r) { return kBraking[static_cast<int>(r)]; }
@@ -64,7 +74,7 @@ struct GroundForces {
 };
 std::optional<GroundForces> groundForces(const EstimateModel& m, double v) {
   const double q = 0.5 * m.air.density * v * v;
-  const std::optional<double> cd = poweredDragCoefficientAt(m, kGroundLift, std::max(v, 0.5), m.altitude);
+  const std::optional<double> cd = poweredDragCoefficientAt(m, kGroundLift, std::max(v, 0.5), m.air);
   if (!cd) return std::nullopt;
   return GroundForces{q * m.area * kGroundLift, q * m.area * *cd};
 }
@@ -72,21 +82,24 @@ std::optional<GroundForces> groundForces(const EstimateModel& m, double v) {
 EstimateFigure known(double v) { return {v, NoValue::None}; }
 EstimateFigure none(NoValue why) { return {0, why}; }
 
-void takeOff(const EstimateModel& m, const PerformanceOptions& o, EstimateFigures& out) {
-  const double vs = stallSpeed(m, m.air.sigma), vlof = kLiftOff * vs, v2 = kClimbOut * vs;
+void takeOff(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o,
+             EstimateFigures& out) {
+  const double clmax = in.CLmax, takeOffFlap = std::max(kTakeOffFlap * flapsDown(in), clmax);
+  const double vs = stallSpeed(m, m.air.sigma) * std::sqrt(clmax / takeOffFlap);
+  const double vlof = kLiftOff * vs, v2 = kClimbOut * vs;
   out.V_liftoff = known(vlof / kMph);
   out.V_obstacle = known(v2 / kMph);
   const double mu = surfaceRolling(o.runway);
   const std::optional<double> roll = groundRoll(
       [&](double v) -> std::optional<double> {
-        const std::optional<double> t = netThrustAt(m, v, m.altitude, 1.0);
+        const std::optional<double> t = netThrustAt(m, v, m.air, 1.0);
         const std::optional<GroundForces> f = groundForces(m, v);
         if (!t || !f) return std::nullopt;
         return kGravity / m.weight * (*t - f->drag - mu * std::max(m.weight - f->lift, 0.0));
       },
       0.0, vlof);
-  const std::optional<double> thrust = netThrustAt(m, v2, m.altitude, 1.0);
-  const std::optional<double> drag = levelDrag(m, v2, m.air, m.altitude);
+  const std::optional<double> thrust = netThrustAt(m, v2, m.air, 1.0);
+  const std::optional<double> drag = levelDrag(m, v2, m.air);
   if (!roll || !thrust || !drag || !(*thrust > *drag)) {
     out.takeoff_roll = out.takeoff_50ft = none(NoValue::NoTakeOff);
     return;
@@ -108,8 +121,7 @@ void takeOff(const EstimateModel& m, const PerformanceOptions& o, EstimateFigure
 void landing(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o,
              EstimateFigures& out) {
   // The stall speed with flaps, Vso: Vs1 sqrt(CLmax / CLmaxf).
-  const double flaps = in.CLmaxf > 0 && std::isfinite(in.CLmaxf) ? static_cast<double>(in.CLmaxf) : in.CLmax;
-  const double vso = stallSpeed(m, m.air.sigma) * std::sqrt(static_cast<double>(in.CLmax) / flaps);
+  const double vso = stallSpeed(m, m.air.sigma) * std::sqrt(static_cast<double>(in.CLmax) / flapsDown(in));
   out.V_approach = known(kApproach * vso / kMph);
   const double vf = kFlare * vso, vtd = kTouchDown * vso;
   const double radius = vf * vf / (0.2 * kGravity);
@@ -137,7 +149,7 @@ void landing(const EstimateModel& m, const InputParameters& in, const Performanc
 
 void computeField(const EstimateModel& m, const InputParameters& in, const PerformanceOptions& o,
                   EstimateFigures& out) {
-  takeOff(m, o, out);
+  takeOff(m, in, o, out);
   landing(m, in, o, out);
 }
 

@@ -28,21 +28,20 @@ inline double stallSpeed(const EstimateModel& m, double sigma) {
 // The sink (m/s) at load factor n: the power the drag takes, D V / W, with the lift
 // n W (a steady turn's; 1 in a straight glide); nothing beyond the stall. A sailplane's:
 // no propeller.
-inline std::optional<double> sinkAt(const EstimateModel& m, double speed, const Atmosphere& air, double h,
+inline std::optional<double> sinkAt(const EstimateModel& m, double speed, const Atmosphere& air,
                                     double n = 1.0) {
   const double q = 0.5 * air.density * speed * speed;
   const double cl = n * m.weight / (q * m.area);
-  const std::optional<double> cd = dragCoefficientAt(m, cl, speed, h);
+  const std::optional<double> cd = dragCoefficientAt(m, cl, speed, air);
   if (!cd) return std::nullopt;
   return q * m.area * *cd * speed / m.weight;
 }
 
 // The drag (N) in level flight under power.
-inline std::optional<double> levelDrag(const EstimateModel& m, double speed, const Atmosphere& air,
-                                       double h) {
+inline std::optional<double> levelDrag(const EstimateModel& m, double speed, const Atmosphere& air) {
   const double q = 0.5 * air.density * speed * speed;
   const double cl = m.weight / (q * m.area);
-  const std::optional<double> cd = poweredDragCoefficientAt(m, cl, speed, h);
+  const std::optional<double> cd = poweredDragCoefficientAt(m, cl, speed, air);
   if (!cd) return std::nullopt;
   return q * m.area * *cd;
 }

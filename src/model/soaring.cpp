@@ -31,8 +31,8 @@ double turningStall(const EstimateModel& m, double bank, double sigma) {
 // The climb in the thermal at a bank angle and airspeed: the updraft at the circle's
 // radius less the sink in the turn.
 double climbAt(const EstimateModel& m, ThermalModel t, double w0, double radius, double bank, double speed,
-               const Atmosphere& air, double h) {
-  const std::optional<double> sink = sinkAt(m, speed, air, h, 1.0 / std::cos(bank));
+               const Atmosphere& air) {
+  const std::optional<double> sink = sinkAt(m, speed, air, 1.0 / std::cos(bank));
   if (!sink) return -HUGE_VAL;
   const double r = speed * speed / (kGravity * std::tan(bank));
   return updraft(t, w0, radius, r) - *sink;
@@ -114,7 +114,7 @@ EstimateModel withBallast(const EstimateModel& m, double ballastLb) {
 std::optional<double> circlingSink(const EstimateModel& m, double bank, double speed, double h) {
   const std::optional<Atmosphere> air = standardAtmosphere(h);
   if (!air) return std::nullopt;
-  return sinkAt(m, speed, *air, h, 1.0 / std::cos(bank));
+  return sinkAt(m, speed, *air, 1.0 / std::cos(bank));
 }
 
 std::optional<Circling> leastCirclingSink(const EstimateModel& m, double bank, double h) {
@@ -123,7 +123,7 @@ std::optional<Circling> leastCirclingSink(const EstimateModel& m, double bank, d
   const double slowest = kCirclingMargin * turningStall(m, bank, air->sigma);
   const Top t = maximize(
       [&](double v) {
-        const std::optional<double> s = sinkAt(m, v, *air, h, 1.0 / std::cos(bank));
+        const std::optional<double> s = sinkAt(m, v, *air, 1.0 / std::cos(bank));
         return s ? -*s : -HUGE_VAL;
       },
       slowest, kFastestCircling / kCirclingMargin * slowest, 0.02);
@@ -147,7 +147,7 @@ Circling bestThermalClimb(const EstimateModel& m, ThermalModel t, double w0, dou
   if (!air || m.airframeFault != NoValue::None) return {0, 0, -HUGE_VAL, 0};
   auto speedFor = [&](double bank) {
     const double slowest = kCirclingMargin * turningStall(m, bank, air->sigma);
-    return maximize([&](double v) { return climbAt(m, t, w0, radius, bank, v, *air, h); }, slowest,
+    return maximize([&](double v) { return climbAt(m, t, w0, radius, bank, v, *air); }, slowest,
                     kFastestCircling / kCirclingMargin * slowest, 0.1);
   };
   const Top bank = maximize([&](double b) { return speedFor(b).y; }, kLeastBank, kMostBank, 0.5 * kDegree);
@@ -165,7 +165,7 @@ SpeedToFly macCready(const EstimateModel& m, double climb, double h) {
   const double vs = stallSpeed(m, air->sigma);
   const Top t = maximize(
       [&](double v) {
-        const std::optional<double> s = sinkAt(m, v, *air, h);
+        const std::optional<double> s = sinkAt(m, v, *air);
         return s ? v * climb / (climb + *s) : -HUGE_VAL;
       },
       vs, 5.0 * vs, 0.005);

@@ -48,7 +48,9 @@ TEST(PolarAndThrust, TheWrappersFollowTheEstimatesOwnCurves) {
   const double cl = m.weight / (q * m.area);
   const double sink = q * v * m.area * *dragCoefficientAt(m, cl, v, m.altitude) / m.weight;
   EXPECT_NEAR(sink / kFpm, *estimateAt(m, 80).sink, 1e-9 * sink / kFpm);
-  const double climb = (*netThrustAt(m, v, m.altitude, 1.0) - q * m.area * *poweredDragCoefficientAt(m, cl, v, m.altitude)) * v / m.weight;
+  const double climb =
+      (*netThrustAt(m, v, m.altitude, 1.0) - q * m.area * *poweredDragCoefficientAt(m, cl, v, m.altitude)) *
+      v / m.weight;
   EXPECT_NEAR(climb / kFpm, *estimateAt(m, 80).climb, 1e-6 * std::fabs(climb / kFpm));
   EXPECT_LT(*poweredDragCoefficientAt(m, cl, v, m.altitude), *dragCoefficientAt(m, cl, v, m.altitude));
   EXPECT_LT(*netThrustAt(m, v, m.altitude, 1.0), *thrustAt(m, v, m.altitude, 1.0));
@@ -68,7 +70,8 @@ TEST(Circling, TheTurnAtTheSameLiftCoefficientSinksByTheLoadFactorToThePowerOneA
     const double n = 1 / std::cos(bank * kDegree);
     // The Reynolds number grows with the airspeed and the friction falls with it, so a
     // little less than that.
-    const double ratio = *circlingSink(m, bank * kDegree, v * std::sqrt(n), m.altitude) / (straight * std::pow(n, 1.5));
+    const double ratio =
+        *circlingSink(m, bank * kDegree, v * std::sqrt(n), m.altitude) / (straight * std::pow(n, 1.5));
     EXPECT_LE(ratio, 1.0 + 1e-9) << bank;
     EXPECT_GT(ratio, 0.96) << bank;
     const Circling c = *leastCirclingSink(m, bank * kDegree, m.altitude);
@@ -158,7 +161,24 @@ TEST(Field, RunwayAltitudeAndPowerMoveTheDistancesTheWayTheyMust) {
   EXPECT_GT(grass.figures.landing_roll.value, p.landing_roll.value);
   EXPECT_GT(p.takeoff_50ft.value, p.takeoff_roll.value);
   EXPECT_GT(p.landing_50ft.value, p.landing_roll.value);
-  EXPECT_NEAR(p.V_liftoff.value, 1.1 * in.Vs1 / std::sqrt(standardAtmosphere(in.ALT * kFoot)->sigma), 1e-3);
+  // Without flaps the lift-off is at 1.1 Vs1; a flapped wing lifts off with take-off
+  // flap, 80 % of the landing flap's CLmax, and never with less than the flaps-up CLmax.
+  InputParameters clean = in;
+  clean.CLmaxf = 0;
+  const EstimateFigures c = compute(clean, {}).figures;
+  EXPECT_NEAR(c.V_liftoff.value, 1.1 * in.Vs1 / std::sqrt(standardAtmosphere(in.ALT * kFoot)->sigma), 1e-3);
+  struct Flap {
+    float ratio;     // CLmaxf / CLmax
+    double liftOff;  // V_liftoff / the flapless one's
+  };
+  for (const Flap f : {Flap{1.5f, std::sqrt(1.0 / 1.2)}, Flap{1.1f, 1.0}}) {
+    InputParameters flapped = in;
+    flapped.CLmaxf = f.ratio * in.CLmax;
+    const EstimateFigures t = compute(flapped, {}).figures;
+    EXPECT_NEAR(t.V_liftoff.value / c.V_liftoff.value, f.liftOff, 1e-4) << f.ratio;
+    EXPECT_NEAR(t.V_obstacle.value / c.V_obstacle.value, f.liftOff, 1e-4) << f.ratio;
+    if (f.liftOff < 1.0) EXPECT_LT(t.takeoff_roll.value, 0.9 * c.takeoff_roll.value);
+  }
   InputParameters high = in;
   high.ALT = 6000;
   EXPECT_GT(compute(high, {}).figures.takeoff_roll.value, p.takeoff_roll.value * 1.2);
@@ -183,9 +203,21 @@ TEST(Cruise, FullPowerIsTheTopSpeedAndThePartsLieBelowIt) {
   EXPECT_LT(f.V_cruise_65.value, f.V_cruise_75.value);
   EXPECT_LT(f.V_cruise_75.value, f.V_max.value);
   EXPECT_NEAR(f.fuel_flow_75.value, 0.75 * kDefaultSfc * in.BHP / kFuelDensity, 1e-9);
-  // 75 % of the rated power is not there at 20 000 ft.
-  o.cruiseAltitude = 20000;
-  EXPECT_EQ(compute(in, o).figures.V_cruise_75.reason, NoValue::NoPower);
+  EXPECT_NEAR(f.power_cruise_75.value, 75.0, 1e-9);
+  EXPECT_NEAR(f.power_cruise.value, *o.cruisePower, 1e-9);
+  // At 14 000 ft full throttle gives some 60 % of the rated power: 55 % is flown, 65 and
+  // 75 % are the full throttle's cruise, its power and fuel flow stated.
+  o.cruiseAltitude = 14000;
+  o.cruisePower = 90;
+  const EstimateFigures high = compute(in, o).figures;
+  const double lapse = powerLapse(standardAtmosphere(14000 * kFoot)->sigma);
+  ASSERT_TRUE(lapse > 0.55 && lapse < 0.65);
+  EXPECT_LT(high.V_cruise_55.value, high.V_cruise_65.value);
+  EXPECT_EQ(high.V_cruise_65.value, high.V_cruise_75.value);
+  EXPECT_EQ(high.V_cruise.value, high.V_cruise_75.value);
+  EXPECT_NEAR(high.power_cruise_75.value, 100 * lapse, 1e-9);
+  EXPECT_NEAR(high.power_cruise.value, 100 * lapse, 1e-9);
+  EXPECT_NEAR(high.fuel_flow_75.value, lapse * kDefaultSfc * in.BHP / kFuelDensity, 1e-9);
 }
 
 TEST(Range, TheFuelLessTheReserveAtTheCruiseAndByBreguetAtTheBestSpeeds) {

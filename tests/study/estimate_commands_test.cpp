@@ -26,8 +26,8 @@ const char* const kPoweredFigures[] = {"LDmax", "V_LDmax", "sink_min", "V_sink_m
 TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
   const nlohmann::json powered = jsonOf(runCommand({"design", "--kind", "powered", "--format", "json"}));
   ASSERT_TRUE(powered.contains("estimate"));
-  // The estimate's eight, the designer's twenty and the climb-with-altitude table.
-  EXPECT_EQ(powered["estimate"].size(), 29u);
+  // The estimate's eight, the designer's twenty-two and the climb-with-altitude table.
+  EXPECT_EQ(powered["estimate"].size(), 31u);
   for (const char* name : kPoweredFigures) {
     const nlohmann::json& f = powered["estimate"][name];
     EXPECT_TRUE(f["value"].is_number()) << name;
