@@ -1,6 +1,7 @@
 #include "design/plausibility.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/units.h"
 
@@ -90,10 +91,15 @@ void rangeWarnings(const DesignResult& r, UnitSystem u, std::vector<Warning>& li
     };
     const std::string_view dimUnit = unitName(g.dimension, u);
     const std::string suffix = power ? unit : dimUnit.empty() ? "" : " " + std::string(dimUnit);
-    list.push_back({&check(g.check), std::string(g.symbol) + " " + text(v) + suffix + " is " +
-                                         (v < low ? "below" : "above") + " any " +
-                                         (glider ? "glider's" : "powered aircraft's") + " (" + text(low) + " to " +
-                                         text(high) + suffix + ")"});
+    std::string message = std::string(g.symbol);
+    message += " " + text(v);
+    message += suffix;
+    message += v < low ? " is below any " : " is above any ";
+    message += glider ? "glider's" : "powered aircraft's";
+    message += " (" + text(low);
+    message += " to " + text(high);
+    message += suffix + ")";
+    list.push_back({&check(g.check), std::move(message)});
   }
 }
 

@@ -677,7 +677,9 @@ std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider
       units += padLeft(std::string(unitName(columns[i]->dimension, u)), width);
     }
     for (std::string* line : {&overs, &units}) line->erase(line->find_last_not_of(' ') + 1);
-    text += (overs.empty() ? "" : overs + "\n") + names + "\n" + units + "\n";
+    if (!overs.empty()) text += overs + "\n";
+    text += names + "\n";
+    text += units + "\n";
   }
   return text + (lines.size() > 1 ? "\n" : "");
 }

@@ -199,6 +199,7 @@ StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const st
     drawn.push_back(chosen < candidates.size() ? chosen : 0);  // when none does, the first
   }
   std::vector<const Quantity*> columns;
+  columns.reserve(drawn.size());
   for (std::size_t c : drawn) columns.push_back(candidates[c]);
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;

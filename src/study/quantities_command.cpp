@@ -53,13 +53,13 @@ std::string quantitiesText(const std::vector<Listed>& list) {
                      "aircraft has it (both, powered or glider) and what it is.\n";
   std::string_view group;
   std::vector<std::vector<std::string>> rows;
-  const auto flush = [&] {
+  const auto layOutGroup = [&] {
     if (!rows.empty()) text += layOutText(rows, std::vector<bool>(rows.front().size(), true));
     rows.clear();
   };
   for (const Listed& l : list) {
     if (l.group != group) {
-      flush();
+      layOutGroup();
       group = l.group;
       text += "\n" + std::string(1, static_cast<char>(std::toupper(group[0]))) + std::string(group.substr(1)) + "\n";
       rows.push_back({"symbol", "US", "SI", "kind", "meaning"});
@@ -69,14 +69,14 @@ std::string quantitiesText(const std::vector<Listed>& list) {
     rows.push_back({std::string(l.symbol), us.empty() ? "-" : us, si.empty() ? "-" : si, std::string(kindText(l.shown)),
                     std::string(l.description)});
   }
-  flush();
+  layOutGroup();
   text += "\nKeys that take a text (a design file, --set)\n";
   rows.push_back({"key", "kind", "accepted values and meaning"});
   for (const TextKey& k : textKeys())
     rows.push_back({std::string(k.name), std::string(kindText(k.shown)),
                     joined(k.values, "|") + ": " + std::string(k.description)});
   rows.push_back({"S", "both", "a number: the wing area, FT2 (SI m2); CLmax then follows from S, Vs1 and W"});
-  flush();
+  layOutGroup();
   text += "\nOptional numbers (a design file, --set)\n";
   rows.push_back({"key", "US", "SI", "meaning"});
   for (const NumberKey& k : numberKeys()) {
@@ -84,7 +84,7 @@ std::string quantitiesText(const std::vector<Listed>& list) {
     const std::string si(unitName(k.dimension, UnitSystem::Si));
     rows.push_back({std::string(k.name), us.empty() ? "-" : us, si.empty() ? "-" : si, std::string(k.description)});
   }
-  flush();
+  layOutGroup();
   return text;
 }
 

@@ -177,7 +177,9 @@ TEST(Field, RunwayAltitudeAndPowerMoveTheDistancesTheWayTheyMust) {
     const EstimateFigures t = compute(flapped, {}).figures;
     EXPECT_NEAR(t.V_liftoff.value / c.V_liftoff.value, f.liftOff, 1e-4) << f.ratio;
     EXPECT_NEAR(t.V_obstacle.value / c.V_obstacle.value, f.liftOff, 1e-4) << f.ratio;
-    if (f.liftOff < 1.0) EXPECT_LT(t.takeoff_roll.value, 0.9 * c.takeoff_roll.value);
+    if (f.liftOff < 1.0) {
+      EXPECT_LT(t.takeoff_roll.value, 0.9 * c.takeoff_roll.value);
+    }
   }
   InputParameters high = in;
   high.ALT = 6000;
