@@ -5,6 +5,8 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
 # The study commands: design files, the command line, JSON.
 DEB_PACKAGES += libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
+# The sizing's search (korvane size): NLopt's COBYLA.
+DEB_PACKAGES += libnlopt-dev
 # The charts' image files: PLplot and its cairo devices (pngcairo, pdfcairo), and the
 # font the charts are laid out in and name (DejaVu Sans; fontconfig finds it).
 DEB_PACKAGES += libplplot-dev plplot-driver-cairo fonts-dejavu-core fontconfig

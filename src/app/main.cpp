@@ -29,7 +29,7 @@ constexpr const char* kHelp =
     "korvane " KORVANE_VERSION " - preliminary design of light aircraft\n"
     "\n"
     "Usage: korvane\n"
-    "       korvane design|study|plot [OPTIONS]   (each with --help)\n"
+    "       korvane design|study|plot|solve|size [OPTIONS]   (each with --help)\n"
     "       korvane -h | --help | --version\n"
     "\n"
     "Commands, with no dialogue (design files, structured output, charts):\n"
@@ -37,6 +37,8 @@ constexpr const char* kHelp =
     "  study   a trade study over one or two parameters (--vary), one row a design\n"
     "  plot    a design's climb and sink curves or a study's column, as an image or\n"
     "          in the terminal\n"
+    "  solve   goal seek: the value of one parameter that gives a figure its target\n"
+    "  size    the best design over up to six free parameters within required limits\n"
     "\n"
     "Korvane asks whether you design a glider or a powered aircraft, then for up to\n"
     "twelve figures (stall speed, lift coefficients, weights, span, efficiency factor,\n"
@@ -86,7 +88,7 @@ int notUnderstood(int argc, char** argv) {
   const char* argument = firstKnown && argc > 2 ? argv[2] : argv[1];
   std::fprintf(stderr,
                "korvane: argument not understood: '%s'; "
-               "usage: korvane [design|study|plot ... | -h | --help | --version]\n",
+               "usage: korvane [design|study|plot|solve|size ... | -h | --help | --version]\n",
                argument);
   return korvane::kExitNotStarted;
 }

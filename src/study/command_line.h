@@ -28,6 +28,9 @@ struct Options {
   std::string kind, units, format, out, columns, jobs, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
+  // solve and size: the parameters, the target, the objective and the requirements.
+  std::vector<std::string> frees, requirements;
+  std::string forName, target, maximise, minimise;
 };
 
 // A command line or design file not understood: the one-line message of status 2.

@@ -283,7 +283,25 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
   return true;
 }
 
+template <class T, std::size_t N>
+std::string_view choiceText(T value, const Choice<T> (&choices)[N]) {
+  for (const Choice<T>& c : choices)
+    if (c.value == value) return c.text;
+  return {};
+}
+
 }  // namespace
+
+std::string estimateInputLines(const EstimateOptions& e) {
+  std::string lines;
+  const auto line = [&](std::string_view name, std::string_view text) {
+    lines += std::string(name) + " = \"" + std::string(text) + "\"\n";
+  };
+  if (e.construction) line("construction", choiceText(*e.construction, kConstructions));
+  if (e.gear) line("gear", choiceText(*e.gear, kGears));
+  if (e.prop) line("prop", choiceText(*e.prop, kProps));
+  return lines;
+}
 
 std::optional<double> parseNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

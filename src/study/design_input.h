@@ -70,6 +70,9 @@ void applyDesignFile(DesignDraft& draft, const DesignFile& file, UnitSystem unit
 // Vs1 and W cannot give (beyond the float range) is a UsageError.
 InputParameters finishDesign(const DesignDraft& draft);
 
+// The estimate's inputs that are given, as a design file's lines ("gear = \"fixed\"").
+std::string estimateInputLines(const EstimateOptions& e);
+
 // A number of the command line ("--vary", "--set"): the whole text, finite.
 std::optional<double> parseNumber(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include "study/command_line.h"
 #include "study/out_file.h"
+#include "study/sizing.h"
 
 namespace korvane {
 
@@ -29,7 +30,18 @@ constexpr CommandText kCommands[] = {
      "Draws one design's table (the consistent curves; a glider's speed polar) or a study's column "
      "against the first varied parameter, one curve per value of the second.",
      "korvane plot examples/motor_glider.toml --out climb.svg\n"
-     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal"},
+     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal\n"
+     "  korvane plot examples/motor_glider.toml --free B=40:60 --free BHP=50:80 --maximise LDmax "
+     "--require RCcmax>=600 --out trade.svg"},
+    {"solve",
+     "Goal seek: the value of one parameter, within its range, that gives a figure its target; or which end "
+     "of the range comes closest.",
+     "korvane solve examples/motor_glider.toml --for B=40:60 --target LDmax=24"},
+    {"size",
+     "Sizing: the design that makes one figure best over up to six free parameters while others stay within "
+     "their limits; its margins, the active limits and what relaxing each by 1 % gives.",
+     "korvane size examples/motor_glider.toml --free B=40:60 --free BHP=50:80 --maximise LDmax "
+     "--require RCcmax>=600 --out best.toml"},
 };
 
 const CommandText& commandText(std::string_view name) {
@@ -50,8 +62,21 @@ void addOptions(CLI::App& app, Options& o) {
     app.add_option("--vary", o.varies, "NAME=FROM:TO:STEP: a parameter over a range (up to two)")
         ->type_size(1)->allow_extra_args(false);
   if (c == "design") app.add_flag("--table", o.table, "add the sink and climb table, FP and WV2");
+  if (c == "solve") {
+    app.add_option("--for", o.forName, "NAME or NAME=LO:HI: the parameter solved for (or S), over its range "
+                   "(default: from half to twice the design's value)");
+    app.add_option("--target", o.target, "FIGURE=VALUE: the figure and the value it is to have");
+  }
+  if (c == "size" || c == "plot") {
+    app.add_option("--free", o.frees, "NAME=LO:HI: a parameter the sizing may change (an entered figure or S; up to six)")
+        ->type_size(1)->allow_extra_args(false);
+    app.add_option("--maximise", o.maximise, "FIGURE: the figure to make largest");
+    app.add_option("--minimise", o.minimise, "FIGURE: the figure to make smallest");
+    app.add_option("--require", o.requirements, "FIGURE<=VALUE or FIGURE>=VALUE: a limit the design must meet")
+        ->type_size(1)->allow_extra_args(false);
+  }
   if (c != "plot") app.add_option("--format", o.format, c == "design" ? "text|json|csv (default text)" : "csv|json|text (default csv)");
-  if (c != "design") {
+  if (c == "study" || c == "plot") {
     app.add_option("--columns", o.columns,
                    c == "study" ? "NAME,NAME,...: the columns (report quantities and table figures)"
                                 : "a study's column (default: the first of RCcmax, FP, RSmin, LDmax (a glider: Sinkcmin, "
@@ -59,7 +84,9 @@ void addOptions(CLI::App& app, Options& o) {
                                   "columns NAME,NAME,...");
     app.add_option("--jobs", o.jobs, "N: compute the designs on N threads (default: the machine's cores; 1: one thread)");
   }
-  app.add_option("--out", o.out, c == "plot" ? "PATH.svg|.png|.pdf: the image file" : "PATH: write to this file, not stdout");
+  app.add_option("--out", o.out, c == "plot" ? "PATH.svg|.png|.pdf: the image file"
+                                 : c == "size" ? "PATH: write the optimum to this design file"
+                                               : "PATH: write to this file, not stdout");
   if (c == "plot") {
     app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");
     app.add_option("--size", o.size, "the image's " + sizeAccepted());
@@ -119,6 +146,8 @@ void refuseEmptyValues(const CLI::App& app) {
 int dispatch(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   if (o.command == "design") return runDesign(o, io);
   if (o.command == "study") return runStudy(o, io, env);
+  if (o.command == "solve") return runSolve(o, io);
+  if (o.command == "size") return runSize(o, io);
   return runPlot(o, io, env);
 }
 
@@ -129,7 +158,8 @@ void configure(CLI::App& app, Options& o) {
   std::string footer = "Example:\n  " + std::string(text.example) +
                        "\n\nNames are the report's symbols; whatever neither FILE nor --set gives is the "
                        "dialogue's default.";
-  if (o.command != "design") footer += "\nColumns of a study: " + acceptedColumns() + ".";
+  if (o.command == "study" || o.command == "plot") footer += "\nColumns of a study: " + acceptedColumns() + ".";
+  if (o.command == "solve" || o.command == "size") footer += "\nFigures: " + acceptedColumns() + ".";
   if (o.command == "plot") footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
   app.footer(footer);
 }
@@ -178,7 +208,7 @@ bool isStudyCommand(std::string_view word) {
 
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env) {
   if (args.empty() || !isStudyCommand(args[0])) {
-    io.err += "korvane: accepted commands: design, study, plot\n";
+    io.err += "korvane: accepted commands: design, study, plot, solve, size\n";
     return kExitUsage;
   }
   Options o;

@@ -8,6 +8,7 @@
 #include "chart/chart.h"
 #include "study/out_file.h"
 #include "study/plot.h"
+#include "study/sizing.h"
 
 namespace korvane {
 
@@ -140,6 +141,7 @@ bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t 
 
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
                                 int& status) {
+  if (!o.frees.empty()) return sizingChart(o, io, status);
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
     checkAxes(o, columns, s.units);
