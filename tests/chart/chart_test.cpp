@@ -584,3 +584,37 @@ TEST(BrailleChart, TooFewCellsSayAsMuchAndTooManyAreBounded) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// z = x + y on a 3 x 3 grid: the contour at 1.5 is the diagonal x + y = 1.5, each
+// crossing on a cell's edge; below 1.5 (and where there is no value) is shaded.
+TEST(ChartContour, CrossesTheCellsWhereTheLevelLiesAndShadesTheSideBelow) {
+  ChartGrid g{{0, 1, 2}, {0, 1, 2}, {}};
+  for (double y : g.y)
+    for (double x : g.x) g.z.push_back(x + y);
+  const ChartSeries s = contourSeries(g, 1.5, "z 1.5");
+  ASSERT_EQ(s.x.size(), 9u);  // three cells crossed, a segment and a break each
+  for (std::size_t k = 0; k < s.x.size(); ++k) {
+    if (k % 3 == 2) {
+      EXPECT_TRUE(std::isnan(s.x[k]));
+    } else {
+      EXPECT_DOUBLE_EQ(s.x[k] + s.y[k], 1.5);
+    }
+  }
+  g.z[8] = NAN;  // the corner (2, 2) has no value: its cell has no contour, and is shaded
+  EXPECT_EQ(contourSeries(g, 3.5, "").x.size(), 0u);
+  const std::vector<ChartRegion> below = regionsBelow(g, 1.5);
+  // Row y=0: x 0 and 1 (z 0, 1); row y=1: x 0 (z 1); row y=2: the point without a value.
+  ASSERT_EQ(below.size(), 3u);
+  EXPECT_DOUBLE_EQ(below[0].x0, 0);
+  EXPECT_DOUBLE_EQ(below[0].x1, 1.5);
+  EXPECT_DOUBLE_EQ(below[0].y1, 0.5);
+  EXPECT_DOUBLE_EQ(below[1].x1, 0.5);
+  EXPECT_DOUBLE_EQ(below[2].x0, 1.5);
+  EXPECT_DOUBLE_EQ(below[2].y0, 1.5);
+}
+
+}  // namespace
+}  // namespace korvane
