@@ -164,6 +164,7 @@ bench: deps
 	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
 	build-bench/bench/study_parallel_bench
+	build-bench/bench/sizing_bench
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \

@@ -82,8 +82,10 @@ OutputFormat sizeFormat(const Options& o) {
 }
 
 std::string shownText(double model, const Quantity& q, UnitSystem u) {
+  std::string text = shortestText(shownDouble(model, q.dimension, u));
   const std::string_view unit = unitName(q.dimension, u);
-  return shortestText(shownDouble(model, q.dimension, u)) + (unit.empty() ? "" : " " + std::string(unit));
+  if (!unit.empty()) text.append(" ").append(unit);
+  return text;
 }
 
 // Why no design meets the requirements: the one closest to meeting them, and how far

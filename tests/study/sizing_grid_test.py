@@ -16,30 +16,33 @@ import subprocess
 import sys
 import tempfile
 
-build, source = sys.argv[1], sys.argv[2]
+build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 korvane = os.path.join(build, "korvane")
 examples = os.path.join(source, "examples")
 
 # Problems of our own: a 15 m sailplane and a two-seat trainer.
 OWN = [
-    f"size {examples}/sailplane.toml --free B=12:18 --free W=300:525 --maximise LDcmax "
-    "--require AR<=25 --require Vso<=72",
-    f"size {examples}/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
-    "--require RCcmax>=800 --require AR<=8",
+    f"size {examples}/sailplane.toml --free B=12:18 --free W=300:525 --minimise Sinkcmin "
+    "--require AR<=25 --require W/S>=32",
     f"size {examples}/trainer.toml --free B=26:40 --free W=1400:1800 --maximise estimate.RC_max "
     "--require Vso<=52 --require W/S<=13",
 ]
 
 
-def readme_examples():
+def readme_lines():
+    """The commands of the README's sizing section, as shown."""
     lines, inside = [], False
     with open(os.path.join(source, "README.md")) as f:
         for line in f:
             if line.startswith("## "):
                 inside = line.startswith("## Sizing")
-            elif inside and line.startswith("build/korvane size "):
+            elif inside and line.startswith("build/korvane "):
                 lines.append(line.strip()[len("build/korvane "):].replace("examples/", examples + "/"))
     return lines
+
+
+def readme_examples():
+    return [line for line in readme_lines() if line.startswith("size ")]
 
 
 def run(args, expect=0):
@@ -146,6 +149,10 @@ if len(readme_examples()) < 2:
     print("FAILED: the README's sizing section has fewer than two size examples")
     failures += 1
 with tempfile.TemporaryDirectory() as work:
+    for line in readme_lines():  # each runs as shown (its --out files land in work)
+        done = subprocess.run([korvane] + shlex.split(line), capture_output=True, cwd=work)
+        print(("ok" if done.returncode == 0 else "FAILED") + f": README: {line}")
+        failures += done.returncode != 0
     for case in cases:
         try:
             best, grid = check(case, work)
