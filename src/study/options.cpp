@@ -31,17 +31,17 @@ constexpr CommandText kCommands[] = {
      "against the first varied parameter, one curve per value of the second.",
      "korvane plot examples/motor_glider.toml --out climb.svg\n"
      "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal\n"
-     "  korvane plot examples/motor_glider.toml --free B=40:60 --free BHP=50:80 --maximise LDmax "
-     "--require RCcmax>=600 --out trade.svg"},
+     "  korvane plot examples/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
+     "--require RCcmax>=800 --require AR<=8 --out trade.svg"},
     {"solve",
      "Goal seek: the value of one parameter, within its range, that gives a figure its target; or which end "
      "of the range comes closest.",
-     "korvane solve examples/motor_glider.toml --for B=40:60 --target LDmax=24"},
+     "korvane solve examples/motor_glider.toml --for B=40:60 --target LDmax=22"},
     {"size",
      "Sizing: the design that makes one figure best over up to six free parameters while others stay within "
      "their limits; its margins, the active limits and what relaxing each by 1 % gives.",
-     "korvane size examples/motor_glider.toml --free B=40:60 --free BHP=50:80 --maximise LDmax "
-     "--require RCcmax>=600 --out best.toml"},
+     "korvane size examples/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
+     "--require RCcmax>=800 --require AR<=8 --out best.toml"},
 };
 
 const CommandText& commandText(std::string_view name) {
@@ -75,7 +75,7 @@ void addOptions(CLI::App& app, Options& o) {
     app.add_option("--require", o.requirements, "FIGURE<=VALUE or FIGURE>=VALUE: a limit the design must meet")
         ->type_size(1)->allow_extra_args(false);
   }
-  if (c != "plot") app.add_option("--format", o.format, c == "design" ? "text|json|csv (default text)" : "csv|json|text (default csv)");
+  if (c != "plot") app.add_option("--format", o.format, c == "study" ? "csv|json|text (default csv)" : "text|json|csv (default text)");
   if (c == "study" || c == "plot") {
     app.add_option("--columns", o.columns,
                    c == "study" ? "NAME,NAME,...: the columns (report quantities and table figures)"

@@ -77,6 +77,10 @@ std::optional<Chart> sizingChart(const Options& o, CommandIo& io, int& status) {
     chart.shaded = regionsBelow(computed, 0.5);
   }
   chart.notes.push_back("Shaded: designs that fail a requirement or that the model cannot compute.");
+  if (!kSizingSearchBuilt) {
+    chart.notes.push_back("The optimum is not marked: this build has no sizing search (korvane size on the command line finds it).");
+    return chart;
+  }
   const SizingResult best = searchSizing(p);
   if (best.feasible) {
     chart.marks.push_back({"optimum: " + std::string(p.objective->symbol) + " " + markedValue(shownDouble(best.objective, p.objective->dimension, u)),

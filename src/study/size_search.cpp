@@ -184,6 +184,8 @@ std::vector<std::vector<double>> startsOf(std::vector<Point> points, std::size_t
 
 }  // namespace
 
+const bool kSizingSearchBuilt = true;
+
 SizingResult searchSizing(const SizingProblem& p, const std::vector<double>* start) {
   Search s{p, {}, {}, 1, -kInf, {}, {}, {}, {}, false};
   for (const Requirement& r : p.requirements) s.scales.push_back(std::max(std::fabs(r.limit), 1e-3));

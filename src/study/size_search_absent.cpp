@@ -4,8 +4,10 @@
 
 namespace korvane {
 
+const bool kSizingSearchBuilt = false;
+
 SizingResult searchSizing(const SizingProblem&, const std::vector<double>*) {
-  usage("size: the sizing's search needs NLopt, which this build (the web page) does not have; accepted: "
+  usage("the sizing's search needs NLopt, which this build (the web page) does not have; accepted: "
         "the command-line program");
 }
 

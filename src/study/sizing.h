@@ -84,6 +84,8 @@ struct SizingResult {
 // infeasible one. `start`, when given, is a known good point that every local search
 // begins at instead (the sensitivities' searches about an optimum).
 SizingResult searchSizing(const SizingProblem& p, const std::vector<double>* start = nullptr);
+// Whether this build has the search (the WebAssembly build has no NLopt).
+extern const bool kSizingSearchBuilt;
 
 // What relaxing a requirement or a bound by 1 % gives the objective: nothing when the
 // relaxed search finds no feasible design.
