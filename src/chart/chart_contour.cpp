@@ -2,6 +2,7 @@
 // curves and regions, so both renderers draw them as they draw any curve.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "chart/chart.h"
 
@@ -85,7 +86,8 @@ std::vector<ChartRegion> regionsBelow(const ChartGrid& grid, double level) {
 }
 
 std::vector<double> contourLevels(const ChartGrid& grid, int count) {
-  double lo = INFINITY, hi = -INFINITY;
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
   for (const double z : grid.z)
     if (std::isfinite(z)) lo = std::min(lo, z), hi = std::max(hi, z);
   std::vector<double> levels;

@@ -21,6 +21,7 @@ std::vector<double> steps(const FreeParameter& f) {
 
 std::vector<double> shownAxis(const std::vector<double>& model, const Quantity& q, UnitSystem u) {
   std::vector<double> v;
+  v.reserve(model.size());
   for (const double m : model) v.push_back(shownDouble(m, q.dimension, u));
   return v;
 }

@@ -64,7 +64,7 @@ std::optional<double> margin(const Requirement& req, const DesignResult& r);
 // The parameters and figures of the command line, each checked (status 2).
 FreeParameter parseFree(const std::string& arg, const Setup& s, const std::string& option);
 Requirement parseRequirement(const std::string& arg, const Setup& s);
-const Quantity& parseFigure(const std::string& name, const std::string& where, bool glider);
+const Quantity* parseFigure(const std::string& name, const std::string& where, bool glider);
 SizingProblem parseSizing(const Options& o);
 
 // One search's answer.

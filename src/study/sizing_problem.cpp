@@ -84,16 +84,16 @@ double shownDouble(double model, Dimension d, UnitSystem u) {
   return model;
 }
 
-const Quantity& parseFigure(const std::string& name, const std::string& where, bool glider) {
+const Quantity* parseFigure(const std::string& name, const std::string& where, bool glider) {
   const Quantity* q = findQuantity(name);
   if (q == nullptr)
     usage({where, ": ", cut(name), ": not a figure; ", didYouMean(name, columnSymbols()), "accepted: ",
            acceptedColumns()});
-  if (!shownFor(*q, glider))
+  else if (!shownFor(*q, glider))
     usage({where, ": ", name, " is a ", q->shown == Shown::Powered ? "powered aircraft's" : "glider's",
            "; this design is a ", glider ? "glider" : "powered aircraft", "; accepted: a figure of a ",
            glider ? "glider" : "powered aircraft"});
-  return *q;
+  return q;
 }
 
 FreeParameter parseFree(const std::string& arg, const Setup& s, const std::string& option) {
@@ -135,7 +135,7 @@ Requirement parseRequirement(const std::string& arg, const Setup& s) {
     r.bound = Bound::AtLeast;
   }
   if (at == std::string::npos) usage(where + ": no <= or >=; " + accepted);
-  r.quantity = &parseFigure(arg.substr(0, at), where, s.draft.glider);
+  r.quantity = parseFigure(arg.substr(0, at), where, s.draft.glider);
   const std::string text = arg.substr(at + 2);
   const std::optional<double> v = parseNumber(text);
   if (!v) usage({where, ": \"", cut(text), "\" is not a number; ", accepted});
@@ -169,7 +169,7 @@ SizingProblem parseSizing(const Options& o) {
   if (o.maximise.empty() == o.minimise.empty())
     usage("size: accepted: exactly one of --maximise FIGURE and --minimise FIGURE");
   p.maximise = !o.maximise.empty();
-  p.objective = &parseFigure(p.maximise ? o.maximise : o.minimise, p.maximise ? "--maximise" : "--minimise", glider);
+  p.objective = parseFigure(p.maximise ? o.maximise : o.minimise, p.maximise ? "--maximise" : "--minimise", glider);
   for (const std::string& arg : o.requirements) p.requirements.push_back(parseRequirement(arg, p.setup));
   const auto needs = [&](auto member) {
     if ((p.objective->*member) != nullptr) return true;

@@ -119,7 +119,7 @@ int runSolve(const Options& o, CommandIo& io) {
   s.problem.free.push_back(parseFor(o, s.problem.setup));
   const std::size_t eq = o.target.find('=');
   if (o.target.empty() || eq == std::string::npos) usage("solve: accepted: --target FIGURE=VALUE");
-  const Quantity& figure = parseFigure(o.target.substr(0, eq), "--target " + cut(o.target), s.problem.setup.draft.glider);
+  const Quantity& figure = *parseFigure(o.target.substr(0, eq), "--target " + cut(o.target), s.problem.setup.draft.glider);
   const std::optional<double> t = parseNumber(o.target.substr(eq + 1));
   const std::optional<float> model = t ? fromUnits(*t, figure.dimension, u) : std::nullopt;
   if (!model || !std::isfinite(*t))
