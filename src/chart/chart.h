@@ -63,12 +63,14 @@ struct ChartGrid {
 };
 
 // The contour of `grid` at `level` (marching squares, the crossings placed linearly on
-// the cells' edges) as one series named `name`, its pieces apart by NaN points. A cell
-// with a corner without a value has no contour.
+// the cells' edges) as one series named `name`, its lines apart by NaN points. A cell
+// with a corner without a value has no contour. The cells' segments are joined into
+// lines where they meet.
 ChartSeries contourSeries(const ChartGrid& grid, double level, std::string name);
 
 // The part of the grid's box where the function is below `level` or has no value, as
-// rectangles: each grid point's cell (half-way to its neighbours), merged along rows.
+// rectangles: each grid cell cut in four by four, each part by the function's bilinear
+// value at its middle (none where a corner of the cell has none), merged along rows.
 std::vector<ChartRegion> regionsBelow(const ChartGrid& grid, double level);
 
 // `count` levels evenly spread inside the range of the grid's values.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "chart/chart.h"
 
@@ -14,14 +16,47 @@ struct Corner {
   double x, y, z;
 };
 
-// Where the level crosses the edge from a to b (their values on either side of it).
-void addCrossing(std::vector<double>& xs, std::vector<double>& ys, const Corner& a, const Corner& b, double level) {
+// Where the level crosses the edge between a and b (their values on either side of it),
+// reckoned from the lower corner of the edge, so that the two cells that share an edge
+// give the same point and their segments join.
+void addCrossing(std::vector<double>& xs, std::vector<double>& ys, Corner a, Corner b, double level) {
+  if (b.x < a.x || b.y < a.y) std::swap(a, b);
   const double t = (level - a.z) / (b.z - a.z);
   xs.push_back(a.x + t * (b.x - a.x));
   ys.push_back(a.y + t * (b.y - a.y));
 }
 
+using Point = std::pair<double, double>;
+using Segment = std::pair<Point, Point>;
+
+// The segments joined where they meet into polylines, each ended by a NaN point.
+void joinSegments(std::vector<Segment> segments, ChartSeries& s) {
+  std::vector<bool> used(segments.size(), false);
+  const auto take = [&](const Point& end) -> std::optional<Point> {
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      if (used[k]) continue;
+      if (segments[k].first == end) return used[k] = true, segments[k].second;
+      if (segments[k].second == end) return used[k] = true, segments[k].first;
+    }
+    return std::nullopt;
+  };
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    if (used[k]) continue;
+    used[k] = true;
+    std::vector<Point> line = {segments[k].first, segments[k].second};
+    while (const std::optional<Point> next = take(line.back())) line.push_back(*next);
+    std::vector<Point> before;
+    while (const std::optional<Point> next = take(before.empty() ? line.front() : before.back())) before.push_back(*next);
+    line.insert(line.begin(), before.rbegin(), before.rend());
+    for (const Point& p : line) s.x.push_back(p.first), s.y.push_back(p.second);
+    s.x.push_back(NAN);
+    s.y.push_back(NAN);
+  }
+}
+
 double zAt(const ChartGrid& g, std::size_t i, std::size_t j) { return g.z[j * g.x.size() + i]; }
+
+constexpr std::size_t kShadeSteps = 4;
 
 }  // namespace
 
@@ -30,6 +65,7 @@ ChartSeries contourSeries(const ChartGrid& grid, double level, std::string name)
   s.name = std::move(name);
   const std::size_t nx = grid.x.size(), ny = grid.y.size();
   if (nx < 2 || ny < 2 || grid.z.size() != nx * ny) return s;
+  std::vector<Segment> segments;
   for (std::size_t j = 0; j + 1 < ny; ++j)
     for (std::size_t i = 0; i + 1 < nx; ++i) {
       // The corners round the cell, anticlockwise from the lower left.
@@ -51,10 +87,10 @@ ChartSeries contourSeries(const ChartGrid& grid, double level, std::string name)
           const double mean = (c[0].z + c[1].z + c[2].z + c[3].z) / 4;
           if ((mean < level) != (c[0].z < level)) second = k == 0 ? 3 : 1, first = k == 0 ? 0 : 2;
         }
-        s.x.insert(s.x.end(), {xs[first], xs[second], NAN});
-        s.y.insert(s.y.end(), {ys[first], ys[second], NAN});
+        segments.push_back({{xs[first], ys[first]}, {xs[second], ys[second]}});
       }
     }
+  joinSegments(std::move(segments), s);
   return s;
 }
 
@@ -62,26 +98,34 @@ std::vector<ChartRegion> regionsBelow(const ChartGrid& grid, double level) {
   std::vector<ChartRegion> regions;
   const std::size_t nx = grid.x.size(), ny = grid.y.size();
   if (nx < 2 || ny < 2 || grid.z.size() != nx * ny) return regions;
-  // A point's cell reaches half-way to each neighbour, and to the edge at the ends.
-  const auto edges = [](const std::vector<double>& v, std::size_t k) {
-    const double lo = k == 0 ? v[0] : (v[k - 1] + v[k]) / 2;
-    const double hi = k + 1 == v.size() ? v[k] : (v[k] + v[k + 1]) / 2;
-    return std::pair{lo, hi};
+  // Each grid cell in kShadeSteps x kShadeSteps parts, each taking the bilinear value at
+  // its middle (none when a corner of the cell has none), so the shaded side follows
+  // the contour closely without more samples of the function.
+  const std::size_t columns = (nx - 1) * kShadeSteps, rows = (ny - 1) * kShadeSteps;
+  const auto edge = [](const std::vector<double>& v, std::size_t k) {
+    const std::size_t cell = std::min(k / kShadeSteps, v.size() - 2);
+    const double t = static_cast<double>(k - cell * kShadeSteps) / kShadeSteps;
+    return v[cell] + t * (v[cell + 1] - v[cell]);
   };
-  for (std::size_t j = 0; j < ny; ++j) {
-    const auto [y0, y1] = edges(grid.y, j);
-    for (std::size_t i = 0; i < nx;) {
-      const auto below = [&](std::size_t k) { const double z = zAt(grid, k, j); return !(z >= level); };
-      if (!below(i)) {
-        ++i;
+  const auto below = [&](std::size_t c, std::size_t r) {
+    const std::size_t i = c / kShadeSteps, j = r / kShadeSteps;
+    const double tx = (static_cast<double>(c % kShadeSteps) + 0.5) / kShadeSteps;
+    const double ty = (static_cast<double>(r % kShadeSteps) + 0.5) / kShadeSteps;
+    const double z = (1 - ty) * ((1 - tx) * zAt(grid, i, j) + tx * zAt(grid, i + 1, j)) +
+                     ty * ((1 - tx) * zAt(grid, i, j + 1) + tx * zAt(grid, i + 1, j + 1));
+    return !(z >= level);  // no value counts as below
+  };
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < columns;) {
+      if (!below(c, r)) {
+        ++c;
         continue;
       }
-      std::size_t end = i;
-      while (end + 1 < nx && below(end + 1)) ++end;
-      regions.push_back({edges(grid.x, i).first, edges(grid.x, end).second, y0, y1});
-      i = end + 1;
+      std::size_t end = c;
+      while (end + 1 < columns && below(end + 1, r)) ++end;
+      regions.push_back({edge(grid.x, c), edge(grid.x, end + 1), edge(grid.y, r), edge(grid.y, r + 1)});
+      c = end + 1;
     }
-  }
   return regions;
 }
 
