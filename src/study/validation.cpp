@@ -101,7 +101,15 @@ bool isWeak(const Json& a, const char* key) {
   return false;
 }
 
+// A record whose stall speed was not found published (null, not missing) cannot become a
+// design: it is in the file for its polar and gives no rows here.
+bool lacksStallSpeed(const Json& a) {
+  const Json& in = a.at("inputs");
+  return in.contains("Vs1_mph") && in["Vs1_mph"].is_null();
+}
+
 void addRows(const Json& a, const std::string& where, std::vector<ValidationRow>& rows) {
+  if (lacksStallSpeed(a)) return;
   const DesignDraft d = draftOf(a, where);
   const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate);
   const Json& published = a.at("published");

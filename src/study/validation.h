@@ -13,6 +13,8 @@
 //     blades, 22 BHP^(1/4) inches, and a propeller speed that is not published 2700 RPM
 //     (a direct-drive engine's rated speed);
 //   - whatever else is not published (E, a glider's Vmax) is the dialogue's default.
+//   - a record whose stall speed is null (not found published) gives no rows: it is in
+//     the file for its published polar.
 #pragma once
 
 #include <optional>

@@ -170,7 +170,12 @@ TEST(Validation, ThePublishedFiguresOfEightAircraft) {
   std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/data/validation/aircraft.json");
   std::stringstream text;
   text << in.rdbuf();
-  const std::vector<ValidationRow> rows = validateAircraft(text.str(), "aircraft.json");
+  // The data set has grown since; these eight are its first records, always calibration.
+  const std::set<std::string> eight = {"Schleicher ASK 21", "Rolladen-Schneider LS4", "Schleicher Ka 8",
+                                       "Scheibe SF 28A Tandem-Falke", "Piper J-3 Cub", "Cessna 152",
+                                       "Zenair CH 601 HD", "Cirrus SR22"};
+  std::vector<ValidationRow> rows = validateAircraft(text.str(), "aircraft.json");
+  std::erase_if(rows, [&](const ValidationRow& r) { return eight.count(r.aircraft) == 0; });
   ASSERT_EQ(rows.size(), 23u);
   std::set<std::string> aircraft;
   for (const ValidationRow& r : rows) {
