@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 #include "study/output.h"
 #include "study/study.h"
 

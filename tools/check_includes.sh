@@ -19,7 +19,8 @@ declare -A allowed=(
   [report]="console base"
   [driver]="report model console base"
   [chart]="base"
-  [study]="chart model base"
+  [design]="model base"
+  [study]="design chart model base"
   [app]="driver study web console platform base"
 )
 

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "driver/driver.h"
 #include "platform/platform.h"
+#include "study/command_table.h"
 #include "study/study.h"
 #ifdef __EMSCRIPTEN__
 #include "web/web_host.h"
@@ -25,20 +26,7 @@
 
 namespace {
 
-constexpr const char* kHelp =
-    "korvane " KORVANE_VERSION " - preliminary design of light aircraft\n"
-    "\n"
-    "Usage: korvane\n"
-    "       korvane design|study|plot|solve|size [OPTIONS]   (each with --help)\n"
-    "       korvane -h | --help | --version\n"
-    "\n"
-    "Commands, with no dialogue (design files, structured output, charts):\n"
-    "  design  one design: every report quantity with its unit, --table for the table\n"
-    "  study   a trade study over one or two parameters (--vary), one row a design\n"
-    "  plot    a design's climb and sink curves or a study's column, as an image or\n"
-    "          in the terminal\n"
-    "  solve   goal seek: the value of one parameter that gives a figure its target\n"
-    "  size    the best design over up to six free parameters within required limits\n"
+constexpr const char* kAbout =
     "\n"
     "Korvane asks whether you design a glider or a powered aircraft, then for up to\n"
     "twelve figures (stall speed, lift coefficients, weights, span, efficiency factor,\n"
@@ -64,6 +52,18 @@ constexpr const char* kHelp =
     "written, 2 when it cannot start (an argument not understood, a terminal it cannot\n"
     "use), 130 after a break (Ctrl+C, or the end of the input).\n";
 
+// The program's help; its commands come from the study's command table.
+std::string helpText() {
+  return "korvane " KORVANE_VERSION " - preliminary design of light aircraft\n"
+         "\n"
+         "Usage: korvane\n"
+         "       korvane " + korvane::commandNames("|") + " [OPTIONS]   (each with --help)\n"
+         "       korvane -h | --help | --version\n"
+         "\n"
+         "Commands, with no dialogue (design files, structured output, charts):\n" +
+         korvane::commandListing() + kAbout;
+}
+
 bool isOption(const char* argument, std::initializer_list<const char*> names) {
   for (const char* name : names)
     if (std::strcmp(argument, name) == 0) return true;
@@ -86,10 +86,8 @@ int printed(const char* text) {
 int notUnderstood(int argc, char** argv) {
   const bool firstKnown = isOption(argv[1], {"-h", "--help", "--version"});
   const char* argument = firstKnown && argc > 2 ? argv[2] : argv[1];
-  std::fprintf(stderr,
-               "korvane: argument not understood: '%s'; "
-               "usage: korvane [design|study|plot|solve|size ... | -h | --help | --version]\n",
-               argument);
+  std::fprintf(stderr, "korvane: argument not understood: '%s'; usage: korvane [%s ... | -h | --help | --version]\n",
+               argument, korvane::commandNames("|").c_str());
   return korvane::kExitNotStarted;
 }
 
@@ -137,7 +135,7 @@ int main(int argc, char** argv) {
 #endif
   if (argc >= 2 && korvane::isStudyCommand(argv[1]))
     return korvane::studyMain(argc, argv, korvane::readTerminalEnvironment());
-  if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(kHelp);
+  if (argc == 2 && isOption(argv[1], {"-h", "--help"})) return printed(helpText().c_str());
   if (argc == 2 && isOption(argv[1], {"--version"})) return printed("korvane " KORVANE_VERSION "\n");
   if (argc > 1) return notUnderstood(argc, argv);
   return dialogueMain(korvane::readTerminalEnvironment());

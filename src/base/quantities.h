@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,8 +36,9 @@ enum class Dimension : std::uint8_t {
   SpanLoading,
   RateFps,
   RateFpm,
-  Energy
+  Energy  // the last: kDimensionCount counts to it
 };
+inline constexpr std::size_t kDimensionCount = static_cast<std::size_t>(Dimension::Energy) + 1;
 
 // Which kind of design shows a quantity: the report's lines, the dialogue's prompts and
 // the study commands' default columns all follow it.

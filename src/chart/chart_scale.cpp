@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "base/utf8.h"
+#include "base/message_text.h"
 
 namespace korvane {
 
@@ -28,32 +28,9 @@ constexpr double kLargest = 1e100;
 // A range narrower than this is drawn as one value.
 constexpr double kNarrowest = 1e-100;
 
-// The length of the UTF-8 sequence at `at`, or 0 when it is not a whole, valid one
-// (overlong forms, surrogates and code points beyond U+10FFFF are not) or is a C1
-// control.
-size_t sequenceLength(const std::string& text, size_t at) {
-  const Utf8Decoded d = decodeUtf8(std::string_view(text).substr(at));
-  const bool c1 = d.code >= 0x80 && d.code < 0xA0;
-  return d.kind == Utf8Decoded::Kind::Whole && !c1 ? d.length : 0;
-}
-
 }  // namespace
 
-std::string printable(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = sequenceLength(text, i);
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (length == 0 || byte < 0x20 || byte == 0x7F) {
-      out += '?';
-      ++i;
-    } else {
-      out.append(text, i, length);
-      i += length;
-    }
-  }
-  return out;
-}
+std::string printable(const std::string& text) { return drawnText(text); }
 
 bool drawable(double x, double y) {
   return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= kLargest &&

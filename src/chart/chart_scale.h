@@ -45,7 +45,8 @@ std::string tickText(double value, double step);
 // A text of the chart as it is shown: control characters (which would move a
 // terminal's cursor or start an escape) and bytes that are not part of a valid UTF-8
 // sequence become '?', one a byte. C1 controls (U+0080 to U+009F) count as control
-// characters: some terminals obey them.
+// characters: some terminals obey them. The rule is base's (drawnText), the one the
+// messages follow too.
 std::string printable(const std::string& text);
 
 // Whether any series (or mark) is drawn against the right-hand axis.

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/units.h"
+
 namespace korvane {
 
 namespace {
 
-constexpr double kFoot = 0.3048;           // m
-constexpr double kPoundForce = 4.4482216152605;  // N
-constexpr double kMph = 0.44704;           // m/s
-constexpr double kHorsepower = 745.69987158227;  // W
-constexpr double kInch = 0.0254;           // m
+using units::kFoot;
+using units::kHorsepower;
+using units::kInch;
+using units::kPoundForce;
+constexpr double kMph = units::kMphInMetresPerSecond;
 constexpr double kPi = std::numbers::pi;
 
 // The wing: 15 % thick sections, their thickest point at 40 % of the chord for a

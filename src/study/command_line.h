@@ -2,6 +2,7 @@
 // from the file and the command line, --vary, the columns, and the writing of a result.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -11,11 +12,11 @@
 #include <vector>
 
 #include "study/design_input.h"
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 #include "study/output.h"
 #include "study/output_stream.h"
 #include "study/parallel.h"
-#include "study/quantities.h"
+#include "design/units.h"
 #include "study/study.h"
 
 namespace korvane {
@@ -28,6 +29,7 @@ struct Options {
   std::string kind, units, format, out, columns, jobs, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
+  OutputFormat outputFormat = OutputFormat::Text;  // --format read, for a command that takes it
   // solve and size: the parameters, the target, the objective and the requirements.
   std::vector<std::string> frees, requirements;
   std::string forName, target, maximise, minimise;
@@ -39,8 +41,6 @@ struct Options {
 
 // A message of the option library or of a file on one line.
 std::string oneLine(std::string text);
-// A message as it can be shown: control bytes escaped (\n, \t, \xNN).
-std::string printable(std::string_view text);
 
 // NAME,NAME,... with the blanks around each name taken off.
 std::vector<std::string> splitList(const std::string& text);
@@ -66,6 +66,25 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io);
 // A column the design's kind does not have ("RCc is a powered aircraft's; this design
 // is a glider") is refused with status 2.
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider);
+
+// --columns NAME,NAME,...: each name a column `find` knows (else refused as `unknown`,
+// with the nearest of `names` and what is `accepted`), of the design's kind, and once.
+template <class Column, class Find>
+std::vector<const Column*> columnList(const Options& o, bool glider, Find find, std::string_view unknown,
+                                      const std::vector<std::string_view>& names, const std::string& accepted) {
+  std::vector<const Column*> list;
+  for (const std::string& name : splitList(o.columns)) {
+    const Column* c = find(name);
+    if (c == nullptr)
+      usage({"--columns ", cut(o.columns), ": ", cut(name), ": ", unknown, "; ", didYouMean(name, names), "accepted: ",
+             accepted});
+    if (std::find(list.begin(), list.end(), c) != list.end())
+      usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
+    requireKind(o, name, c->shown, glider);
+    list.push_back(c);
+  }
+  return list;
+}
 
 // --jobs: the threads a study's designs are computed on (default: the machine's cores).
 unsigned jobsOf(const Options& o, const StudyEnvironment& env);
@@ -120,8 +139,8 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
 // A design that fails: its message, and the status.
 int designFails(const Options& o, const Failure& f, CommandIo& io);
 
-// The three commands.
-int runDesign(const Options& o, CommandIo& io);
+// The commands, each a row of the command table (command_table.h).
+int runDesign(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env);
 

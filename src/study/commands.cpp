@@ -13,29 +13,10 @@ namespace korvane {
 
 namespace {
 
-OutputFormat formatOf(const Options& o) {
-  const std::string& f = o.format.empty() ? (o.command == "design" ? "text" : "csv") : o.format;
-  if (f == "text") return OutputFormat::Text;
-  if (f == "json") return OutputFormat::Json;
-  if (f == "csv") return OutputFormat::Csv;
-  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
-}
-
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
+  if (!o.columns.empty())
+    return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
   std::vector<const Quantity*> list;
-  if (!o.columns.empty()) {
-    for (const std::string& name : splitList(o.columns)) {
-      const Quantity* q = findQuantity(name);
-      if (q == nullptr)
-        usage({"--columns ", cut(o.columns), ": ", cut(name), ": unknown column; ", didYouMean(name, columnSymbols()),
-               "accepted: ", acceptedColumns()});
-      if (std::find(list.begin(), list.end(), q) != list.end())
-        usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
-      requireKind(o, name, q->shown, glider);
-      list.push_back(q);
-    }
-    return list;
-  }
   for (const Vary& v : varies) list.push_back(v.quantity);
   // A powered design's climb is the consistent one, where power available meets power
   // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
@@ -46,14 +27,6 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
     if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
   }
   return list;
-}
-
-bool needsTable(const std::vector<const Quantity*>& columns) {
-  return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->figure != nullptr; });
-}
-
-bool needsEstimate(const std::vector<const Quantity*>& columns) {
-  return std::any_of(columns.begin(), columns.end(), [](const Quantity* q) { return q->estimate != nullptr; });
 }
 
 }  // namespace
@@ -81,11 +54,8 @@ Setup setUp(const Options& o) {
   }
   if (s.draft.glider) {
     for (const std::vector<Assignment>* list : {&file.assignments, &sets})
-      for (const Assignment& a : *list) {
-        const Quantity* q = findQuantity(a.name);
-        if (q != nullptr && q->input != nullptr && q->shown == Shown::Powered)
-          s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
-      }
+      for (const Assignment& a : *list)
+        if (unusedByGlider(a.name)) s.unused.push_back(a.where.starts_with("--set") ? a.where : a.where + ": " + a.name);
   }
   return s;
 }
@@ -124,7 +94,7 @@ int writeOutput(const Options& o, CommandIo& io, const std::function<void(Output
     return 0;
   }
   OutFile file;
-  std::string error = openOutFile(o.out, file);
+  std::string error = openOutFile(o.out, file, io.ownsProcess);
   if (error.empty()) {
     OutputStream out;
     out.file = &file;
@@ -201,8 +171,8 @@ int designFails(const Options& o, const Failure& f, CommandIo& io) {
   return kExitFailure;
 }
 
-int runDesign(const Options& o, CommandIo& io) {
-  const OutputFormat format = formatOf(o);
+int runDesign(const Options& o, CommandIo& io, const StudyEnvironment&) {
+  const OutputFormat format = o.outputFormat;
   const Setup s = setUp(o);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate);
   if (r.failure) return designFails(o, *r.failure, io);
@@ -213,19 +183,20 @@ int runDesign(const Options& o, CommandIo& io) {
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
-  const OutputFormat format = formatOf(o);
+  const OutputFormat format = o.outputFormat;
   const Setup s = setUp(o);
   if (o.varies.empty()) usage("study: accepted: at least one --vary NAME=FROM:TO:STEP");
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
+  const EvaluationNeeds needs = needsOf(columns);
   // The rows are written as they are computed, in order: a study keeps no designs, only
   // the rows of the blocks not yet written.
   const int status = writeOutput(o, io, [&](OutputStream& out) {
     if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
     bool writing = true;
     forEachDesign<std::string>(
-        s, varies, needsTable(columns), needsEstimate(columns), jobs,
+        s, varies, needs.table, needs.estimate, jobs,
         [&](const DesignResult& r, std::size_t k, std::string& text) {
           appendStudyRow(text, columns, r, k, s.units, format);
         },

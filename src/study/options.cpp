@@ -1,73 +1,39 @@
-// The command line of the three commands: their options (CLI11), the help with an
-// example each, the option library's errors as one line, and the dispatch.
+// The command line of the commands: each row's options (CLI11), the help with its
+// example, the option library's errors as one line, and the dispatch by the table.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "base/message_text.h"
 #include "study/command_line.h"
+#include "study/command_table.h"
 #include "study/out_file.h"
-#include "study/sizing.h"
 
 namespace korvane {
 
 namespace {
 
-struct CommandText {
-  std::string_view name;
-  std::string_view summary;
-  std::string_view example;
-};
-
-constexpr CommandText kCommands[] = {
-    {"design",
-     "Computes one design with no dialogue: every parameter and derived quantity of the report, by symbol, "
-     "with its unit, and with --table the sink and climb table, FP and WV2.",
-     "korvane design examples/motor_glider.toml --set B=45 --table --format json"},
-    {"study",
-     "A trade study over one or two parameters: one row per combination, the first --vary outermost. "
-     "A design that fails is a row naming its failure.",
-     "korvane study examples/motor_glider.toml --vary B=40:56:4 --vary W=1200:1400:100 --format csv"},
-    {"plot",
-     "Draws one design's table (the consistent curves; a glider's speed polar) or a study's column "
-     "against the first varied parameter, one curve per value of the second.",
-     "korvane plot examples/motor_glider.toml --out climb.svg\n"
-     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal\n"
-     "  korvane plot examples/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
-     "--require RCcmax>=800 --require AR<=8 --out trade.svg"},
-    {"solve",
-     "Goal seek: the value of one parameter, within its range, that gives a figure its target; or which end "
-     "of the range comes closest.",
-     "korvane solve examples/motor_glider.toml --for B=40:60 --target LDmax=22"},
-    {"size",
-     "Sizing: the design that makes one figure best over up to six free parameters while others stay within "
-     "their limits; its margins, the active limits and what relaxing each by 1 % gives.",
-     "korvane size examples/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
-     "--require RCcmax>=800 --require AR<=8 --out best.toml"},
-};
-
-const CommandText& commandText(std::string_view name) {
-  for (const CommandText& c : kCommands)
-    if (c.name == name) return c;
-  return kCommands[0];
-}
-
-void addOptions(CLI::App& app, Options& o) {
-  const std::string& c = o.command;
+void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
   app.add_option("FILE", o.file, "TOML design file: NAME = VALUE lines, names as for --set, and units = \"us\"|\"si\"");
   app.add_option("--set", o.sets, "NAME=VALUE: a parameter (Vs1 CLmax CLmaxf W Wu B E Vmax BHP Dp RPM ALT), kind, "
                  "or an input of the performance estimate (S construction gear prop)")
       ->type_size(1)->allow_extra_args(false);
   app.add_option("--kind", o.kind, "glider|powered, or g|p, in any case (default: the file's, else glider, as the dialogue)");
   app.add_option("--units", o.units, "us|si: the units of the values in and out (default us: MPH LB FT in HP)");
-  if (c == "study" || c == "plot")
+  if ((c.options & kTakesVary) != 0)
     app.add_option("--vary", o.varies, "NAME=FROM:TO:STEP: a parameter over a range (up to two)")
         ->type_size(1)->allow_extra_args(false);
-  if (c == "design") app.add_flag("--table", o.table, "add the sink and climb table, FP and WV2");
-  if (c == "solve") {
+  if ((c.options & kTakesTable) != 0) app.add_flag("--table", o.table, "add the sink and climb table, FP and WV2");
+  if ((c.options & kTakesFormat) != 0) app.add_option("--format", o.format, std::string(c.format));
+  if ((c.options & kTakesColumns) != 0) {
+    app.add_option("--columns", o.columns, std::string(c.columns));
+    app.add_option("--jobs", o.jobs, "N: compute the designs on N threads (default: the machine's cores; 1: one thread)");
+  }
+  if ((c.options & kTakesTarget) != 0) {
     app.add_option("--for", o.forName, "NAME or NAME=LO:HI: the parameter solved for (or S), over its range "
                    "(default: from half to twice the design's value)");
     app.add_option("--target", o.target, "FIGURE=VALUE: the figure and the value it is to have");
   }
-  if (c == "size" || c == "plot") {
+  if ((c.options & kTakesSizing) != 0) {
     app.add_option("--free", o.frees, "NAME=LO:HI: a parameter the sizing may change (an entered figure or S; up to six)")
         ->type_size(1)->allow_extra_args(false);
     app.add_option("--maximise", o.maximise, "FIGURE: the figure to make largest");
@@ -75,22 +41,20 @@ void addOptions(CLI::App& app, Options& o) {
     app.add_option("--require", o.requirements, "FIGURE<=VALUE or FIGURE>=VALUE: a limit the design must meet")
         ->type_size(1)->allow_extra_args(false);
   }
-  if (c != "plot") app.add_option("--format", o.format, c == "study" ? "csv|json|text (default csv)" : "text|json|csv (default text)");
-  if (c == "study" || c == "plot") {
-    app.add_option("--columns", o.columns,
-                   c == "study" ? "NAME,NAME,...: the columns (report quantities and table figures)"
-                                : "a study's column (default: the first of RCcmax, FP, RSmin, LDmax (a glider: Sinkcmin, "
-                                  "LDcmax, RSmin, LDmax) that depends on every varied parameter), or a design's table "
-                                  "columns NAME,NAME,...");
-    app.add_option("--jobs", o.jobs, "N: compute the designs on N threads (default: the machine's cores; 1: one thread)");
-  }
-  app.add_option("--out", o.out, c == "plot" ? "PATH.svg|.png|.pdf: the image file"
-                                 : c == "size" ? "PATH: write the optimum to this design file"
-                                               : "PATH: write to this file, not stdout");
-  if (c == "plot") {
+  app.add_option("--out", o.out, std::string(c.out));
+  if ((c.options & kTakesTerminal) != 0) {
     app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");
     app.add_option("--size", o.size, "the image's " + sizeAccepted());
   }
+}
+
+// --format, or the command's own format without it (the first its help names).
+OutputFormat formatOf(const Options& o, const CommandRow& c) {
+  const std::string f = o.format.empty() ? std::string(c.format.substr(0, c.format.find('|'))) : o.format;
+  if (f == "text") return OutputFormat::Text;
+  if (f == "json") return OutputFormat::Json;
+  if (f == "csv") return OutputFormat::Csv;
+  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
 }
 
 std::string acceptedOptions(const CLI::App& app) {
@@ -143,24 +107,16 @@ void refuseEmptyValues(const CLI::App& app) {
   }
 }
 
-int dispatch(const Options& o, CommandIo& io, const StudyEnvironment& env) {
-  if (o.command == "design") return runDesign(o, io);
-  if (o.command == "study") return runStudy(o, io, env);
-  if (o.command == "solve") return runSolve(o, io);
-  if (o.command == "size") return runSize(o, io);
-  return runPlot(o, io, env);
-}
-
-void configure(CLI::App& app, Options& o) {
-  const CommandText& text = commandText(o.command);
-  app.description(std::string(text.summary));
-  addOptions(app, o);
-  std::string footer = "Example:\n  " + std::string(text.example) +
+void configure(CLI::App& app, Options& o, const CommandRow& c) {
+  app.description(std::string(c.summary));
+  addOptions(app, o, c);
+  std::string footer = "Example:\n  " + std::string(c.example) +
                        "\n\nNames are the report's symbols; whatever neither FILE nor --set gives is the "
                        "dialogue's default.";
-  if (o.command == "study" || o.command == "plot") footer += "\nColumns of a study: " + acceptedColumns() + ".";
-  if (o.command == "solve" || o.command == "size") footer += "\nFigures: " + acceptedColumns() + ".";
-  if (o.command == "plot") footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
+  if ((c.options & kTakesColumns) != 0) footer += "\nColumns of a study: " + acceptedColumns() + ".";
+  if ((c.options & kTakesTerminal) != 0) footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
+  if ((c.options & (kTakesSizing | kTakesTarget)) != 0 && (c.options & kTakesColumns) == 0)
+    footer += "\nFigures: " + acceptedColumns() + ".";
   app.footer(footer);
 }
 
@@ -181,40 +137,21 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte != 0x7f) {
-      shown += ch;
-    } else if (ch == '\n') {
-      shown += "\\n";
-    } else if (ch == '\t') {
-      shown += "\\t";
-    } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    }
-  }
-  return shown;
-}
-
-bool isStudyCommand(std::string_view word) {
-  return std::any_of(std::begin(kCommands), std::end(kCommands),
-                     [&](const CommandText& c) { return c.name == word; });
-}
+bool isStudyCommand(std::string_view word) { return findCommand(word) != nullptr; }
 
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env) {
-  if (args.empty() || !isStudyCommand(args[0])) {
-    io.err += "korvane: accepted commands: design, study, plot, solve, size\n";
+  const CommandRow* const command = args.empty() ? nullptr : findCommand(args[0]);
+  if (command == nullptr) {
+    std::vector<std::string_view> names;
+    for (const CommandRow& c : commandRows()) names.push_back(c.name);
+    io.err += "korvane: " + (args.empty() ? std::string() : didYouMean(args[0], names)) +
+              "accepted commands: " + commandNames(", ") + "\n";
     return kExitUsage;
   }
   Options o;
   o.command = args[0];
   CLI::App app{"", "korvane " + o.command};
-  configure(app, o);
+  configure(app, o, *command);
   std::vector<std::string> rest(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
   try {
     app.parse(rest);
@@ -222,16 +159,17 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
     io.out += app.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    io.err += "korvane " + o.command + ": " + printable(parseErrorLine(app, o.command, e)) + "\n";
+    io.err += "korvane " + o.command + ": " + messageText(parseErrorLine(app, o.command, e)) + "\n";
     return kExitUsage;
   }
   try {
     refuseEmptyValues(app);
     if (!o.out.empty() && !o.file.empty() && sameRegularFile(o.file, o.out))
       usage({"--out ", cut(o.out), ": the design file ", cut(o.file), " itself; accepted: another file"});
-    return dispatch(o, io, env);
+    if ((command->options & kTakesFormat) != 0) o.outputFormat = formatOf(o, *command);
+    return command->run(o, io, env);
   } catch (const UsageError& e) {
-    io.err += "korvane " + o.command + ": " + printable(e.message) + "\n";
+    io.err += "korvane " + o.command + ": " + messageText(e.message) + "\n";
     return kExitUsage;
   }
 }

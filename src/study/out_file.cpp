@@ -37,7 +37,7 @@ extern "C" void removeTemporaryAndEnd(int sig) {
 // SIGPIPE and SIGXFSZ come from a write of the output, which then fails (EPIPE, EFBIG)
 // and is reported; every other signal that ends the process removes the temporary file
 // first. A signal that was ignored stays ignored.
-void takeSignals() {
+void takeEndingSignals() {
   for (int sig = 1; sig <= SIGRTMAX && sig < NSIG; ++sig) {
     if (!signalEndsTheProcess(sig)) continue;
     struct sigaction old {};
@@ -170,10 +170,10 @@ int createTemporary(OutFile& file, mode_t mode) {
 
 OutFile::~OutFile() { discardOutFile(*this); }
 
-std::string openOutFile(const std::string& path, OutFile& file) {
+std::string openOutFile(const std::string& path, OutFile& file, bool takeSignals) {
   file.path = path;
   file.target = path;
-  takeSignals();
+  if (takeSignals) takeEndingSignals();
   struct stat st {};
   const bool exists = stat(path.c_str(), &st) == 0;  // through the links
   bool magic = false;

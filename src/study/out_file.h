@@ -6,9 +6,11 @@
 // output goes to a temporary file beside the file written (for a symbolic link, the
 // file it points to, so the link stays), which is renamed over it only once complete,
 // with the permission bits of the file it replaces; an error, or a signal that ends
-// the program meanwhile, removes the temporary file. While an output file is open,
-// SIGPIPE and SIGXFSZ are write errors, not ends. Calls: POSIX files, sockets and
-// signals.
+// the program meanwhile, removes the temporary file: the signals are taken only when
+// the process is the command-line program's (`takeSignals`), never where Korvane is a
+// library of another program, whose handlers stay as they are. While an output file is
+// open with them taken, SIGPIPE and SIGXFSZ are write errors, not ends. Calls: POSIX
+// files, sockets and signals.
 #pragma once
 
 #include <string>
@@ -31,8 +33,10 @@ struct OutFile {
   OutFile& operator=(const OutFile&) = delete;
 };
 
-// Opens `path` for writing. Returns an empty text, or the reason ("PATH: why").
-std::string openOutFile(const std::string& path, OutFile& file);
+// Opens `path` for writing; with `takeSignals` every signal that ends the process
+// removes the temporary file until the file is committed or discarded. Returns an
+// empty text, or the reason ("PATH: why").
+std::string openOutFile(const std::string& path, OutFile& file, bool takeSignals = false);
 // Writes `text` to the open file. Returns an empty text, or the reason.
 std::string writeOutFile(OutFile& file, std::string_view text);
 // Completes the file: the temporary file flushed to disk and renamed over the target,

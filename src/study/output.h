@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "study/evaluate.h"
-#include "study/quantities.h"
+#include "design/evaluate.h"
+#include "design/units.h"
 
 namespace korvane {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "study/evaluate.h"
-#include "study/quantities.h"
+#include "design/evaluate.h"
+#include "design/units.h"
 
 namespace korvane {
 

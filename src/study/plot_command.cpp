@@ -56,25 +56,12 @@ ImageTarget imageTarget(const Options& o) {
 }
 
 std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) {
-  std::vector<const TableColumn*> list;
-  if (o.columns.empty()) return list;
-  const std::string accepted = tableColumnNames();
-  for (const std::string& name : splitList(o.columns)) {
-    const TableColumn* c = name == "V" ? nullptr : findTableColumn(name);
-    if (c == nullptr) {
-      std::vector<std::string_view> names;
-      for (const TableColumn& t : tableColumns())
-        if (t.symbol != "V") names.push_back(t.symbol);
-      usage({"--columns ", cut(o.columns), ": ", cut(name), ": not a column of the table; ", didYouMean(name, names),
-             "accepted: ", accepted});
-    } else {
-      requireKind(o, name, c->shown, glider);
-    }
-    if (std::find(list.begin(), list.end(), c) != list.end())
-      usage({"--columns ", cut(o.columns), ": ", name, " is named twice; accepted: each column once"});
-    list.push_back(c);
-  }
-  return list;
+  if (o.columns.empty()) return {};
+  std::vector<std::string_view> names;  // the airspeed is the chart's x axis
+  for (const TableColumn& t : tableColumns())
+    if (t.symbol != "V") names.push_back(t.symbol);
+  const auto find = [](std::string_view name) { return name == "V" ? nullptr : findTableColumn(name); };
+  return columnList<TableColumn>(o, glider, find, "not a column of the table", names, tableColumnNames());
 }
 
 // A chart has an axis a unit, and two axes: more units than that are refused.
@@ -164,13 +151,11 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
-  const bool table = std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->figure != nullptr; });
-  const bool estimate =
-      std::any_of(candidates.begin(), candidates.end(), [](const Quantity* q) { return q->estimate != nullptr; });
+  const EvaluationNeeds needs = needsOf(candidates);
   // Each design's value of every candidate and its failure, design after design.
   StudyValues all;
   forEachDesign<StudyValues>(
-      s, varies, table, estimate, jobs,
+      s, varies, needs.table, needs.estimate, jobs,
       [&](const DesignResult& r, std::size_t, StudyValues& piece) {
         for (const Quantity* q : candidates) piece.values.push_back(quantityValue(*q, r));
         piece.failures.push_back(r.failure);

@@ -73,14 +73,6 @@ SizingReport sizeDesign(const SizingProblem& p) {
 
 namespace {
 
-OutputFormat sizeFormat(const Options& o) {
-  const std::string& f = o.format.empty() ? "text" : o.format;
-  if (f == "text") return OutputFormat::Text;
-  if (f == "json") return OutputFormat::Json;
-  if (f == "csv") return OutputFormat::Csv;
-  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
-}
-
 std::string shownText(double model, const Quantity& q, UnitSystem u) {
   std::string text = shortestText(shownDouble(model, q.dimension, u));
   const std::string_view unit = unitName(q.dimension, u);
@@ -108,8 +100,8 @@ std::string noFeasibleLine(const SizingProblem& p, const SizingResult& r) {
 
 }  // namespace
 
-int runSize(const Options& o, CommandIo& io) {
-  const OutputFormat format = sizeFormat(o);
+int runSize(const Options& o, CommandIo& io, const StudyEnvironment&) {
+  const OutputFormat format = o.outputFormat;
   const SizingProblem p = parseSizing(o);
   const SizingReport report = sizeDesign(p);
   const SizingResult& r = report.result;

@@ -124,8 +124,8 @@ std::string designFileText(const DesignDraft& draft, UnitSystem units);
 double shownDouble(double model, Dimension d, UnitSystem u);
 
 // The two commands, and the plot of a sizing (two free parameters).
-int runSolve(const Options& o, CommandIo& io);
-int runSize(const Options& o, CommandIo& io);
+int runSolve(const Options& o, CommandIo& io, const StudyEnvironment& env);
+int runSize(const Options& o, CommandIo& io, const StudyEnvironment& env);
 std::optional<Chart> sizingChart(const Options& o, CommandIo& io, int& status);
 
 }  // namespace korvane

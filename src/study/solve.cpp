@@ -110,9 +110,8 @@ std::string valueText(double model, const Quantity& q, UnitSystem u) {
 
 }  // namespace
 
-int runSolve(const Options& o, CommandIo& io) {
-  const std::string f = o.format.empty() ? "text" : o.format;
-  if (f != "text" && f != "json" && f != "csv") usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
+int runSolve(const Options& o, CommandIo& io, const StudyEnvironment&) {
+  const OutputFormat f = o.outputFormat;
   Solve s;
   s.problem.setup = setUp(o);
   const UnitSystem u = s.problem.setup.units;
@@ -173,7 +172,7 @@ int runSolve(const Options& o, CommandIo& io) {
   }
   const double value = best->x, reachedValue = *best->f + s.target;
   std::string text;
-  if (f == "json") {
+  if (f == OutputFormat::Json) {
     nlohmann::ordered_json j;
     j["parameter"] = std::string(p.quantity->symbol);
     j["value"] = shownDouble(value, p.quantity->dimension, u);
@@ -184,7 +183,7 @@ int runSolve(const Options& o, CommandIo& io) {
                    {"target", s.targetShown}};
     j["evaluations"] = s.evaluations;
     text = j.dump(2) + "\n";
-  } else if (f == "csv") {
+  } else if (f == OutputFormat::Csv) {
     text = "parameter,value,unit,figure,figure_value,figure_unit,target\n" + std::string(p.quantity->symbol) + "," +
            shortestText(shownDouble(value, p.quantity->dimension, u)) + "," + std::string(unitName(p.quantity->dimension, u)) +
            "," + std::string(figure.symbol) + "," + shortestText(shownDouble(reachedValue, figure.dimension, u)) + "," +

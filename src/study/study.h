@@ -37,6 +37,9 @@ struct CommandIo {
   int outFd = -1;
   int outError = 0;
   bool closedPipe = false;  // the --out file was a pipe whose reader had gone
+  // The process is the command-line program's (studyMain): --out may take the signals
+  // that end it, to remove its temporary file. In a library, nothing is taken.
+  bool ownsProcess = false;
 };
 
 // Exit status of a command line that is not understood.

@@ -42,6 +42,7 @@ int studyMain(int argc, char** argv, const TerminalEnvironment& terminal) {
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandIo io;
   io.outFd = STDOUT_FILENO;  // a study's rows go out as they are computed
+  io.ownsProcess = true;
   const int status = runCommand(args, io, studyEnvironmentFor(terminal));
   writeAll(STDERR_FILENO, io.err);
   if (io.closedPipe) endByClosedPipe();

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "study/design_input.h"
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 
 namespace korvane {
 

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "study/command_line.h"
+#include "study/command_table.h"
 #include "study/output.h"
 #include "study/plot.h"
 #include "study_support.h"
@@ -156,6 +157,28 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
     EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1) << run.io.err;
     EXPECT_TRUE(run.io.err.starts_with("korvane " + c.args[0] + ": ")) << run.io.err;
     EXPECT_EQ(dir.names(), std::vector<std::string>{c.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{"bad.toml"}});
+  }
+}
+
+// Every row of the command table is dispatched with its own help; a name that is none
+// is refused with the list, and the nearest row's name when one is near.
+TEST(CommandTable, EveryRowRunsWithItsHelpAndAMisspeltNameIsSuggested) {
+  for (const CommandRow& c : commandRows()) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = runCommand({std::string(c.name), "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.io.out.starts_with(std::string(c.summary))) << run.io.out;
+    EXPECT_NE(run.io.out.find("Example:\n  " + std::string(c.example)), std::string::npos);
+    EXPECT_EQ(run.io.out.find("--format") != std::string::npos, (c.options & kTakesFormat) != 0);
+  }
+  EXPECT_EQ(commandNames("|"), "design|study|plot|solve|size");
+  for (const auto& [given, err] : std::vector<std::pair<std::string, std::string>>{
+           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot, solve, size\n"},
+           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot, solve, size\n"},
+           {"zebra", "korvane: accepted commands: design, study, plot, solve, size\n"}}) {
+    const CommandRun run = runCommand({given});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.io.err, err);
   }
 }
 

@@ -7,7 +7,7 @@
 #include "console/number_format.h"
 #include "driver/driver.h"
 #include "model/design.h"
-#include "study/quantities.h"
+#include "design/units.h"
 #include "study_support.h"
 #include "support/console_fixture.h"
 

@@ -15,7 +15,7 @@
 
 #include "model/consistent.h"
 #include "model/design.h"
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 #include "study_support.h"
 
 namespace korvane {

@@ -194,7 +194,7 @@ int inChild(const std::string& path, const std::function<int(OutFile&)>& end) {
     // script starts with SIGINT and SIGQUIT ignored, and ignored signals stay so).
     for (int sig = 1; sig < NSIG; ++sig) std::signal(sig, SIG_DFL);
     OutFile file;
-    if (!openOutFile(path, file).empty() || !writeOutFile(file, "half of it\n").empty()) _exit(10);
+    if (!openOutFile(path, file, true).empty() || !writeOutFile(file, "half of it\n").empty()) _exit(10);
     _exit(end(file));
   }
   int status = 0;
@@ -216,6 +216,42 @@ TEST(OutFile, EverySignalThatEndsTheProgramRemovesTheTemporaryFile) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.csv"});
     EXPECT_EQ(readText(target), "old\n");
   }
+}
+
+volatile std::sig_atomic_t gHostSignals = 0;
+extern "C" void countHostSignal(int) { gHostSignals = gHostSignals + 1; }
+
+// Where Korvane is a library, an output file being written leaves the host program's
+// handlers alone; the command-line program's takes them and puts them back after.
+TEST(OutFile, OnlyTheCommandLineProgramTakesTheSignals) {
+  TempDir dir;
+  const std::string target = dir.file("out.csv", "old\n");
+  struct sigaction host {};
+  host.sa_handler = countHostSignal;
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &host, &before), 0);
+  const auto handlerNow = [] {
+    struct sigaction now {};
+    sigaction(SIGUSR1, nullptr, &now);
+    return now.sa_handler;
+  };
+  for (const bool takeSignals : {false, true}) {
+    SCOPED_TRACE(takeSignals ? "the program's" : "a library's");
+    gHostSignals = 0;
+    {
+      OutFile file;
+      ASSERT_EQ(openOutFile(target, file, takeSignals), "");
+      EXPECT_EQ(handlerNow() == &countHostSignal, !takeSignals);
+      if (!takeSignals) {
+        raise(SIGUSR1);
+        EXPECT_EQ(gHostSignals, 1);
+        EXPECT_EQ(dir.names().size(), 2u);  // the temporary file is still there
+      }
+      EXPECT_EQ(commitOutFile(file), "");
+    }
+    EXPECT_EQ(handlerNow(), &countHostSignal);
+  }
+  sigaction(SIGUSR1, &before, nullptr);
 }
 
 TEST(OutFile, TheFileSizeLimitIsAWriteErrorAndLeavesTheOldFile) {

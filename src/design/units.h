@@ -1,4 +1,4 @@
-// study: the units of the quantities the study commands read or write, and the
+// design: the units of the quantities the front ends read or write, and the
 // conversion between the dialogue's units (the model's) and SI, which happens only
 // here, at the edges. What each quantity is comes from base's catalogue.
 #pragma once

@@ -1,9 +1,11 @@
-#include "study/quantities.h"
+#include "design/units.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 
 #include "base/float_text.h"
+#include "base/units.h"
 
 namespace korvane {
 
@@ -16,31 +18,34 @@ struct UnitRow {
   double toSi;  // SI value = the dialogue's value x toSi
 };
 
-// The international foot, pound, inch and mile; a horsepower of 550 FT-LB per second.
-constexpr double kFoot = 0.3048;
-constexpr double kPound = 0.45359237;
-constexpr double kMph = 1.609344;  // km/h
-constexpr UnitRow kUnits[] = {
+using units::kFoot;
+using units::kPound;
+constexpr double kKmh = units::kMphInKilometresPerHour;
+// One row a dimension, at its index: a dimension without its row fails to compile.
+constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::None, "", "", 1.0},
-    {Dimension::Speed, "MPH", "km/h", kMph},
+    {Dimension::Speed, "MPH", "km/h", kKmh},
     {Dimension::Weight, "LB", "kg", kPound},
     {Dimension::Length, "FT", "m", kFoot},
-    {Dimension::Diameter, "in", "mm", 25.4},
-    {Dimension::Power, "HP", "kW", 0.745699871582270},
+    {Dimension::Diameter, "in", "mm", units::kInch * 1000.0},
+    {Dimension::Power, "HP", "kW", units::kHorsepower / 1000.0},
     {Dimension::Rpm, "RPM", "RPM", 1.0},
     {Dimension::Area, "FT2", "m2", kFoot * kFoot},
     {Dimension::WingLoading, "LB/FT2", "kg/m2", kPound / (kFoot * kFoot)},
     {Dimension::SpanLoading, "LB/FT", "kg/m", kPound / kFoot},
     {Dimension::RateFps, "ft/s", "m/s", kFoot},
     {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
-    {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kMph * kMph},
-};
+    {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kKmh * kKmh},
+}};
 
-const UnitRow& unitRow(Dimension d) {
-  for (const UnitRow& r : kUnits)
-    if (r.dimension == d) return r;
-  return kUnits[0];
+constexpr bool everyDimensionHasItsRow() {
+  for (std::size_t i = 0; i < kUnits.size(); ++i)
+    if (static_cast<std::size_t>(kUnits[i].dimension) != i || (i != 0 && kUnits[i].toSi == 0)) return false;
+  return true;
 }
+static_assert(everyDimensionHasItsRow(), "kUnits: a dimension lacks its row, or a row is out of order");
+
+const UnitRow& unitRow(Dimension d) { return kUnits[static_cast<std::size_t>(d)]; }
 
 // The float nearest `v`, when that is finite: a value past the largest float by less
 // than half its spacing rounds to it (so 3.4028235e+38, as the largest float is

@@ -1,7 +1,7 @@
 // The performance estimate's figures in the study's outputs: a figure's column is
 // "estimate." and its member in the JSON's "estimate" object; the reasons a figure has
 // no value. The figures themselves are rows of base's catalogue.
-#include "study/quantities.h"
+#include "design/units.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "study/evaluate.h"
+#include "design/evaluate.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -105,6 +105,15 @@ void computeTable(DesignResult& r) {
 
 }  // namespace
 
+EvaluationNeeds needsOf(std::span<const Quantity* const> figures) {
+  EvaluationNeeds needs;
+  for (const Quantity* q : figures) {
+    needs.table = needs.table || q->figure != nullptr;
+    needs.estimate = needs.estimate || q->estimate != nullptr;
+  }
+  return needs;
+}
+
 DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate) {
   DesignResult r;
   r.input = input;
@@ -142,6 +151,15 @@ std::string_view quantityReason(const Quantity& q, const DesignResult& r) {
   const EstimateFigure& f = (*r.estimate).*q.estimate;
   if (f.known() && !quantityValue(q, r)) return noValueReason(NoValue::OutOfRange);  // beyond a float
   return noValueReason(f.reason);
+}
+
+ShownFigure figureBySymbol(std::string_view symbol, const DesignResult& r, UnitSystem u) {
+  ShownFigure f;
+  f.quantity = findQuantity(symbol);
+  if (f.quantity == nullptr) return f;
+  f.unit = unitName(f.quantity->dimension, u);
+  if (const std::optional<float> model = quantityValue(*f.quantity, r)) f.value = shownValue(*model, f.quantity->dimension, u);
+  return f;
 }
 
 std::optional<float> cellValue(const TableColumn& c, const TableRow& row, const DesignResult& r) {

@@ -1,17 +1,18 @@
-// study: one design computed as the dialogue computes it, with its table.
+// design: one design computed as the dialogue computes it, with its table.
 //
 // The design calculations and the sweep are the model's own (computeDesign, startSweep,
 // nextSweepRow, consistentRow): the values here are the floats the dialogue stores.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/parameters.h"
 #include "model/estimate.h"
 #include "model/sweep.h"
-#include "study/quantities.h"
+#include "design/units.h"
 
 namespace korvane {
 
@@ -31,6 +32,14 @@ struct DesignResult {
   std::optional<EstimateFigures> estimate;
 };
 
+// What an evaluation must compute to give these figures: the table for a figure of the
+// table, the estimate for one of the estimate's; nothing more is computed.
+struct EvaluationNeeds {
+  bool table = false;
+  bool estimate = false;
+};
+EvaluationNeeds needsOf(std::span<const Quantity* const> figures);
+
 // Computes the design and, with `withTable`, its table and figures; with `estimate`
 // the performance estimate too (and in the table its curves). A failure of the model
 // is caught and kept in the result.
@@ -41,6 +50,17 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
 std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);
 // Why an estimate figure has no value; empty for one that has a value or another quantity.
 std::string_view quantityReason(const Quantity& q, const DesignResult& r);
+
+// A figure of an evaluated design by symbol, as every front end shows it: its value in
+// `u` (shownValue: the decimal of fewest digits that reads back to the model's float),
+// nothing where the design does not give it, and its unit's name. Null `quantity` for
+// a symbol the catalogue does not give.
+struct ShownFigure {
+  const Quantity* quantity = nullptr;
+  std::optional<double> value;
+  std::string_view unit;
+};
+ShownFigure figureBySymbol(std::string_view symbol, const DesignResult& r, UnitSystem u);
 
 // The value of a column in a row of the design's table; nothing for a consistent
 // column when the consistent table failed, or in the repeated first row.

@@ -1,0 +1,251 @@
+#include "design/draft.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "base/float_text.h"
+#include "model/design.h"
+
+namespace korvane {
+
+[[noreturn]] void failAt(const std::string& where, std::string_view name, std::string_view what) {
+  std::string m = where;
+  if (!name.empty()) m += ": " + std::string(name);
+  m += ": ";
+  m += what;
+  throw UsageError{m};
+}
+
+namespace {
+
+std::string numberAccepted(const Quantity& q, UnitSystem u) {
+  const std::string_view unit = unitName(q.dimension, u);
+  std::string text = "accepted: a number";
+  if (!unit.empty()) text += " in " + std::string(unit);
+  return text + ", at most 3.4028235e+38 in magnitude";
+}
+
+// The estimate's inputs given as text, and their accepted values.
+template <class T>
+struct Choice {
+  std::string_view text;
+  T value;
+};
+constexpr Choice<Construction> kConstructions[] = {{"composite", Construction::Composite},
+                                                   {"metal", Construction::Metal},
+                                                   {"wood-fabric", Construction::WoodFabric},
+                                                   {"steel-tube-fabric", Construction::SteelTubeFabric}};
+constexpr Choice<Gear> kGears[] = {{"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}};
+constexpr Choice<PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
+                                            {"constant-speed", PropellerKind::ConstantSpeed}};
+
+// "\"a\", \"b\" or \"c\"".
+template <class T, std::size_t N>
+std::string choicesText(const Choice<T> (&choices)[N]) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i)
+    text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + ("\"" + std::string(choices[i].text) + "\"");
+  return text;
+}
+
+template <class T, std::size_t N>
+T choose(const Assignment& a, const Choice<T> (&choices)[N]) {
+  if (!a.isNumber)
+    for (const Choice<T>& c : choices)
+      if (c.text == a.text) return c.value;
+  failAt(a.where, a.name, "accepted: " + choicesText(choices));
+}
+
+void refuseBoth(const std::string& other, const Assignment& a) {
+  if (other.empty()) return;
+  failAt(a.where, a.name, "S and CLmax cannot both be given (CLmax follows from S, Vs1 and W; the other is at " +
+                            other + "); accepted: one of them");
+}
+
+// S, construction, gear and prop; false for any other name.
+bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  if (a.name == "construction") {
+    draft.estimate.construction = choose(a, kConstructions);
+  } else if (a.name == "gear") {
+    draft.estimate.gear = choose(a, kGears);
+  } else if (a.name == "prop") {
+    draft.estimate.prop = choose(a, kProps);
+  } else if (a.name == "S") {
+    const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units));
+    if (!a.isNumber) failAt(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
+    const std::optional<float> value = fromUnits(a.number, Dimension::Area, units);
+    if (!value || !(*value > 0)) failAt(a.where, a.name, cut(a.text) + " is out of range; " + accepted);
+    refuseBoth(draft.whereCLmax, a);
+    draft.S = *value;
+    draft.whereS = a.where;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+template <class T, std::size_t N>
+std::string_view choiceText(T value, const Choice<T> (&choices)[N]) {
+  for (const Choice<T>& c : choices)
+    if (c.value == value) return c.text;
+  return {};
+}
+
+std::vector<std::string_view> inputNames() {
+  std::vector<std::string_view> names;
+  for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
+  for (const char* name : {"kind", "S", "construction", "gear", "prop"}) names.emplace_back(name);
+  return names;
+}
+
+}  // namespace
+
+bool takesText(std::string_view name) {
+  return name == "kind" || name == "construction" || name == "gear" || name == "prop";
+}
+
+bool unusedByGlider(std::string_view name) {
+  const Quantity* q = findQuantity(name);
+  return q != nullptr && q->input != nullptr && q->shown == Shown::Powered;
+}
+
+Assignment givenNumber(std::string where, std::string name, double value) {
+  Assignment a;
+  a.where = std::move(where);
+  a.name = std::move(name);
+  a.number = value;
+  a.isNumber = true;
+  a.text = shortestText(value);
+  return a;
+}
+
+Assignment givenText(std::string where, std::string name, std::string text) {
+  Assignment a;
+  a.where = std::move(where);
+  a.name = std::move(name);
+  a.text = std::move(text);
+  return a;
+}
+
+std::string estimateInputLines(const EstimateOptions& e) {
+  std::string lines;
+  const auto line = [&](std::string_view name, std::string_view text) {
+    lines += std::string(name) + " = \"" + std::string(text) + "\"\n";
+  };
+  if (e.construction) line("construction", choiceText(*e.construction, kConstructions));
+  if (e.gear) line("gear", choiceText(*e.gear, kGears));
+  if (e.prop) line("prop", choiceText(*e.prop, kProps));
+  return lines;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = readDecimal(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) return HUGE_VAL;  // refused as out of range
+  if (ec != std::errc() || std::isnan(value)) return std::nullopt;
+  return value;
+}
+
+std::string variableInputNames() {
+  std::string names;
+  for (const Quantity& q : inputQuantities()) names += (names.empty() ? "" : ", ") + std::string(q.symbol);
+  return names;
+}
+
+std::string acceptedInputNames() { return variableInputNames() + ", kind, S, construction, gear, prop"; }
+
+std::optional<bool> parseKind(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (lower == "glider" || lower == "g") return true;
+  if (lower == "powered" || lower == "p") return false;
+  return std::nullopt;
+}
+
+std::string cut(std::string_view text) {
+  constexpr std::size_t kLongest = 60;
+  if (text.size() <= kLongest) return std::string(text);
+  std::size_t end = kLongest;
+  // Not inside a UTF-8 sequence.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string didYouMean(std::string_view given, const std::vector<std::string_view>& names) {
+  const auto lower = [](std::string_view t) {
+    std::string l(t);
+    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return l;
+  };
+  const std::string g = lower(given);
+  // The edit distance (insert, delete, change, swap two neighbours), ignoring case.
+  const auto distance = [&](const std::string& n) {
+    std::vector<std::vector<std::size_t>> d(g.size() + 1, std::vector<std::size_t>(n.size() + 1));
+    for (std::size_t i = 0; i <= g.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= n.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= g.size(); ++i)
+      for (std::size_t j = 1; j <= n.size(); ++j) {
+        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (g[i - 1] == n[j - 1] ? 0 : 1)});
+        if (i > 1 && j > 1 && g[i - 1] == n[j - 2] && g[i - 2] == n[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    return d[g.size()][n.size()];
+  };
+  if (g.size() > 40) return {};
+  std::string_view best;
+  std::size_t bestDistance = std::max<std::size_t>(1, g.size() / 3) + 1;
+  for (std::string_view name : names) {
+    const std::size_t d = distance(lower(name));
+    if (d < bestDistance) {
+      best = name;
+      bestDistance = d;
+    }
+  }
+  return best.empty() ? std::string() : "did you mean " + std::string(best) + "? ";
+}
+
+std::optional<UnitSystem> parseUnits(std::string_view text) {
+  if (text == "us") return UnitSystem::Us;
+  if (text == "si") return UnitSystem::Si;
+  return std::nullopt;
+}
+
+void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  if (applyEstimateInput(draft, a, units)) return;
+  if (a.name == "kind") {
+    const std::optional<bool> glider = a.isNumber || !a.kind.empty() ? std::nullopt : parseKind(a.text);
+    if (!glider) failAt(a.where, a.name, "accepted: \"glider\" or \"powered\" (or g, p; in any case)");
+    draft.glider = *glider;
+    return;
+  }
+  const Quantity* q = findQuantity(a.name);
+  if (q == nullptr || q->input == nullptr)
+    failAt(a.where, cut(a.name), "unknown name; " + didYouMean(a.name, inputNames()) + "accepted: " + acceptedInputNames());
+  if (!a.kind.empty()) failAt(a.where, a.name, cut(a.text) + " is " + a.kind + ", not a number; " + numberAccepted(*q, units));
+  if (!a.isNumber) failAt(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + numberAccepted(*q, units));
+  const std::optional<float> value = fromUnits(a.number, q->dimension, units);
+  if (!value) failAt(a.where, a.name, cut(a.text) + " is out of range; " + numberAccepted(*q, units));
+  if (q->input == &InputParameters::CLmax) refuseBoth(draft.whereS, a);
+  draft.input.*q->input = *value;
+  if (q->input == &InputParameters::CLmax) draft.whereCLmax = a.where;
+}
+
+InputParameters finishDesign(const DesignDraft& draft) {
+  InputParameters in = draft.input;
+  in.glider = draft.glider ? 1.0f : 0.0f;
+  if (draft.glider) setGliderPropulsion(in);
+  if (draft.S) {
+    const std::optional<float> clmax = clmaxForWingArea(*draft.S, in.Vs1, in.W);
+    if (!clmax)
+      failAt(draft.whereS, "S", "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with this Vs1 and W; "
+                              "accepted: S, Vs1 and W that give a CLmax");
+    in.CLmax = *clmax;
+  }
+  return in;
+}
+
+}  // namespace korvane
