@@ -93,6 +93,8 @@ int main() {
   // The goal counts at most 8 cores: on a larger machine, 8 threads as well.
   const unsigned eight = std::min(cores, 8u);
   const double onEight = eight < cores ? runStudy(eight) : all;
+  // Far more threads than cores: each freed block wakes one of them, not every one.
+  const double many = runStudy(256);
   const long after = peakKib();
   const RowCosts costs = rowCosts();
   std::printf("Study of 1 000 000 powered designs with their tables (CSV to /dev/null)\n");
@@ -107,6 +109,7 @@ int main() {
   std::printf("  speed-up %.2f on %u cores, %.2f a core (goal: at least %.1f)\n", speedup, cores, speedup / cores, goal);
   if (eight < cores)
     std::printf("  --jobs %u: %.2f s, speed-up %.2f (goal: at least %.1f)\n", eight, onEight, one / onEight, goal);
+  std::printf("  --jobs 256: %.2f s, %.2f x the time on every core (goal: at most 1.5)\n", many, many / all);
   std::printf("  peak memory: %ld KiB after a study of 10 000 designs, %ld KiB after those of 1 000 000\n", before,
               after);
   return 0;

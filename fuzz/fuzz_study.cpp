@@ -84,9 +84,11 @@ void checkRun(const std::vector<std::string>& args, const std::string& outFile) 
   const bool written = !outFile.empty() && fs::exists(folder() / outFile);
   if (status == 0) {
     // Nothing, or the one line that names a glider's engine figures not used.
-    FUZZ_REQUIRE(io.err.empty() || (io.err.find(": a glider takes the glider values of BHP, Dp and RPM; not used: ") !=
-                                        std::string::npos &&
-                                    std::count(io.err.begin(), io.err.end(), '\n') == 1));
+    FUZZ_REQUIRE(
+        io.err.empty() ||
+        (io.err.find(": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: ") !=
+             std::string::npos &&
+         std::count(io.err.begin(), io.err.end(), '\n') == 1));
     // Help (-h, --help, -hh...) goes to the output in place of the file.
     const bool help = io.out.find("\nUsage: korvane " + args[0]) != std::string::npos;
     FUZZ_REQUIRE(written == (!outFile.empty() && !help));

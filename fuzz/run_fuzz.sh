@@ -32,10 +32,16 @@ max_len() {
 }
 
 mkdir -p "$build/fuzz-crashes" "$build/fuzz-logs"
+# A target's dictionary, fuzz/<name>.dict, when it has one.
+dict_option() {
+  if [ -f "$here/$1.dict" ]; then echo "-dict=$here/$1.dict"; fi
+}
+
 run_one() {
   local name=$1 corpus="$build/fuzz-corpus/$1"
   mkdir -p "$corpus" "$here/corpus/$name"
-  "$build/fuzz/fuzz_$name" "$corpus" "$here/corpus/$name" \
+  # shellcheck disable=SC2046
+  "$build/fuzz/fuzz_$name" "$corpus" "$here/corpus/$name" $(dict_option "$name") \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")" \
     -artifact_prefix="$build/fuzz-crashes/$name-" -print_final_stats=1 \
     >"$build/fuzz-logs/$name.log" 2>&1

@@ -87,7 +87,7 @@ int notUnderstood(int argc, char** argv) {
   const bool firstKnown = isOption(argv[1], {"-h", "--help", "--version"});
   const char* argument = firstKnown && argc > 2 ? argv[2] : argv[1];
   std::fprintf(stderr, "korvane: argument not understood: '%s'; usage: korvane [%s ... | -h | --help | --version]\n",
-               argument, korvane::commandNames("|").c_str());
+               korvane::quotedArgument(argument).c_str(), korvane::commandNames("|").c_str());
   return korvane::kExitNotStarted;
 }
 

@@ -18,6 +18,7 @@ enum class NoValue : std::uint8_t {
   NoLevelFlight,  // the power available never meets the power required at ALT
   NoCeiling,      // the best climb is below 100 ft/min already at sea level (or ALT)
   OutOfRange,     // the figures entered lead the estimate beyond the range of numbers
+  BeyondSearch,   // the optimum lies beyond the fastest airspeed searched (3 or 4 times the stall speed)
 };
 
 struct EstimateFigure {

@@ -100,7 +100,9 @@ constexpr bool failureQuantitiesConsistent() {
     if (describeSymbol(q.symbol).empty()) return false;
     for (const std::string_view& symbol : q.inputs)
       if (!symbol.empty() && inputField(symbol) == nullptr) return false;
-    if (failureQuantity(q.site) != &q) return false;
+    int rows = 0;
+    for (const FailureQuantity& other : kFailureQuantities) rows += other.site == q.site ? 1 : 0;
+    if (rows != 1) return false;
   }
   return true;
 }

@@ -12,8 +12,8 @@
 namespace korvane {
 
 // The length of the character that starts at `at` when it can be shown: a whole UTF-8
-// sequence that is not a control (C0, DEL, C1); 0 for a control or a byte that starts
-// no whole sequence.
+// sequence that is not a control (C0, DEL, C1) nor a mark that reorders the line
+// (U+202E and its kind); 0 for those and for a byte that starts no whole sequence.
 std::size_t shownLength(std::string_view text, std::size_t at);
 
 // A message's text: what can be shown kept, a line feed and a tab as \n and \t, every

@@ -284,11 +284,33 @@ constexpr float OutputParameters::*outputField(std::string_view symbol) {
   return nullptr;
 }
 
+// The checks of the catalogue that run at compile time compare symbols, never a found
+// pointer with null: GCC's null-pointer sanitizer (-fsanitize=null, part of undefined)
+// makes such a comparison no constant expression.
+
+// Whether findQuantity knows `symbol`.
+constexpr bool isQuantity(std::string_view symbol) {
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
+    for (const Quantity& q : group)
+      if (q.symbol == symbol) return true;
+  return false;
+}
+
+constexpr bool isTableColumn(std::string_view symbol) {
+  for (const TableColumn& c : tableColumns())
+    if (c.symbol == symbol) return true;
+  return false;
+}
+
 // What `symbol` is, from whichever group names it; empty for an unknown symbol.
 constexpr std::string_view describeSymbol(std::string_view symbol) {
-  if (const Quantity* q = findQuantity(symbol)) return q->description;
-  if (const Quantity* q = findStepQuantity(symbol)) return q->description;
-  if (const TableColumn* c = findTableColumn(symbol)) return c->description;
+  for (std::span<const Quantity> group :
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities(), stepQuantities()})
+    for (const Quantity& q : group)
+      if (q.symbol == symbol) return q.description;
+  for (const TableColumn& c : tableColumns())
+    if (c.symbol == symbol) return c.description;
   return {};
 }
 
@@ -302,7 +324,7 @@ constexpr bool catalogueConsistent() {
       int named = 0;
       for (std::span<const Quantity> other : kGroups)
         for (const Quantity& o : other) named += o.symbol == q.symbol ? 1 : 0;
-      if (named != 1 || findTableColumn(q.symbol) != nullptr) return false;
+      if (named != 1 || isTableColumn(q.symbol)) return false;
     }
   for (const Quantity& q : inputQuantities())
     if (q.input == nullptr) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -20,11 +21,20 @@ namespace korvane {
 
 namespace {
 
+// A model value as the messages show it, in the units given.
+std::string shownText(float model, Dimension d, UnitSystem u) {
+  return shortestText(shownValue(model, d, u));
+}
+
+// The largest value a figure takes, in the units given (the float range's end in the
+// model's units).
+std::string largestText(Dimension d, UnitSystem u) { return shownText(FLT_MAX, d, u); }
+
 std::string numberAccepted(const Quantity& q, UnitSystem u) {
   const std::string_view unit = unitName(q.dimension, u);
   std::string text = "accepted: a number";
   if (!unit.empty()) text += " in " + std::string(unit);
-  return text + ", at most 3.4028235e+38 in magnitude";
+  return text + ", at most " + largestText(q.dimension, u) + " in magnitude";
 }
 
 // The estimate's inputs given as text, and their accepted values.
@@ -73,7 +83,10 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
   } else if (a.name == "prop") {
     draft.estimate.prop = choose(a, kProps);
   } else if (a.name == "S") {
-    const std::string accepted = "accepted: a wing area above 0 in " + std::string(unitName(Dimension::Area, units));
+    const std::string accepted = "accepted: a wing area above 0 in " +
+                                 std::string(unitName(Dimension::Area, units)) + ", at most " +
+                                 largestText(Dimension::Area, units);
+    if (!a.kind.empty()) failAt(a.where, a.name, cut(a.text) + " is " + a.kind + ", not a number; " + accepted);
     if (!a.isNumber) failAt(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
     const std::optional<float> value = fromUnits(a.number, Dimension::Area, units);
     if (!value || !(*value > 0)) failAt(a.where, a.name, cut(a.text) + " is out of range; " + accepted);
@@ -107,8 +120,9 @@ bool takesText(std::string_view name) {
 }
 
 bool unusedByGlider(std::string_view name) {
+  // A glider's estimate uses construction and gear, never prop.
   const Quantity* q = findQuantity(name);
-  return q != nullptr && q->input != nullptr && q->shown == Shown::Powered;
+  return (q != nullptr && q->input != nullptr && q->shown == Shown::Powered) || name == "prop";
 }
 
 Assignment givenNumber(std::string where, std::string name, double value) {
@@ -234,15 +248,19 @@ void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units) 
   if (q->input == &InputParameters::CLmax) draft.whereCLmax = a.where;
 }
 
-InputParameters finishDesign(const DesignDraft& draft) {
-  InputParameters in = draft.input;
+InputParameters finishDesign(const DesignDraft& draft) { return finishDesign(draft, draft.input); }
+
+InputParameters finishDesign(const DesignDraft& draft, InputParameters in) {
   in.glider = draft.glider ? 1.0f : 0.0f;
   if (draft.glider) setGliderPropulsion(in);
   if (draft.S) {
     const std::optional<float> clmax = clmaxForWingArea(*draft.S, in.Vs1, in.W);
     if (!clmax)
-      failAt(draft.whereS, "S", "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with this Vs1 and W; "
-                              "accepted: S, Vs1 and W that give a CLmax");
+      failAt(draft.whereS, "S",
+             "CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = " +
+                 shownText(in.Vs1, Dimension::Speed, draft.units) +
+                 " and W = " + shownText(in.W, Dimension::Weight, draft.units) +
+                 "; accepted: S, Vs1 and W that give a CLmax");
     in.CLmax = *clmax;
   }
   return in;

@@ -49,6 +49,7 @@ struct DesignDraft {
   std::optional<float> S;  // the wing area (FT2); CLmax is then derived from it, Vs1 and W
   EstimateOptions estimate;
   std::string whereS, whereCLmax;  // where each was given: both are refused
+  UnitSystem units = UnitSystem::Us;  // the messages' units
 };
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
@@ -56,6 +57,8 @@ void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
 // and with S given the CLmax that makes the calculator's wing area S. A CLmax that S,
 // Vs1 and W cannot give (beyond the float range) is a UsageError.
 InputParameters finishDesign(const DesignDraft& draft);
+// The same for the figures `in` (the draft's with a study's varied values).
+InputParameters finishDesign(const DesignDraft& draft, InputParameters in);
 
 // The estimate's inputs that are given, as a design file's lines ("gear = \"fixed\"").
 std::string estimateInputLines(const EstimateOptions& e);
@@ -74,8 +77,8 @@ std::string cut(std::string_view text);
 // off), or an empty text.
 std::string didYouMean(std::string_view given, const std::vector<std::string_view>& names);
 
-// A glider takes its own values of this entered figure (BHP, Dp, RPM): given for a
-// glider, it is not used.
+// A glider takes its own values of this entered figure (BHP, Dp, RPM) and has no
+// propeller to choose (prop): given for a glider, it is not used.
 bool unusedByGlider(std::string_view name);
 
 // The names that take a text, not a number (kind, construction, gear, prop).

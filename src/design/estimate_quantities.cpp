@@ -25,6 +25,9 @@ std::string_view noValueReason(NoValue why) {
     case NoValue::NoLevelFlight: return "the power available never meets the power required: no level flight at ALT";
     case NoValue::NoCeiling: return "the best climb is below 100 ft/min already at sea level";
     case NoValue::OutOfRange: return "no estimate: the figures entered lead it beyond the range of numbers";
+    case NoValue::BeyondSearch:
+      return "no estimate: the optimum lies beyond the airspeeds searched (up to 3 or 4 times the stall "
+             "speed); the wing is far too small for the weight";
   }
   return "";
 }

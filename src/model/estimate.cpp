@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "base/units.h"
 
@@ -117,6 +118,7 @@ double stallSpeed(const EstimateModel& m, const Atmosphere& air) { return m.stal
 
 struct Optimum {
   double x = 0, y = 0;
+  bool atTop = false;  // at the fastest airspeed searched: the true optimum lies beyond it
 };
 
 // Golden-section search for the largest f on [a, b]; the optimum may be an end (a
@@ -141,7 +143,7 @@ Optimum maximize(F f, double a, double b, int iterations) {
   if (std::isnan(fa)) fa = f(a);
   if (std::isnan(fb)) fb = f(b);
   if (fa > std::max(f1, f2) && fa >= fb) return {a, fa};
-  if (fb > std::max(f1, f2)) return {b, fb};
+  if (fb > std::max(f1, f2)) return {b, fb, true};
   // Inside: the top of the parabola through the two inner points and the end beside
   // the better one, when it lies between them (the last golden steps' bracket).
   Optimum best = f1 > f2 ? Optimum{x1, f1} : Optimum{x2, f2};
@@ -168,6 +170,7 @@ Optimum maximize(F f, double a, double b, int iterations) {
 template <class F>
 Optimum maximizeBrent(F f, double a, double b, double tolerance) {
   constexpr double golden = 0.3819660112501051;
+  const double top = b;
   double x = a + golden * (b - a), w = x, v = x;
   double fx = -f(x), fw = fx, fv = fx;
   double d = 0, e = 0;
@@ -208,7 +211,7 @@ Optimum maximizeBrent(F f, double a, double b, double tolerance) {
       }
     }
   }
-  return {x, -fx};
+  return {x, -fx, top - x <= 2.0 * (1.5e-8 * std::fabs(x) + tolerance)};
 }
 
 // A root of f between a and b, f(a) and f(b) of opposite signs (the Illinois form of
@@ -245,10 +248,14 @@ void glideFigures(const EstimateModel& m, EstimateFigures& out) {
   const Optimum best = maximize(
       [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 8);
   const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 8);
-  out.LDmax = known(best.y);
-  out.V_LDmax = known(best.x / kMph);
-  out.sink_min = known(-sink.y / kFoot);
-  out.V_sink_min = known(sink.x / kMph);
+  // A glide ratio of 0 is a drag beyond the range of numbers.
+  const NoValue bestFault = best.atTop      ? NoValue::BeyondSearch
+                            : !(best.y > 0) ? NoValue::OutOfRange
+                                            : NoValue::None;
+  out.LDmax = bestFault == NoValue::None ? known(best.y) : none(bestFault);
+  out.V_LDmax = bestFault == NoValue::None ? known(best.x / kMph) : none(bestFault);
+  out.sink_min = sink.atTop ? none(NoValue::BeyondSearch) : known(-sink.y / kFoot);
+  out.V_sink_min = sink.atTop ? none(NoValue::BeyondSearch) : known(sink.x / kMph);
 }
 
 // The fixed-pitch propeller's design point: the top speed at sea level, rated power and
@@ -317,6 +324,12 @@ EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bes
 void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
   const Optimum climb = maximizeBrent([&](double v) { return climbRate(m, v, m.air); }, vs, 4.0 * vs, 2e-3);
+  if (climb.atTop) {
+    // The best climb and so the ceiling are beyond the airspeeds searched.
+    for (EstimateFigure* f : {&out.RC_max, &out.V_y, &out.ceiling}) *f = none(NoValue::BeyondSearch);
+    out.V_max = none(climb.y <= 0 ? NoValue::NoLevelFlight : NoValue::BeyondSearch);
+    return;
+  }
   out.RC_max = known(climb.y / kFoot * 60.0);
   out.V_y = known(climb.x / kMph);
   if (climb.y <= 0) {
@@ -407,6 +420,12 @@ void markOutOfRange(EstimateFigures& out) {
   for (EstimateFigure* f : {&out.LDmax, &out.V_LDmax, &out.sink_min, &out.V_sink_min, &out.RC_max, &out.V_y,
                             &out.V_max, &out.ceiling})
     if (f->known() && !std::isfinite(f->value)) *f = none(NoValue::OutOfRange);
+  // A figure and its airspeed have a value together or not at all.
+  for (auto [figure, speed] : {std::pair{&out.LDmax, &out.V_LDmax}, std::pair{&out.sink_min, &out.V_sink_min},
+                               std::pair{&out.RC_max, &out.V_y}}) {
+    if (!figure->known() && speed->known()) *speed = *figure;
+    if (figure->known() && !speed->known()) *figure = *speed;
+  }
 }
 
 EstimateFigures figuresOf(const EstimateModel& m) {

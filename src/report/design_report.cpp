@@ -78,7 +78,7 @@ constexpr ReportLine kReportLines[] = {
 constexpr bool everyValueIsInTheCatalogue() {
   for (const ReportLine& line : kReportLines)
     for (const ReportValue& v : line.values)
-      if (v.column != 0 && findQuantity(v.symbol) == nullptr) return false;
+      if (v.column != 0 && !isQuantity(v.symbol)) return false;
   return true;
 }
 static_assert(everyValueIsInTheCatalogue());

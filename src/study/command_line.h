@@ -21,6 +21,9 @@
 
 namespace korvane {
 
+// --out - is standard output, as for most tools that take an output path.
+constexpr std::string_view kStandardOutputPath = "-";
+
 struct Options {
   std::string command;
   std::string file;
@@ -53,8 +56,8 @@ std::vector<std::string_view> columnSymbols();
 struct Setup {
   DesignDraft draft;
   UnitSystem units = UnitSystem::Us;
-  // A glider's engine figures that the file or --set gave: a glider takes its own
-  // values, so these are not used (each named by its place, "--set BHP=40").
+  // A glider's engine figures and prop that the file or --set gave: a glider takes its
+  // own values and has no propeller, so these are not used (each named by its place, "--set BHP=40").
   std::vector<std::string> unused;
 };
 
@@ -110,6 +113,9 @@ std::vector<Vary> parseVaries(const Options& o, const Setup& s, const StudyEnvir
 std::size_t designCount(const std::vector<Vary>& varies);
 std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varies, std::size_t k);
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k);
+// Refuses (a UsageError) a study one of whose designs cannot be finished, before any of
+// its output is written.
+void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies);
 
 // Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
 // to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in

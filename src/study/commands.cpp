@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/message_text.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
@@ -41,6 +42,7 @@ Setup setUp(const Options& o) {
   DesignFile file;
   if (!o.file.empty()) file = readDesignFile(o.file);
   s.units = given ? *given : file.units.value_or(UnitSystem::Us);
+  s.draft.units = s.units;
   applyDesignFile(s.draft, file, s.units);
   std::vector<Assignment> sets;
   for (const std::string& set : o.sets) {
@@ -64,7 +66,8 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
   if (s.unused.empty()) return;
   std::string list;
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
-  io.err += "korvane " + o.command + ": a glider takes the glider values of BHP, Dp and RPM; not used: " + list + "\n";
+  io.err += "korvane " + o.command +
+            ": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: " + list + "\n";
 }
 
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
@@ -84,7 +87,11 @@ unsigned jobsOf(const Options& o, const StudyEnvironment& env) {
 }
 
 int writeOutput(const Options& o, CommandIo& io, const std::function<void(OutputStream&)>& write) {
-  if (o.out.empty()) {
+  if (o.out.empty() || o.out == kStandardOutputPath) {
+    if (io.outClosed) {
+      io.outError = EBADF;  // nothing is computed for an output that cannot be written
+      return 0;
+    }
     OutputStream out;
     if (io.outFd >= 0) out.fd = io.outFd;
     else out.text = &io.out;
@@ -117,10 +124,17 @@ std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varie
 
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
-  DesignDraft draft = s.draft;
-  draft.input.*varies[0].quantity->input = varies[0].model[i];
-  if (varies.size() > 1) draft.input.*varies[1].quantity->input = varies[1].model[j];
-  return finishDesign(draft);
+  InputParameters in = s.draft.input;
+  in.*varies[0].quantity->input = varies[0].model[i];
+  if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
+  return finishDesign(s.draft, in);
+}
+
+void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies) {
+  // Only a given S can refuse a design (its CLmax), and that takes a few operations.
+  if (!s.draft.S) return;
+  const std::size_t count = designCount(varies);
+  for (std::size_t k = 0; k < count; ++k) (void)designAt(s, varies, k);
 }
 
 std::vector<std::string_view> columnSymbols() {
@@ -161,7 +175,7 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
   if (error == EPIPE) {
     io.closedPipe = true;
   } else {
-    io.err += "korvane " + o.command + ": cannot write the output: " + oneLine(reason) + "\n";
+    io.err += "korvane " + o.command + ": cannot write the output: " + messageText(reason) + "\n";
   }
   return kExitFailure;
 }
@@ -189,6 +203,8 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> columns = studyColumns(o, varies, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
+  // A refusal comes before the first byte written, so a study that is refused writes nothing.
+  refuseUnfinishedDesigns(s, varies);
   const EvaluationNeeds needs = needsOf(columns);
   // The rows are written as they are computed, in order: a study keeps no designs, only
   // the rows of the blocks not yet written.

@@ -21,9 +21,36 @@ std::string place(const std::string& path, const toml::source_region& at) {
   return path + ":" + std::to_string(at.begin.line);
 }
 
-[[noreturn]] void notToml(const std::string& path, const toml::parse_error& e) {
-  failAt(place(path, e.source()), "", "not a TOML design file: " + std::string(e.description()) +
-                                        "; accepted: NAME = VALUE lines");
+// The key that line `line` of `text` defines, read from that line alone; empty when it
+// does not read so.
+std::string keyOfLine(std::string_view text, std::size_t line) {
+  std::size_t start = 0;
+  for (std::size_t l = 1; l < line && start != std::string_view::npos; ++l) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = text.substr(start);
+  try {
+    const toml::table alone = toml::parse(rest.substr(0, rest.find('\n')));
+    if (!alone.empty()) return std::string(alone.cbegin()->first.str());
+  } catch (const toml::parse_error&) {
+  }
+  return {};
+}
+
+[[noreturn]] void notToml(const std::string& path, std::string_view text, const toml::parse_error& e) {
+  const std::string_view description = e.description();
+  // The parser's own words for a key given twice quote a quoted key wrongly; the key is
+  // named here as the file gives it.
+  if (description.find("cannot redefine existing") != std::string_view::npos) {
+    const std::string key = keyOfLine(text, e.source().begin.line);
+    failAt(place(path, e.source()), "",
+         "not a TOML design file: " + (key.empty() ? std::string("a key") : cut(key)) +
+             " is given twice; accepted: each NAME once");
+  }
+  failAt(place(path, e.source()), "",
+       "not a TOML design file: " + std::string(description) + "; accepted: NAME = VALUE lines");
 }
 
 // What a value of the file that is neither a number nor a text is.
@@ -150,7 +177,7 @@ class NestingScan {
     try {
       (void)toml::parse(text_.substr(0, lineStart == std::string_view::npos ? 0 : lineStart), path_);
     } catch (const toml::parse_error& e) {
-      if (e.source().begin.line < line_) notToml(path_, e);
+      if (e.source().begin.line < line_) notToml(path_, text_, e);
     }
     failAt(path_ + ":" + std::to_string(line_), "",
          "nested more than " + std::to_string(kMaxNesting) + " levels deep; accepted: a flat design file, NAME = VALUE lines");
@@ -170,8 +197,14 @@ class NestingScan {
         at_ += 2;
         continue;
       }
-      if (ch == quote && (!multi || text_.substr(at_, 3) == std::string(3, quote))) {
-        at_ += multi ? 3 : 1;
+      if (ch == quote && !multi) {
+        ++at_;
+        return;
+      }
+      if (ch == quote && text_.substr(at_, 3) == std::string(3, quote)) {
+        // One or two quotes more before the closing three belong to the text
+        // ("""x"""" is x"), so a run of up to five quotes ends it.
+        at_ += std::min<std::size_t>(text_.find_first_not_of(quote, at_) - at_, 5);
         return;
       }
       ++at_;
@@ -214,7 +247,7 @@ DesignFile parseDesignText(std::string_view text, const std::string& path) {
   try {
     table = toml::parse(text, path);
   } catch (const toml::parse_error& e) {
-    notToml(path, e);
+    notToml(path, text, e);
   }
   // In the order of the file, so that the first fault by line is the one reported.
   std::vector<std::pair<toml::source_position, Assignment>> entries;

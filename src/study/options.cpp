@@ -107,6 +107,19 @@ void refuseEmptyValues(const CLI::App& app) {
   }
 }
 
+// A flag takes no value: the option library would read --table=no as false and
+// --table=2 as true, so any value is refused before it parses.
+void refuseFlagValues(const CLI::App& app, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::size_t eq = args[i].find('=');
+    if (!args[i].starts_with("--") || eq == std::string::npos) continue;
+    const std::string flag = args[i].substr(0, eq);
+    const CLI::Option* opt = app.get_option_no_throw(flag);
+    if (opt != nullptr && opt->get_expected_max() == 0)
+      throw CLI::ConversionError(flag, std::vector<std::string>{args[i].substr(eq + 1)});
+  }
+}
+
 void configure(CLI::App& app, Options& o, const CommandRow& c) {
   app.description(std::string(c.summary));
   addOptions(app, o, c);
@@ -137,6 +150,8 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+std::string quotedArgument(std::string_view argument) { return messageText(cut(argument)); }
+
 bool isStudyCommand(std::string_view word) { return findCommand(word) != nullptr; }
 
 int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyEnvironment& env) {
@@ -154,6 +169,7 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
   configure(app, o, *command);
   std::vector<std::string> rest(args.rbegin(), args.rend() - 1);  // CLI11 takes them reversed
   try {
+    refuseFlagValues(app, args);
     app.parse(rest);
   } catch (const CLI::CallForHelp&) {
     io.out += app.help();
@@ -164,7 +180,7 @@ int runCommand(const std::vector<std::string>& args, CommandIo& io, const StudyE
   }
   try {
     refuseEmptyValues(app);
-    if (!o.out.empty() && !o.file.empty() && sameRegularFile(o.file, o.out))
+    if (!o.out.empty() && o.out != kStandardOutputPath && !o.file.empty() && sameRegularFile(o.file, o.out))
       usage({"--out ", cut(o.out), ": the design file ", cut(o.file), " itself; accepted: another file"});
     if ((command->options & kTakesFormat) != 0) o.outputFormat = formatOf(o, *command);
     return command->run(o, io, env);

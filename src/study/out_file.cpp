@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "base/signals.h"
 #include "base/write_all.h"
+#include "design/draft.h"
 
 namespace korvane {
 
@@ -137,33 +139,104 @@ int connectSocket(const std::string& path) {
   return -1;
 }
 
-// Creates the temporary file with the signals blocked, so that a handler never misses it.
-int createTemporary(OutFile& file, mode_t mode) {
+// Creates the temporary file of the mkostemp `pattern` with the signals blocked, so that
+// a handler never misses it; `keep` false unlinks it at once (a file of no name, which
+// nothing can leave behind).
+int createTemporary(OutFile& file, const std::string& pattern, bool keep) {
+  std::string name = pattern;
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);
-  std::string name = temporaryName(file.target);
   int fd = -1;
   if (name.size() >= sizeof gTemporary) {
     errno = ENAMETOOLONG;
   } else {
     fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
+    if (fd >= 0 && keep) {
       std::memcpy(gTemporary, name.c_str(), name.size() + 1);
       file.temporary = name;
+    } else if (fd >= 0) {
+      unlink(name.c_str());
     }
   }
   const int error = errno;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (fd >= 0 && fchmod(fd, mode) != 0) {
-    const int chmodError = errno;
-    close(fd);
-    errno = chmodError;
-    return -1;
-  }
   errno = error;
   return fd;
+}
+
+// The temporary file beside the target gets the old file's owner and group where this
+// process may give them (as root), and its permission bits; the set-user-ID and
+// set-group-ID bits only with the owner and group they were set for.
+bool takeOverAttributes(int fd, const struct stat* old, mode_t mode) {
+  if (old != nullptr) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0) return false;
+    if (now.st_uid != old->st_uid || now.st_gid != old->st_gid) {
+      if (fchown(fd, old->st_uid, old->st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+      if (fstat(fd, &now) != 0) return false;
+    }
+    if (now.st_uid != old->st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+    if (now.st_gid != old->st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
+  }
+  return fchmod(fd, mode) == 0;
+}
+
+// A failure to make a file in the target's folder is the folder's.
+bool folderRefuses(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+std::string folderReason(const OutFile& file, int error) {
+  return file.path + ": the folder " + cut(folderOf(file.target)) + ": " + std::strerror(error);
+}
+
+// The output for a file written in place: a temporary file of no name, in the system's
+// temporary folder, copied into the file only once complete.
+int createDetachedTemporary(OutFile& file) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+  name += "/korvane-out-XXXXXX";
+  return createTemporary(file, name, false);
+}
+
+// Opens the output for an existing regular file: the shell's > opens it for writing,
+// and where that is refused (a read-only file) --out is refused too. The output goes
+// to a temporary file renamed over it; a file with other hard links, or in a folder
+// where no file can be made, is written in place instead, as > writes it, from a
+// complete temporary file elsewhere (commitOutFile copies it in).
+std::string openExisting(OutFile& file, const struct stat& st) {
+  const int target = open(file.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (target < 0) return failed(file, errno);
+  if (st.st_nlink == 1) {
+    file.fd = createTemporary(file, temporaryName(file.target), true);
+    if (file.fd >= 0) {
+      close(target);
+      if (!takeOverAttributes(file.fd, &st, st.st_mode & 07777)) return failed(file, errno);
+      return {};
+    }
+    if (!folderRefuses(errno)) {
+      const int error = errno;
+      close(target);
+      return failed(file, error);
+    }
+  }
+  file.inPlace = target;
+  file.fd = createDetachedTemporary(file);
+  if (file.fd < 0) return failed(file, errno);
+  return {};
+}
+
+// Copies the complete temporary file `from` into the file written in place.
+bool copyInto(int to, int from) {
+  if (lseek(from, 0, SEEK_SET) != 0 || ftruncate(to, 0) != 0) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return fsync(to) == 0;
+    if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+  }
 }
 
 }  // namespace
@@ -171,7 +244,7 @@ int createTemporary(OutFile& file, mode_t mode) {
 OutFile::~OutFile() { discardOutFile(*this); }
 
 std::string openOutFile(const std::string& path, OutFile& file, bool takeSignals) {
-  file.path = path;
+  file.path = cut(path);
   file.target = path;
   if (takeSignals) takeEndingSignals();
   struct stat st {};
@@ -186,8 +259,25 @@ std::string openOutFile(const std::string& path, OutFile& file, bool takeSignals
     file.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
   } else if (file.target.ends_with('/')) {
     errno = EISDIR;
+  } else if (struct stat last{}; lstat(file.target.c_str(), &last) == 0 && S_ISLNK(last.st_mode)) {
+    // A loop of links, or too long a chain: a link is never replaced by a file. Said in
+    // words of its own, the same from every C library.
+    std::string why = file.path + ": a loop of symbolic links, or a chain of more than 40";
+    file.error = ELOOP;
+    discardOutFile(file);
+    return why;
+  } else if (exists) {
+    return openExisting(file, st);
   } else {
-    file.fd = createTemporary(file, exists ? st.st_mode & 07777 : newFileMode());
+    file.fd = createTemporary(file, temporaryName(file.target), true);
+    if (file.fd < 0 && folderRefuses(errno)) {
+      const int error = errno;
+      std::string why = folderReason(file, error);
+      file.error = error;
+      discardOutFile(file);
+      return why;
+    }
+    if (file.fd >= 0 && !takeOverAttributes(file.fd, nullptr, newFileMode())) return failed(file, errno);
   }
   if (file.fd < 0) return failed(file, errno);
   return {};
@@ -199,12 +289,27 @@ std::string writeOutFile(OutFile& file, std::string_view text) {
 }
 
 std::string commitOutFile(OutFile& file) {
+  if (file.inPlace >= 0) {
+    if (!copyInto(file.inPlace, file.fd)) return failed(file, errno);
+    const int fd = file.inPlace;
+    file.inPlace = -1;
+    if (close(fd) != 0 && errno != EINTR) return failed(file, errno);
+    discardOutFile(file);
+    return {};
+  }
   if (!file.temporary.empty() && fsync(file.fd) != 0) return failed(file, errno);
+  if (!file.temporary.empty() && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    // A sticky folder lets only a file's owner replace it, but > writes it in place.
+    const int error = errno;
+    const int target =
+        error == EPERM || error == EACCES ? open(file.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (target < 0) return failed(file, error);
+    file.inPlace = target;
+    return commitOutFile(file);
+  }
   const int fd = file.fd;
   file.fd = -1;
   if (close(fd) != 0 && errno != EINTR) return failed(file, errno);
-  if (!file.temporary.empty() && std::rename(file.temporary.c_str(), file.target.c_str()) != 0)
-    return failed(file, errno);
   file.temporary.clear();
   discardOutFile(file);
   return {};
@@ -213,6 +318,8 @@ std::string commitOutFile(OutFile& file) {
 void discardOutFile(OutFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
+  if (file.inPlace >= 0) close(file.inPlace);
+  file.inPlace = -1;
   if (!file.temporary.empty()) unlink(file.temporary.c_str());
   file.temporary.clear();
   gTemporary[0] = '\0';

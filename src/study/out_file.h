@@ -4,13 +4,18 @@
 // --out writes to what its path names. A path that exists and is not a regular file (a
 // FIFO, a character device, a socket) is opened and written in place. Otherwise the
 // output goes to a temporary file beside the file written (for a symbolic link, the
-// file it points to, so the link stays), which is renamed over it only once complete,
-// with the permission bits of the file it replaces; an error, or a signal that ends
-// the program meanwhile, removes the temporary file: the signals are taken only when
-// the process is the command-line program's (`takeSignals`), never where Korvane is a
-// library of another program, whose handlers stay as they are. While an output file is
-// open with them taken, SIGPIPE and SIGXFSZ are write errors, not ends. Calls: POSIX
-// files, sockets and signals.
+// file it points to, so the link stays; a loop of links is refused), which is renamed
+// over it only once complete, with the permission bits, owner and group of the file it
+// replaces (set-user-ID and set-group-ID only where the owner and group could be kept);
+// an error, or a signal that ends the program meanwhile, removes the temporary file: the
+// signals are taken only when the process is the command-line program's
+// (`takeSignals`), never where Korvane is a library of another program, whose handlers
+// stay as they are. The shell's > rules decide what may be written: a file that cannot
+// be opened for writing is refused, and a file with other hard links, in a folder where
+// no file can be made, or in a sticky folder that keeps it from being replaced, is
+// written in place once its output is complete in a temporary file of no name. While an
+// output file is open with the signals taken, SIGPIPE and SIGXFSZ are write errors, not
+// ends. Calls: POSIX files, sockets and signals.
 #pragma once
 
 #include <string>
@@ -21,10 +26,11 @@ namespace korvane {
 
 // An output file being written; one at a time in a process.
 struct OutFile {
-  std::string path;       // as given, for the messages
+  std::string path;       // as given (cut to a readable length), for the messages
   std::string target;     // the file written: the path, or the file its links lead to
   std::string temporary;  // beside the target; empty when the target is written in place
-  int fd = -1;
+  int fd = -1;            // where the output is written
+  int inPlace = -1;       // a file written in place: the target, which the output is copied into
   int error = 0;          // the errno of the failure, when there was one
 
   OutFile() = default;

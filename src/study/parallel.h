@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -34,11 +35,14 @@ void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Co
   const std::size_t blocks = (count + kItemsPerBlock - 1) / kItemsPerBlock;
   const auto begin = [](std::size_t b) { return b * kItemsPerBlock; };
   const auto end = [count](std::size_t b) { return std::min(count, (b + 1) * kItemsPerBlock); };
-  if (jobs <= 1 || blocks <= 1) {
+  const auto onThisThread = [&] {
     for (std::size_t b = 0; b < blocks; ++b)
       if (!consume(produce(begin(b), end(b)))) return;
-    return;
-  }
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  jobs = 1;  // a WebAssembly build without threads
+#endif
+  if (jobs <= 1 || blocks <= 1) return onThisThread();
   const std::size_t window = std::min<std::size_t>(blocks, kBlocksAheadPerJob * jobs);
   std::vector<std::optional<Result>> slots(window);  // block b waits in slot b % window
   std::mutex mutex;
@@ -69,11 +73,13 @@ void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Co
         freed.notify_all();
         return;
       }
+      bool awaited = false;  // the consumer waits for this very block
       {
         const std::lock_guard lock(mutex);
         slots[b % window] = std::move(result);
+        awaited = b == consumed;
       }
-      filled.notify_all();
+      if (awaited) filled.notify_one();
     }
   };
 
@@ -94,7 +100,12 @@ void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Co
       }
     } crew{{}, mutex, stop, freed};
     const std::size_t threads = std::min<std::size_t>(jobs, blocks);
-    for (std::size_t t = 0; t < threads; ++t) crew.threads.emplace_back(work);
+    // The threads the system gives: a study goes on with fewer, or on this thread alone.
+    try {
+      for (std::size_t t = 0; t < threads; ++t) crew.threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    if (crew.threads.empty()) return onThisThread();
 
     for (std::size_t b = 0; b < blocks; ++b) {
       std::optional<Result> result;
@@ -106,7 +117,9 @@ void forEachBlockInOrder(std::size_t count, unsigned jobs, Produce&& produce, Co
         slots[b % window].reset();
         consumed = b + 1;
       }
-      freed.notify_all();
+      // One slot is free: one producer can take one more block. Waking them all would
+      // cost every waiting thread a wake-up for each block (millions with many jobs).
+      freed.notify_one();
       if (!consume(std::move(*result))) break;
     }
   }

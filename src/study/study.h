@@ -40,12 +40,17 @@ struct CommandIo {
   // The process is the command-line program's (studyMain): --out may take the signals
   // that end it, to remove its temporary file. In a library, nothing is taken.
   bool ownsProcess = false;
+  bool outClosed = false;  // standard output was closed at the start: writing there fails (EBADF)
 };
 
 // Exit status of a command line that is not understood.
 constexpr int kExitUsage = 2;
 
 bool isStudyCommand(std::string_view word);
+
+// An argument as every message quotes it: cut to a readable length, its control
+// characters and the characters that reorder a line (U+202E) escaped.
+std::string quotedArgument(std::string_view argument);
 
 // Runs one command; `args` starts with the command's name ("design", "study", "plot").
 // A file named by --out is written whole or not at all; everything else goes to `io`.

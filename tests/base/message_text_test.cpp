@@ -21,6 +21,9 @@ TEST(MessageText, WhatCannotBeShownIsEscapedInAMessageAndAQuestionMarkInADrawing
       {"bad\xff\xe2\x94 ok", "bad\\xff\\xe2\\x94 ok", "bad??? ok"},  // no whole sequence
       {"cut \xc3", "cut \\xc3", "cut ?"},
       {std::string("nul\0x", 5), "nul\\x00x", "nul?x"},
+      // The marks that reorder a line: U+202E would show the rest backwards.
+      {"W\xe2\x80\xaex", "W\\xe2\\x80\\xaex", "W???x"},
+      {"\xe2\x81\xa6" "a\xe2\x80\x8f\xd8\x9c", "\\xe2\\x81\\xa6a\\xe2\\x80\\x8f\\xd8\\x9c", "???a?????"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

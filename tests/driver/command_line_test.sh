@@ -34,6 +34,14 @@ for args in "--frobnicate" "-x" "--help extra" "--version --help" "frob extra"; 
     _ "$err" "$bad"
 done
 
+# The argument is quoted as every message quotes one: cut, and what a terminal would act
+# on (ESC, BEL, U+202E) escaped.
+err=$("$korvane" $'x\e[31m\a\u202ey' 2>&1 >/dev/null)
+check "an argument's control characters are escaped" \
+  test "$err" = "korvane: argument not understood: 'x\\x1b[31m\\x07\\xe2\\x80\\xaey'; usage: korvane [design|study|plot ... | -h | --help | --version]"
+err=$("$korvane" "$(head -c 120000 /dev/zero | tr '\0' a)" 2>&1 >/dev/null)
+check "a long argument is cut" bash -c '(( ${#1} < 300 )) && [[ "$1" == *"aaa... (120000 bytes)'"'"'; usage"* ]]' _ "$err"
+
 # Output that cannot be written: one line on standard error and status 1, never 0; the
 # same for the dialogue and the study commands.
 keys=$'\n\n\n\n\n\n\n\n\n\n\nn\nn\n'

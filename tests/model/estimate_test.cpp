@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/atmosphere.h"
 #include "model/design.h"
@@ -159,6 +162,30 @@ TEST(Estimate, AFigureWithoutAValueSaysWhy) {
   weightless.W = -700.0f;
   EXPECT_EQ(estimateOf(weightless).sink_min.reason, NoValue::Airframe);
   EXPECT_FALSE(estimateAt(prepareEstimate(weightless, {}), 50.0).sink);
+}
+
+// A wing far too small for the weight flies its best glide, least sink and best climb
+// beyond the airspeeds searched: the ends of the search are no optima, and a figure
+// and its airspeed have a value together or not at all.
+TEST(Estimate, AnOptimumBeyondTheAirspeedsSearchedHasNoValue) {
+  for (bool glider : {true, false})
+    for (float S : {1.0f, 1e-30f}) {
+      SCOPED_TRACE(std::to_string(glider) + " S=" + std::to_string(S));
+      InputParameters in = design(glider);
+      in.CLmax = *clmaxForWingArea(S, in.Vs1, in.W);
+      const EstimateFigures f = estimateOf(in);
+      std::vector<std::pair<const EstimateFigure*, const EstimateFigure*>> pairs = {
+          {&f.LDmax, &f.V_LDmax}, {&f.sink_min, &f.V_sink_min}};
+      if (!glider) pairs.push_back({&f.RC_max, &f.V_y});
+      for (const auto& [figure, speed] : pairs) {
+        EXPECT_FALSE(figure->known()) << figure->value;
+        EXPECT_EQ(figure->reason, speed->reason);
+        EXPECT_TRUE(figure->reason == NoValue::BeyondSearch || figure->reason == NoValue::OutOfRange);
+      }
+      if (!glider) {
+        EXPECT_FALSE(f.ceiling.known());
+      }
+    }
 }
 
 TEST(WingArea, TheDerivedCLmaxGivesTheCalculatorTheWingAreaAsked) {

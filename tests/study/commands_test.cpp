@@ -81,6 +81,20 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"plot", "--format", "json"}, "", "--format: not an option of plot; accepted: FILE, --help, --set"},
       {{"design", "one.toml", "two.toml"}, "", "two.toml: a second design file; accepted: one FILE"},
       {{"design", "--table=maybe"}, "", "--table = maybe: --table takes no value; accepted: --table alone"},
+      {{"design", "--table=no"}, "", "--table = no: --table takes no value; accepted: --table alone"},
+      {{"design", "--table=2"}, "", "--table = 2: --table takes no value"},
+      {{"design", "--table=-1"}, "", "--table = -1: --table takes no value"},
+      {{"plot", "--terminal=yes"}, "", "--terminal = yes: --terminal takes no value"},
+      // A refusal found among a study's designs comes before any row, naming the design.
+      {{"study", "--kind", "p", "--set", "S=1", "--set", "Vs1=1", "--vary", "W=1e30:3.4e38:1e33", "--jobs", "1"}, "", "--set S=1: S: CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = 1 and W = 8.71001e+35;"},
+      {{"study", "--kind", "p", "--set", "S=1", "--set", "Vs1=1", "--vary", "W=1e30:3.4e38:1e33", "--format", "json"}, "", "with Vs1 = 1 and W = 8.71001e+35;"},
+      {{"design", "--units", "si", "--set", "S=1e38"}, "", "S: 1e38 is out of range; accepted: a wing area above 0 in m2, at most 3.1613264461053117e+37"},
+      {{"design", "--units", "si", "--set", "W=2e38"}, "", "W: 2e38 is out of range; accepted: a number in kg, at most 1.5434947608093184e+38"},
+      {{"design"}, "S = true\n", ".toml:1: S: true is a boolean, not a number; accepted: a wing area above 0 in FT2"},
+      // Quoted as the file has it, whatever the parser's own quoting.
+      {{"design"}, "\"a b\" = 1\n\"a b\" = 2\n", ".toml:2: not a TOML design file: a b is given twice; accepted: each NAME once"},
+      {{"design"}, "\"W\" = 1\n\"W\" = 2\n", ".toml:2: not a TOML design file: W is given twice"},
+      {{"design"}, "\"W\\u202Ex\" = 1\n", ".toml:1: W\\xe2\\x80\\xaex: unknown name"},
       {{"design", "--kind", "g", "--kind", "p"}, "", "--kind is given more than once; accepted: one --kind glider|powered"},
       // Arguments quoted in a message: cut, and their control bytes escaped.
       {{"design", "--kind", "gl\x01\nider"}, "", "--kind gl\\x01\\nider: accepted: glider, powered"},
@@ -122,6 +136,10 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design"}, "# deep\n\n[" + repeated("a.", 50000) + "a]\n", ".toml:3: nested more than 8 levels deep"},
       {{"design"}, "B = " + repeated("[", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
       {{"design"}, "B = " + repeated("{a=", 50000) + "\n", ".toml:1: nested more than 8 levels deep"},
+      // One or two quotes more close a multi-line text; what follows is still counted.
+      {{"design"}, "a = [ \"\"\"x\"\"\"\", {" + repeated("b.", 50000) + "b = 1} ]\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "a = [ '''x''''', {" + repeated("b.", 50000) + "b = 1} ]\n", ".toml:1: nested more than 8 levels deep"},
+      {{"design"}, "a = \"\"\"x\ny\"\"\"\"\"\n" + repeated("b.", 50000) + "b = 1\n", ".toml:3: nested more than 8 levels deep"},
       {{"design"}, "B = = 3\n" + repeated("a.", 50000) + "a = 1\n", ".toml:1: not a TOML design file"},
       {{"design"}, "[wing]\nB = 3\n", ".toml:1: wing: unknown name"},
       {{"design", "/nonexistent/x.toml"}, "", "/nonexistent/x.toml: cannot read the design file"},

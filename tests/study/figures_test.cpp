@@ -89,8 +89,9 @@ TEST(KindColumns, AGlidersEngineFiguresGivenAreSaidNotToBeUsed) {
   TempFile file("d.toml", "kind = \"glider\"\nB = 45\nBHP = 40\n");
   const CommandRun run = runCommand({"design", file.path, "--set", "Dp=30", "--format", "json"});
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.io.err, "korvane design: a glider takes the glider values of BHP, Dp and RPM; not used: " + file.path +
-                            ":3: BHP, --set Dp=30\n");
+  EXPECT_EQ(run.io.err,
+            "korvane design: a glider takes the glider values of BHP, Dp and RPM and no prop; not used: " +
+                file.path + ":3: BHP, --set Dp=30\n");
   // The design is the glider's, as without them.
   EXPECT_EQ(run.io.out, runCommand({"design", file.path, "--format", "json"}).io.out);
   for (const std::string command : {"study", "plot"}) {
@@ -98,8 +99,17 @@ TEST(KindColumns, AGlidersEngineFiguresGivenAreSaidNotToBeUsed) {
     if (command == "plot") args.push_back("--terminal");
     const CommandRun r = runCommand(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.io.err, "korvane " + command + ": a glider takes the glider values of BHP, Dp and RPM; not used: --set RPM=2700\n");
+    EXPECT_EQ(
+        r.io.err,
+        "korvane " + command +
+            ": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: --set RPM=2700\n");
   }
+  // A glider's estimate has no propeller; its construction and gear it uses.
+  EXPECT_EQ(runCommand({"design", "--set", "prop=constant-speed", "--set", "gear=retractable", "--set",
+                        "construction=metal"})
+                .io.err,
+            "korvane design: a glider takes the glider values of BHP, Dp and RPM and no prop; not used: "
+            "--set prop=constant-speed\n");
   // A design that fails says only that.
   EXPECT_EQ(runCommand({"design", file.path, "--set", "CLmaxf=-1"}).io.err,
             "korvane design: the design fails: Illegal function call computing Vso (stall speed with flaps)\n");

@@ -2,8 +2,9 @@
 // their permission bits, links stay links, FIFOs and sockets are written in place, the
 // design file itself is refused, and an ending signal or the file-size limit leaves
 // the old file and no temporary one.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -152,12 +153,18 @@ TEST(OutFile, WhatCannotBeWrittenIsStatusOneWithItsReason) {
       {(dir.path / "folder").string() + "/", "Is a directory"},
       {(dir.path / "none" / "x.csv").string(), "No such file or directory"},
       {(dir.path / std::string(256, 'n')).string(), "File name too long"},
+      // A path is quoted as every argument is: cut, and what a terminal acts on escaped.
+      {(dir.path / "none" / "a\x1b[31m\x07\xe2\x80\xae").string(), "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const CommandRun run = runCommand({"design", "--out", c.path});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.io.err, "korvane design: cannot write the output: " + c.path + ": " + c.reason + "\n");
+    EXPECT_EQ(run.io.err,
+              "korvane design: cannot write the output: " + quotedArgument(c.path) + ": " + c.reason + "\n");
+    EXPECT_LE(run.io.err.size(), 200u);
+    EXPECT_EQ(run.io.err.find_first_of("\x1b\x07"), std::string::npos);
+    EXPECT_EQ(run.io.err.find("\xe2\x80\xae"), std::string::npos);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir.path / "folder"));
   }
@@ -181,6 +188,141 @@ TEST(OutFile, TheDesignFileItselfIsRefusedBeforeAnythingIsWritten) {
     }
   }
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.toml", "hard.toml", "link.toml"}));
+}
+
+// `--out path` as the command runs it, as an unprivileged user (nobody) when the test
+// runs as root: returns the status, and 20 when the message does not hold `message`.
+int asUnprivileged(const std::string& path, const std::string& message) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(30);
+    const CommandRun run = runCommand({"design", "--format", "csv", "--out", path});
+    _exit(run.io.err.find(message) == std::string::npos ? 20 : run.status);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct OwnedFile {
+  std::string name;
+  mode_t mode;
+  uid_t owner;
+};
+
+// --out over what exists follows the shell's > rules: what > may write is written (in
+// place where it cannot be replaced), what it may not is refused, and the message names
+// the folder where the folder is the cause. The cases that need a second user run only
+// as root.
+TEST(OutFile, AnExistingFileIsWrittenWhereTheShellWouldWriteIt) {
+  const std::string expected = runCommand({"design", "--format", "csv"}).io.out;
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    std::string folderMode;  // "" a folder of the test's, "ro" read-only, "sticky"
+    OwnedFile file;          // the file in it (owner 0: the test's own)
+    bool needsRoot;
+    int status;
+    std::string message;
+    mode_t modeAfter;  // 0: not checked
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file in a writable folder is refused",
+       "",
+       {"f", 0444, 0},
+       false,
+       1,
+       "f: Permission denied",
+       0},
+      {"a writable file in a read-only folder is written in place", "ro", {"f", 0666, 0}, false, 0, "", 0666},
+      {"a new file in a read-only folder: the folder is named",
+       "ro",
+       {"", 0, 0},
+       false,
+       1,
+       "/new: the folder ",
+       0},
+      {"another user's writable file in a sticky folder is written in place",
+       "sticky",
+       {"f", 0666, 1234},
+       true,
+       0,
+       "",
+       0666},
+      {"another user's set-user-ID file loses the bits with its owner",
+       "",
+       {"f", 04666, 1234},
+       true,
+       0,
+       "",
+       0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root) continue;
+    TempDir dir;
+    const fs::path folder = dir.path / "in";
+    fs::create_directory(folder);
+    const fs::path file = folder / (c.file.name.empty() ? "new" : c.file.name);
+    if (!c.file.name.empty()) {
+      dir.file("in/" + c.file.name, "old\n");
+      if (c.file.owner != 0) {
+        ASSERT_EQ(chown(file.c_str(), c.file.owner, c.file.owner), 0);
+      }
+      chmod(file.c_str(), c.file.mode);
+    }
+    // The folders the unprivileged user passes through; a sticky folder is another's.
+    chmod(dir.path.c_str(), 0755);
+    if (root && c.folderMode != "sticky") {
+      ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    }
+    chmod(folder.c_str(), c.folderMode == "ro" ? 0555 : c.folderMode == "sticky" ? 01777 : 0777);
+    EXPECT_EQ(asUnprivileged(file.string(), c.message), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(readText(file), expected);
+    } else if (!c.file.name.empty()) {
+      EXPECT_EQ(readText(file), "old\n");
+    }
+    if (c.modeAfter != 0) {
+      EXPECT_EQ(modeOf(file) & 07777, c.modeAfter);
+    }
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              c.file.name.empty() ? 0 : 1);
+  }
+}
+
+TEST(OutFile, KeepsTheOwnerItCanAndNeverReplacesALink) {
+  const std::string expected = runCommand({"design", "--format", "csv"}).io.out;
+  TempDir dir;
+  // Every name of a hard-linked file gets the output: it is written in place.
+  const std::string linked = dir.file("linked.csv", "old\n");
+  fs::create_hard_link(linked, dir.path / "other.csv");
+  EXPECT_EQ(runCommand({"design", "--format", "csv", "--out", linked}).status, 0);
+  EXPECT_EQ(readText(dir.path / "other.csv"), expected);
+  EXPECT_EQ(fs::hard_link_count(linked), 2u);
+  // A loop of links is refused, and the links stay links.
+  fs::create_symlink("loop-b", dir.path / "loop-a");
+  fs::create_symlink("loop-a", dir.path / "loop-b");
+  const CommandRun loop = runCommand({"design", "--out", (dir.path / "loop-a").string()});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_NE(loop.io.err.find("loop-a: a loop of symbolic links, or a chain of more than 40"),
+            std::string::npos)
+      << loop.io.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path / "loop-a") && fs::is_symlink(dir.path / "loop-b"));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"linked.csv", "loop-a", "loop-b", "other.csv"}));
+  // Root replaces another user's file with that user as its owner, its bits kept.
+  if (geteuid() != 0) return;
+  const std::string owned = dir.file("owned.csv", "old\n");
+  ASSERT_EQ(chown(owned.c_str(), 1234, 1234), 0);
+  chmod(owned.c_str(), 06755);
+  EXPECT_EQ(runCommand({"design", "--format", "csv", "--out", owned}).status, 0);
+  struct stat st {};
+  stat(owned.c_str(), &st);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 1234u);
+  EXPECT_EQ(st.st_mode & 07777, 06755u);
+  EXPECT_EQ(readText(owned), expected);
 }
 
 // In a child process: an output file half written, then `end` (raise a signal, or pass

@@ -85,6 +85,20 @@ check "and the FIFO is still one" test -p "$work/fifo.svg"
 status=${PIPESTATUS[0]}
 check "a closed pipe ends by SIGPIPE with nothing said" bash -c '[[ $0 == 141 && ! -s "$1" ]]' "$status" "$work/err"
 
+# Closed standard streams get /dev/null first, so no design file opened later takes
+# their place; a closed standard output is an output that cannot be written.
+printf 'B = 45\n' >"$work/closed.toml"
+"$korvane" design "$work/closed.toml" >&- 2>"$work/err"; status=$?
+check "a closed standard output exits 1" test "$status" = 1
+check "with the line for it" test "$(cat "$work/err")" = "korvane: cannot write the output: Bad file descriptor"
+check "and the design file is as it was" test "$(cat "$work/closed.toml")" = "B = 45"
+"$korvane" design "$work/closed.toml" --out "$work/closed.txt" <&- >&- 2>&-; status=$?
+check "with every stream closed --out is written" bash -c '[[ $0 == 0 && -s "$1" ]]' "$status" "$work/closed.txt"
+
+# --out - is standard output.
+check "--out - writes to standard output" cmp -s <("$korvane" design --out -) <("$korvane" design)
+check "and makes no file named -" test ! -e ./-
+
 # The terminal chart follows the locale's character set: braille only in UTF-8.
 LC_ALL=C "$korvane" plot --kind powered --terminal >"$work/chart.txt"; status=$?
 check "a terminal chart in the C locale exits 0" test "$status" = 0

@@ -134,3 +134,72 @@ test('files written by --out are the same files: a design\'s JSON, a chart\'s SV
     assert.ok(written.web.equals(written.native), args.join(' '));
   }
 });
+
+// The shell runs `line` with $K the program (the native one, or node with korvane.js),
+// in a folder of its own made by `prepare`; returns what the shell prints and its status.
+function shellRun(program, line, prepare) {
+  const folder = fs.mkdtempSync(path.join(work, 'shell-'));
+  if (prepare) prepare(folder);
+  const r = spawnSync('bash', ['-c', line], {
+    cwd: folder, env: { ...process.env, LC_ALL: 'C', K: program.join(' ') }, timeout: 60000 });
+  const listing = fs.readdirSync(folder).sort();
+  return { status: r.status, out: r.stdout.toString('latin1'), err: r.stderr.toString('latin1'), listing };
+}
+const nativeProgram = [native];
+const webProgram = [process.execPath, path.join(site, 'korvane.js')];
+
+test('paths, devices, pipes and closed streams: the same bytes and status as the native program', () => {
+  const lines = [
+    // A FIFO is written in place and stays one.
+    ['mkfifo f; (cat f > got &); $K design --format csv --out f; s=$?; sleep 0.5; cat got; test -p f; echo $s $?', null],
+    // Devices and the open files /dev/stdout and /proc/self/fd/N name, after what they hold.
+    ['$K design --out /dev/full; echo $?', null],
+    ['$K design > /dev/full; echo $?', null],
+    ['echo first > o; $K design --format csv --out /proc/self/fd/1 >> o; $K design --format csv --out /dev/stdout >> o; cat o', null],
+    ['$K design --format csv --out /dev/fd/1 | cat', null],
+    // Links, absolute and relative, stay links; a loop of links is refused.
+    ['mkdir real; echo old > real/d; ln -s "$PWD/real/d" abs; ln -s real/d rel; $K design --out abs && $K design --format csv --out rel; echo $?; test -L abs && test -L rel && cat real/d', null],
+    ['ln -s a b; ln -s b a; $K design --out a 2>&1 | sed "s|$PWD|.|"; test -L a && test -L b; echo $?', null],
+    // A design file from a process substitution and from a device.
+    ['$K design <(printf "B = 45\\n") --format csv', null],
+    ['printf "B = 46\\n" | $K design /dev/stdin --format csv', null],
+    // A closed pipe, a closed standard output, a closed standard input.
+    ['$K study --vary B=1:200000:1 | head -n 1; echo ${PIPESTATUS[0]}', null],
+    ['$K design >&-; echo $?', null],
+    ['$K design --format csv <&-; echo $?', null],
+    // A study of more designs than a block on several threads.
+    ['$K study --vary B=1:65:1 --jobs 2 | tail -n 1; echo $?', null],
+    ['$K plot --vary B=30:50:0.25 --jobs 4 --terminal | wc -l; echo $?', null],
+  ];
+  for (const [line, prepare] of lines) {
+    const expected = shellRun(nativeProgram, line, prepare);
+    const actual = shellRun(webProgram, line, prepare);
+    assert.deepStrictEqual(actual, expected, line);
+  }
+});
+
+test('a socket, which Node.js cannot open as a file, is refused plainly with status 2', () => {
+  const r = shellRun(webProgram, 'python3 -c "import socket; socket.socket(socket.AF_UNIX).bind(\'s\')"; $K design --out s; echo $?');
+  assert.strictEqual(r.out, '2\n');
+  assert.match(r.err, /^korvane design: --out s: a socket, which the command line under Node\.js cannot open; /);
+});
+
+test('a signal that ends the program mid-write removes the temporary file and ends it by that signal', async () => {
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    const folder = fs.mkdtempSync(path.join(work, 'signal-'));
+    fs.writeFileSync(path.join(folder, 'out.csv'), 'old\n');
+    const { spawn } = require('child_process');
+    const child = spawn(webProgram[0], [webProgram[1], 'study', '--vary', 'B=1:400000:1', '--out', 'out.csv'],
+                        { cwd: folder, stdio: 'ignore' });
+    // Until the temporary file is there, and being written.
+    const deadline = Date.now() + 30000;
+    while (!fs.readdirSync(folder).some((n) => n.includes('.tmp-')) && Date.now() < deadline)
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    child.kill(signal);
+    const [, endedBy] = await new Promise((resolve) => child.on('exit', (...a) => resolve(a)));
+    assert.strictEqual(endedBy, signal);
+    assert.deepStrictEqual(fs.readdirSync(folder), ['out.csv'], signal);
+    assert.strictEqual(fs.readFileSync(path.join(folder, 'out.csv'), 'latin1'), 'old\n');
+  }
+});
