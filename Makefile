@@ -168,7 +168,7 @@ bench: deps
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
-	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web; \
+	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web build-bench/korvane; \
 	else \
 	  echo "web figures skipped: make deps installs emscripten, chromium and puppeteer-core"; \
 	fi

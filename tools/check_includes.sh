@@ -14,6 +14,7 @@ declare -A allowed=(
   [base]=""
   [platform]="base"
   [web]="platform"
+  [webstudy]="study design chart base"
   [console]="platform base"
   [model]="base"
   [report]="console base"

@@ -1,115 +1,135 @@
 // The study page: the design, study and plot commands of the same WebAssembly module as
-// a form. Every result is the command line's own: the page writes the form as a design
-// file into the module's memory file system, runs `korvane design`, `study` or `plot`
-// with --out, and reads the JSON (to show), the SVG (the charts, as `plot` draws them)
-// or the bytes (to download) it wrote.
+// a form. Every result comes from the module's study interface (src/webstudy): a
+// design's report, table and chart from one call on this page's instance; a study in
+// a worker on a second instance, its rows streamed into the downloads block by block
+// (the command line's bytes), the first rows shown and the chart drawn from the same
+// computation.
 'use strict';
 
 (function () {
   const $ = (id) => document.getElementById(id);
-  const PROPULSION = ['BHP', 'Dp', 'RPM'];
   const decoder = new TextDecoder();
+  const encoder = new TextEncoder();
+  // The rows of a study the page shows; the downloads have every row.
+  const PREVIEW_ROWS = 1000;
+  // The largest study whose chart is drawn, and whose rows are written in JSON as well
+  // as in CSV as they are computed: beyond, a chart's curves are too dense to read and
+  // its values would fill the worker's memory, and the JSON is computed when it is
+  // asked for (writing both makes a study half as slow again).
+  const CHART_LIMIT = 100000;
   let module = null;
-  let errors = [];
-  let figures = [];        // the inputs: {name, unit, description}, powered (all twelve)
-  let studyColumns = [];   // every column a study can have
+  let wasm = null;
+  let catalogue = null;   // the inputs and the columns, from the program's catalogue
+  let units = 'us';       // the units the fields are in
+  let lastEdited = '';    // the figure last typed into
 
-  // One run of the program's command line; its standard error is collected.
-  function run(args) {
-    errors = [];
-    const status = module.callMain(args);
-    return { status, err: errors.join('\n') };
+  function call(name, request) {
+    return JSON.parse(module.ccall(name, 'string', ['string'], [JSON.stringify(request)]));
   }
-  // A run whose output goes to `file`: its bytes, or null when it failed.
-  function runTo(args, file) {
-    try { module.FS.unlink(file); } catch (e) { /* not there */ }
-    const r = run([...args, '--out', file]);
-    r.bytes = r.status === 0 ? module.FS.readFile(file) : null;
-    return r;
-  }
-  function runJson(args) {
-    const r = runTo([...args, '--format', 'json'], '/out.json');
-    r.value = r.bytes ? JSON.parse(decoder.decode(r.bytes)) : null;
-    return r;
-  }
+  const inputOf = (name) => catalogue.inputs.find((q) => q.name === name);
+  const isGlider = () => $('kind').value === 'glider';
+  const usedByKind = (q) => q.shown === 'all' || (q.shown === 'glider') === isGlider();
 
-  // ---- the form and its design file
+  // ---- the form
+
+  function fieldRow(labelText, control, unitId, errorId) {
+    const label = document.createElement('label');
+    const name = document.createElement('span');
+    name.textContent = labelText;
+    const unit = document.createElement('span');
+    unit.className = 'unit';
+    if (unitId) unit.id = unitId;
+    const error = document.createElement('span');
+    error.className = 'field-error';
+    error.id = errorId;
+    label.append(name, control, unit, error);
+    return label;
+  }
 
   function buildForm() {
     const box = $('figures');
-    for (const f of figures) {
-      const label = document.createElement('label');
-      label.innerHTML = '<span></span><input type="text" inputmode="decimal"><span></span>';
-      label.children[0].textContent = f.name;
-      label.children[1].id = 'figure-' + f.name;
-      label.children[1].title = f.description;
-      label.children[2].className = 'unit';
-      box.appendChild(label);
+    for (const q of catalogue.inputs) {
+      const input = document.createElement('input');
+      input.type = 'text';
+      input.inputMode = 'decimal';
+      input.id = 'figure-' + q.name;
+      input.title = q.description;
+      input.setAttribute('aria-describedby', `figure-${q.name}-unit figure-${q.name}-error`);
+      box.appendChild(fieldRow(q.name, input, `figure-${q.name}-unit`, `figure-${q.name}-error`));
     }
-    const names = figures.map((f) => f.name);
     for (const [i, preset] of [['B', '40', '56', '4'], ['', '', '', '']].entries()) {
-      const label = document.createElement('label');
-      label.innerHTML = `<span>vary ${i + 1}</span><select id="vary${i}-name"><option value="">(none)</option></select>` +
-        `<span><input id="vary${i}-from" size="5" placeholder="from"> <input id="vary${i}-to" size="5" placeholder="to">` +
-        ` <input id="vary${i}-step" size="5" placeholder="step"></span>`;
-      for (const n of names) label.querySelector('select').add(new Option(n, n));
-      $('vary').appendChild(label);
-      label.querySelector('select').value = preset[0];
-      [label.querySelector(`#vary${i}-from`).value, label.querySelector(`#vary${i}-to`).value,
-        label.querySelector(`#vary${i}-step`).value] = preset.slice(1);
+      const span = document.createElement('span');
+      span.className = 'range';
+      span.innerHTML = `<select id="vary${i}-name" aria-label="vary ${i + 1}: the parameter"><option value="">(none)</option></select>` +
+        ['from', 'to', 'step'].map((p) => ` <input id="vary${i}-${p}" size="5" placeholder="${p}" inputmode="decimal" aria-label="vary ${i + 1}: ${p}">`).join('');
+      const select = span.querySelector('select');
+      for (const q of catalogue.inputs) select.add(new Option(q.name, q.name));
+      $('vary').appendChild(fieldRow(`vary ${i + 1}`, span, null, `vary${i}-error`));
+      select.value = preset[0];
+      ['from', 'to', 'step'].forEach((p, n) => { $(`vary${i}-${p}`).value = preset[n + 1]; });
     }
     // Without a choice the chart is the plot command's default: a column that changes
     // with every varied parameter, so that its curves do not lie one on another.
     $('column').add(new Option('(default)', ''));
-    for (const c of studyColumns) $('column').add(new Option(c, c));
+    for (const c of catalogue.columns) $('column').add(new Option(c.name, c.name));
     $('column').value = '';
   }
 
-  function showUnits(units) {
-    const r = runJson(['design', '--kind', 'powered', '--units', units]);
-    for (const f of figures) $('figure-' + f.name).nextElementSibling.textContent =
-      `${r.value.inputs[f.name].unit} ${f.description}`;
-  }
-
-  function fillForm(design) {
-    $('kind').value = design.kind;
-    $('units').value = design.units;
-    for (const f of figures) {
-      const input = design.inputs[f.name];
-      $('figure-' + f.name).value = input ? String(input.value) : '';
+  // Each figure's unit, and its default (for the kind, in the units) shown in it.
+  function showUnitsAndDefaults() {
+    const kind = isGlider() ? 'glider' : 'powered';
+    for (const q of catalogue.inputs) {
+      const input = $('figure-' + q.name);
+      input.disabled = !usedByKind(q);
+      input.placeholder = q.default[kind][units];
+      $(`figure-${q.name}-unit`).textContent = `${q.unit[units]} ${q.description}`;
     }
-    kindChanged();
-    showUnits(design.units);
   }
 
-  function kindChanged() {
-    for (const n of PROPULSION) $('figure-' + n).disabled = $('kind').value === 'glider';
-  }
-
-  // The form as a design file: the figures as typed, a glider without propulsion.
-  function designFile() {
-    const lines = [`kind = "${$('kind').value}"`, `units = "${$('units').value}"`];
-    for (const f of figures) {
-      const input = $('figure-' + f.name);
-      if (!input.disabled && input.value.trim() !== '') lines.push(`${f.name} = ${input.value.trim()}`);
+  function designRequest(extra = {}) {
+    const values = {};
+    for (const q of catalogue.inputs) {
+      const input = $('figure-' + q.name);
+      if (!input.disabled && input.value.trim() !== '') values[q.name] = input.value;
     }
-    return lines.join('\n') + '\n';
+    return { kind: $('kind').value, units, values, ...extra };
   }
-  function writeDesignFile() { module.FS.writeFile('/design.toml', designFile()); }
 
-  function studyArgs() {
-    const args = ['study', '/design.toml'];
-    for (const i of [0, 1]) {
-      const name = $(`vary${i}-name`).value;
-      if (name) args.push('--vary', `${name}=${$(`vary${i}-from`).value}:${$(`vary${i}-to`).value}:${$(`vary${i}-step`).value}`);
-    }
-    return args;
+  function studyRequest(extra = {}) {
+    const varies = [0, 1].map((i) => ({ field: `vary${i}`, label: `vary ${i + 1}`, name: $(`vary${i}-name`).value, from: $(`vary${i}-from`).value.trim(),
+                                        to: $(`vary${i}-to`).value.trim(), step: $(`vary${i}-step`).value.trim() }));
+    return designRequest({ varies, column: $('column').value, chartLimit: CHART_LIMIT, ...extra });
   }
-  const designArgs = () => ['design', '/design.toml', '--table'];
+
+  // The fields' faults at the fields: the message beside each, the field marked; the
+  // other fields cleared of theirs.
+  function markFields(errors, scope) {
+    const byField = new Map();
+    for (const e of errors) byField.set(e.field, [...(byField.get(e.field) || []), e.message]);
+    const fields = scope === 'study' ? ['vary0', 'vary1', 'column'] : catalogue.inputs.map((q) => 'figure-' + q.name);
+    for (const id of fields) {
+      const key = id.startsWith('figure-') ? id.slice(7) : id;
+      const messages = byField.get(key) || [];
+      const error = $(`${id}-error`);
+      if (error) error.textContent = messages.join(' ');
+      const controls = key.startsWith('vary') ? ['name', 'from', 'to', 'step'].map((p) => $(`${key}-${p}`)) : [$(id)];
+      for (const c of controls) if (c) c.toggleAttribute('aria-invalid', messages.length > 0);
+    }
+  }
 
   // ---- what the page shows
 
   function message(text) { $('message').textContent = text; }
+  function notice(text) { $('notice').textContent = text; }
+  function warnings(scope, list) {
+    for (const li of [...$('warnings').children]) if (li.dataset.scope === scope) li.remove();
+    for (const text of list || []) {
+      const li = document.createElement('li');
+      li.dataset.scope = scope;
+      li.textContent = text;
+      $('warnings').appendChild(li);
+    }
+  }
 
   function quantityTable(title, entries) {
     const table = document.createElement('table');
@@ -117,7 +137,7 @@
     for (const [name, q] of entries) {
       const row = table.insertRow();
       row.insertCell().textContent = name;
-      row.insertCell().textContent = String(q.value);
+      row.insertCell().textContent = fmt(q.value);
       row.insertCell().textContent = q.unit;
       row.insertCell().textContent = q.description;
       row.cells[0].className = 'name';
@@ -135,23 +155,43 @@
       head.appendChild(th);
     }
     const body = table.createTBody();
+    appendRows(body, columns, rows, cellOf);
+    return table;
+  }
+  function appendRows(body, columns, rows, cellOf) {
     for (const r of rows) {
       const row = body.insertRow();
       columns.forEach((c, i) => { row.insertCell().textContent = cellOf(r, c, i); });
     }
-    return table;
   }
 
-  // The report and the table of the form's design, and its chart unless `chart` is false.
+  const fmt = (x) => (x === null || x === undefined ? '' : String(x));
+  const svgOnly = (svg) => (svg || '').replace(/^<\?xml[^>]*>\s*/, '');
+
+  // The report and the table of the form's design, and its chart unless `chart` is
+  // false. A field refused, or a design that fails, clears them: nothing out of date
+  // stays beside the error.
   function showDesign(chart = true) {
-    writeDesignFile();
-    const r = runJson(designArgs());
-    if (r.status !== 0) {
-      message(r.err);
-      return;
+    const r = call('korvane_design', designRequest({ format: 'json', chart }));
+    markFields(r.errors, 'design');
+    if (r.errors.length || r.failure) {
+      $('report').replaceChildren();
+      $('design-chart').replaceChildren();
+      warnings('design', []);
+      if (r.failure) {
+        // The failure is marked at the figure last changed when the failure comes from
+        // it, else at every figure it comes from.
+        const from = r.failure.fields.filter((f) => !$('figure-' + f).disabled);
+        const at = from.includes(lastEdited) ? [lastEdited] : from;
+        markFields(at.map((field) => ({ field, message: `${field}: ${r.failure.message.replace(/^korvane design: /, '')}` })), 'design');
+      }
+      message(r.failure ? r.failure.message : `Not computed: ${r.errors.map((e) => e.message).join(' ')}`);
+      markStudyStale();
+      return false;
     }
     message('');
-    const d = r.value;
+    warnings('design', r.warnings);
+    const d = JSON.parse(r.output);
     const report = $('report');
     report.replaceChildren(quantityTable('Inputs', Object.entries(d.inputs)),
                            quantityTable('Derived quantities', Object.entries(d.outputs)));
@@ -159,65 +199,207 @@
       report.appendChild(rowsTable(d.table.columns, d.table.rows, (row, c, i) => fmt(row[i])));
       report.appendChild(quantityTable('Figures of the table', Object.entries(d.table.figures)));
     }
-    if (chart) $('design-chart').innerHTML = d.table ? chartSvg(['plot', '/design.toml']) : '';
+    if (chart) $('design-chart').innerHTML = svgOnly(r.svg);
+    markStudyStale();
+    return true;
   }
 
-  // A chart as the plot command draws it, or nothing when it cannot be drawn.
-  function chartSvg(args) {
-    const r = runTo(args, '/chart.svg');
-    return r.bytes ? decoder.decode(r.bytes).replace(/^<\?xml[^>]*>\s*/, '') : '';
+  // ---- studies, in the worker
+
+  let worker = null, workerReady = null;
+  let running = null;    // the study in progress
+  let finished = null;   // the last study completed: {key, csv, json (Blobs)}
+
+  function startWorker() {
+    worker = new Worker('study_worker.js');
+    workerReady = new Promise((resolve) => {
+      worker.onmessage = (e) => { if (e.data.ready) resolve(); else if (running) running.take(e.data); };
+    });
+    worker.postMessage({ wasm: wasm.slice(0) });
   }
 
-  function runStudy() {
-    writeDesignFile();
-    const args = studyArgs();
-    const r = runJson(args);
-    if (r.status !== 0) {
-      message(r.err);
-      return;
-    }
-    message('');
-    const s = r.value;
+  function markStudyStale() {
     const out = $('study-output');
-    out.replaceChildren(rowsTable([...s.columns, { name: 'failure', unit: '', description: 'why the design failed' }], s.rows,
-                                  (row, c) => (row[c.name] === null ? '' : fmt(row[c.name]))));
-    // The chart's column against the first varied parameter, a curve per value of the second.
-    out.insertAdjacentHTML('afterbegin', chartSvg(['plot', ...args.slice(1), ...($('column').value ? ['--columns', $('column').value] : [])]));
+    const stale = finished && finished.key !== JSON.stringify(studyRequest());
+    out.classList.toggle('stale', !!stale);
+    const note = $('stale-note');
+    if (note) note.hidden = !stale;
   }
 
-  const fmt = (x) => (typeof x === 'number' ? String(x) : x === null || x === undefined ? '' : String(x));
+  // Runs the form's study; resolves with the completed study, or null when it was
+  // refused or cancelled. `json`: its rows in JSON as well, whatever its size.
+  function runStudy(json = false) {
+    if (running) return running.promise;
+    const request = studyRequest();
+    const check = call('korvane_study_start', { ...request, check: true });
+    markFields(check.errors, 'study');
+    if (check.errors.length) {
+      message(`Not computed: ${check.errors.map((e) => e.message).join(' ')}`);
+      return Promise.resolve(null);
+    }
+    const key = JSON.stringify(request);
+    request.json = json === true || check.designs <= CHART_LIMIT;
+    const out = $('study-output');
+    const study = { key, csv: [], json: [], designs: 0, done: 0, shown: 0, body: null, columns: null, began: performance.now() };
+    running = study;
+    $('study').disabled = true;
+    $('cancel').hidden = false;
+    $('progress').hidden = false;
+    $('progress').value = 0;
+    $('progress-text').textContent = 'Starting the study…';
+    warnings('study', []);
+    out.classList.remove('stale');
+    out.replaceChildren();
+    study.promise = new Promise((resolve) => {
+      study.resolve = resolve;
+      study.take = (m) => {
+        if (m.start) {
+          if (m.start.errors.length) { endStudy(null); markFields(m.start.errors, 'study'); return; }
+          study.designs = m.start.designs;
+          study.columns = [...m.start.columns, { name: 'failure', unit: '', description: 'why the design failed' }];
+          study.csv.push(new Blob([m.start.csv]));
+          study.json.push(new Blob([m.start.json]));
+          const table = rowsTable(study.columns, [], () => '');
+          study.body = table.tBodies[0];
+          out.append(note('study-summary', ''), table);
+        } else if (m.finish) {
+          study.csv.push(new Blob([m.finish.csv]));
+          study.json.push(new Blob([m.finish.json]));
+          const svg = svgOnly(m.finish.svg);
+          if (svg) out.insertAdjacentHTML('afterbegin', svg);
+          else if (study.designs > CHART_LIMIT)
+            out.prepend(note('', `The chart is drawn for studies of at most ${CHART_LIMIT.toLocaleString('en')} designs; the plot command draws this one.`));
+          warnings('study', m.finish.warnings);
+          const staleNote = note('stale-note', 'Out of date: the form has changed since this study ran.');
+          staleNote.className = 'stale-note';
+          out.prepend(staleNote);
+          endStudy({ key, csv: new Blob(study.csv, { type: 'text/csv' }),
+                     json: request.json ? new Blob(study.json, { type: 'application/json' }) : null,
+                     designs: study.designs, seconds: (performance.now() - study.began) / 1000 });
+        } else {
+          study.done = m.done;
+          study.csv.push(m.csv);
+          if (m.json) study.json.push(m.json);
+          if (m.shown) showRows(study, m.shown);
+          $('progress').value = study.done / study.designs;
+          $('progress-text').textContent = `${study.done.toLocaleString('en')} of ${study.designs.toLocaleString('en')} designs`;
+        }
+      };
+    });
+    workerReady.then(() => worker.postMessage({ study: request, preview: PREVIEW_ROWS }));
+    return study.promise;
+  }
+
+  function note(id, text) {
+    const p = document.createElement('p');
+    if (id) p.id = id;
+    p.textContent = text;
+    if (id === 'stale-note') p.hidden = true;
+    return p;
+  }
+
+  // The first rows of the study in the table, from its JSON rows (one a line).
+  function showRows(study, text) {
+    const rows = [];
+    for (const line of text.split('\n')) {
+      const t = line.trim().replace(/,$/, '');
+      if (t.startsWith('{') && study.shown + rows.length < PREVIEW_ROWS) rows.push(JSON.parse(t));
+    }
+    appendRows(study.body, study.columns, rows, (row, c) => fmt(row[c.name]));
+    study.shown += rows.length;
+    $('study-summary').textContent = study.shown < study.designs
+      ? `The first ${study.shown.toLocaleString('en')} of ${study.designs.toLocaleString('en')} designs are shown; the downloads have every row.`
+      : '';
+  }
+
+  function endStudy(result) {
+    const study = running;
+    running = null;
+    $('study').disabled = false;
+    $('cancel').hidden = true;
+    $('progress').hidden = true;
+    if (result) {
+      finished = result;
+      message('');
+      $('progress-text').textContent = `${result.designs.toLocaleString('en')} designs in ${result.seconds.toFixed(1)} s`;
+    }
+    study.resolve(result);
+  }
+
+  function cancelStudy() {
+    if (!running) return;
+    const { done, designs } = running;
+    worker.terminate();
+    startWorker();
+    $('study-output').replaceChildren();
+    endStudy(null);
+    $('progress-text').textContent = `Cancelled after ${done.toLocaleString('en')} of ${designs.toLocaleString('en')} designs.`;
+  }
 
   // ---- files in and out
 
   function download(name, bytes, type) {
     const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([bytes], { type }));
+    a.href = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], { type }));
     a.download = name;
     document.body.appendChild(a);
     a.click();
     setTimeout(() => { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
   }
 
-  function downloadOutput(what, format) {
-    writeDesignFile();
-    const args = what === 'design' ? designArgs() : studyArgs();
-    const r = runTo([...args, '--format', format], '/download.' + format);
-    if (r.status !== 0) {
-      message(r.err);
+  async function downloadOutput(what, format) {
+    const type = format === 'json' ? 'application/json' : 'text/csv';
+    if (what === 'design') {
+      const r = call('korvane_design', designRequest({ format }));
+      if (r.output === undefined) { showDesign(); return; }
+      download(`design.${format}`, encoder.encode(r.output), type);
       return;
     }
-    download(`${what}.${format}`, r.bytes, format === 'json' ? 'application/json' : 'text/csv');
+    let study = finished && finished.key === JSON.stringify(studyRequest()) && finished[format] ? finished : null;
+    if (!study) study = await runStudy(format === 'json');
+    if (study) download(`study.${format}`, study[format], type);
   }
 
-  // A design file is read by the program itself: what it accepts fills the form.
+  // A design file is read by the program itself: what it gives fills the form. A file
+  // refused leaves the form and its results as they were, and its message stays until
+  // the form changes.
   async function openFile(file) {
-    module.FS.writeFile('/open.toml', new Uint8Array(await file.arrayBuffer()));
-    const r = runJson(['design', '/open.toml']);
-    if (r.status !== 0 && !r.value) {
-      message(r.err.replaceAll('/open.toml', file.name));
+    const text = new Uint8Array(await file.arrayBuffer());
+    const r = JSON.parse(module.ccall('korvane_read_design', 'string', ['string', 'string'], [decoder.decode(text), file.name]));
+    if (r.error) {
+      message(r.error);
       return;
     }
-    fillForm(r.value);
+    $('kind').value = r.kind;
+    units = r.units;
+    $('units').value = units;
+    for (const q of catalogue.inputs) $('figure-' + q.name).value = r.values[q.name] || '';
+    showUnitsAndDefaults();
+    notice(`${file.name} opened.`);
+    showDesign(true);
+  }
+
+  // Every entered value in the new units: the figures (the same floats of the model,
+  // so that the design does not change) and the studies' ranges.
+  function unitsChanged() {
+    const to = $('units').value;
+    const fields = catalogue.inputs.map((q) => ({ id: 'figure-' + q.name, name: q.name }));
+    for (const i of [0, 1])
+      for (const p of ['from', 'to', 'step']) fields.push({ id: `vary${i}-${p}`, name: $(`vary${i}-name`).value });
+    const entered = fields.filter((f) => f.name && $(f.id).value.trim() !== '');
+    const r = call('korvane_convert', { from: units, to, values: entered.map((f) => ({ name: f.name, text: $(f.id).value.trim() })) });
+    const changes = [];
+    entered.forEach((f, i) => {
+      const before = $(f.id).value.trim();
+      $(f.id).value = r.values[i];
+      if (before !== r.values[i]) changes.push(`${f.id.startsWith('vary') ? f.id.replace(/^vary(\d)-/, (m, d) => `vary ${+d + 1} ${f.name} `) : f.name} ${before} → ${r.values[i]}`);
+    });
+    const from = units;
+    units = to;
+    showUnitsAndDefaults();
+    notice(entered.length
+      ? `Units changed from ${from} to ${to}: ${entered.length} entered value${entered.length > 1 ? 's' : ''} converted (${changes.join(', ') || 'none changed'}).`
+      : `Units changed from ${from} to ${to}; the defaults are shown in them.`);
     showDesign(true);
   }
 
@@ -227,33 +409,44 @@
   function designChanged() {
     if (pending) return;
     pending = true;
-    requestAnimationFrame(() => { pending = false; showDesign(true); });
+    requestAnimationFrame(() => { pending = false; notice(''); showDesign(true); });
+  }
+  function studyChanged() {
+    const check = call('korvane_study_start', studyRequest({ check: true }));
+    markFields(check.errors, 'study');
+    if (!check.errors.length && $('message').textContent.startsWith('Not computed: vary')) message('');
+    markStudyStale();
   }
 
-  fetch('korvane_module.wasm').then((r) => r.arrayBuffer()).then((wasm) => createKorvane({
-    wasmBinary: wasm,
-    noInitialRun: true,
-    noExitRuntime: true,
-    print: (line) => { if (line.startsWith('Columns of a study: ')) studyColumns = line.slice(20).replace(/\.$/, '').split(', '); },
-    printErr: (line) => errors.push(line),
-  })).then((instance) => {
+  fetch('korvane_module.wasm').then((r) => r.arrayBuffer()).then((bytes) => {
+    wasm = bytes;
+    startWorker();
+    return createKorvane({ wasmBinary: bytes, noInitialRun: true, noExitRuntime: true, print() {}, printErr() {} });
+  }).then((instance) => {
     module = instance;
-    run(['plot', '--help']);
-    figures = Object.entries(runJson(['design', '--kind', 'powered']).value.inputs)
-      .map(([name, q]) => ({ name, unit: q.unit, description: q.description }));
+    catalogue = JSON.parse(module.ccall('korvane_catalogue', 'string', [], []));
     buildForm();
-    fillForm(runJson(['design']).value);
-    $('design').addEventListener('input', (e) => { if (!e.target.id.startsWith('vary') && e.target.id !== 'column') designChanged(); });
-    $('kind').addEventListener('change', () => { kindChanged(); designChanged(); });
-    $('units').addEventListener('change', () => { showUnits($('units').value); designChanged(); });
+    showUnitsAndDefaults();
+    $('design').addEventListener('input', (e) => {
+      if (e.target.id.startsWith('vary') || e.target.id === 'column') studyChanged();
+      else if (e.target.id.startsWith('figure-')) {
+        lastEdited = e.target.id.slice(7);
+        designChanged();
+      }
+    });
+    $('kind').addEventListener('change', () => { showUnitsAndDefaults(); designChanged(); });
+    $('units').addEventListener('change', unitsChanged);
     $('open').addEventListener('change', (e) => { if (e.target.files[0]) openFile(e.target.files[0]); });
-    $('save').addEventListener('click', () => download('design.toml', designFile(), 'text/plain'));
-    $('study').addEventListener('click', runStudy);
+    $('save').addEventListener('click', () => download('design.toml', module.ccall('korvane_design_file', 'string', ['string'], [JSON.stringify(designRequest())]), 'text/plain'));
+    $('study').addEventListener('click', () => runStudy());
+    $('cancel').addEventListener('click', cancelStudy);
     for (const b of document.querySelectorAll('[data-download]')) b.addEventListener('click', () => downloadOutput(b.dataset.download, b.dataset.format));
     $('design').addEventListener('submit', (e) => e.preventDefault());
     showDesign(true);
-    // For the benchmark: the report and table computed and shown from the form.
-    window.korvaneStudy = { showDesign };
-    document.body.dataset.ready = 'yes';
-  }).catch((error) => message('Korvane could not start: ' + error));
+    // For the tests and the benchmark: the report computed and shown from the form, and
+    // a study run to its end.
+    window.korvaneStudy = { showDesign, runStudy, cancelStudy };
+    return workerReady;
+  }).then(() => { document.body.dataset.ready = 'yes'; })
+    .catch((error) => message('Korvane could not start: ' + error));
 })();

@@ -14,21 +14,28 @@
 set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site the web build makes")
 
 korvane_library(korvane_web web korvane_platform)
-target_link_libraries(korvane PRIVATE korvane_web)
+# The study page's interface (src/webstudy): C functions the page calls, kept in the
+# module by naming them as exported.
+korvane_library(korvane_webstudy webstudy korvane_study korvane_design korvane_chart korvane_base)
+target_link_libraries(korvane PRIVATE korvane_web korvane_webstudy)
+set(KORVANE_STUDY_API _korvane_catalogue _korvane_convert _korvane_design _korvane_design_file _korvane_read_design _korvane_study_start
+    _korvane_study_next _korvane_study_text _korvane_study_text_size _korvane_study_finish)
+list(JOIN KORVANE_STUDY_API "\",\"" KORVANE_STUDY_API)
 set_target_properties(korvane PROPERTIES OUTPUT_NAME korvane_module RUNTIME_OUTPUT_DIRECTORY ${KORVANE_SITE_DIR})
 target_link_options(korvane PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_IMPORTS=["pageWaitForKey","pagePause"] -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_ONLY=[\"main\",\"(anonymous namespace)::*\",\"*korvane::Console*\",\"korvane::(anonymous namespace)::readKeys*\",\"korvane::(anonymous namespace)::pause*\"]"
-  -sMODULARIZE=1 -sEXPORT_NAME=createKorvane -sENVIRONMENT=web,node
+  -sMODULARIZE=1 -sEXPORT_NAME=createKorvane -sENVIRONMENT=web,worker,node
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"${KORVANE_STUDY_API}\"]"
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=["FS","ENV","NODEFS","callMain"] -lnodefs.js)
+  -sEXPORTED_RUNTIME_METHODS=["FS","ENV","NODEFS","callMain","ccall"] -lnodefs.js)
 
 # The pictures' tool runs under Node.js during the build, on the real files.
 target_link_options(make_bsv PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node)
 
 # The site: the page's files, the launcher for Node.js, the pictures and the font.
-set(KORVANE_WEB_FILES index.html study.html page.js study.js style.css korvane.js)
+set(KORVANE_WEB_FILES index.html study.html page.js study.js study_worker.js style.css korvane.js)
 # The font: Debian's DejaVu Sans Mono cut down to the Unicode blocks that hold code page
 # 437's glyphs (Latin, Greek, punctuation, arrows, mathematics, technical signs, box
 # drawing, blocks, shapes, symbols): a third of its size.

@@ -30,9 +30,10 @@ struct Host {
   // The standard output is a terminal, drawn as cells; otherwise the screen goes out
   // as a transcript, or nowhere (a scripted host).
   bool outputIsTerminal = false;
-  // The host writes the rows that leave the screen (a plain-text transcript). The
-  // console takes this into Screen::keepDepartedRows when it starts, so that no row is
-  // lost before the first presentation; no other code of the program sets that flag.
+  // The host writes the rows that leave the screen (a plain-text transcript, the web
+  // page's scrollback). The console takes this into Screen::keepDepartedRows when it
+  // starts, so that no row is lost before the first presentation; no other code of the
+  // program sets that flag.
   bool keepDepartedRows = false;
 };
 

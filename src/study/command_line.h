@@ -16,6 +16,7 @@
 #include "study/output.h"
 #include "study/output_stream.h"
 #include "study/parallel.h"
+#include "study/plot.h"
 #include "design/units.h"
 #include "study/study.h"
 
@@ -144,6 +145,32 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
 
 // A design that fails: its message, and the status.
 int designFails(const Options& o, const Failure& f, CommandIo& io);
+
+// A study's columns: those --columns names, or by default the varied parameters and
+// the kind's figures.
+std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider);
+
+// The columns a study's chart may draw: the one --columns names, or the candidates
+// for the default, in order of preference.
+std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider);
+
+// One design's chart (the plot command without --vary), or nothing with the `problem`
+// when the consistent curves it would draw failed.
+std::optional<Chart> chartOfDesign(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units,
+                                   std::string& problem);
+
+// A study's chart from every design's values of the candidate columns (design after
+// design, the candidates in order) and its failures counted: the first candidate that
+// changes with each varied parameter (else the last) against the first varied
+// parameter. Without a chart, the problem (every design fails); with some designs
+// failed, the note that says so (also on the chart).
+struct StudyChart {
+  std::optional<Chart> chart;
+  std::string problem;
+  std::string note;
+};
+StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& values,
+                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units);
 
 // The commands, each a row of the command table (command_table.h).
 int runDesign(const Options& o, CommandIo& io, const StudyEnvironment& env);

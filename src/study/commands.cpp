@@ -12,8 +12,6 @@
 
 namespace korvane {
 
-namespace {
-
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider) {
   if (!o.columns.empty())
     return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
@@ -29,8 +27,6 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   }
   return list;
 }
-
-}  // namespace
 
 Setup setUp(const Options& o) {
   Setup s;

@@ -81,8 +81,8 @@ void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns,
            std::to_string(keys.size()), ": ", units, "; accepted: columns of at most two units"});
 }
 
-// The columns a study's chart may draw: the one named, or the candidates for the
-// default, in order of preference.
+}  // namespace
+
 std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
   if (!o.columns.empty()) {
     const Quantity* q = findQuantity(o.columns);
@@ -99,12 +99,7 @@ std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
   return list;
 }
 
-// The designs of a study chart: the values of the candidate columns, `n` a design, and
-// each design's failure.
-struct StudyValues {
-  std::vector<std::optional<float>> values;
-  std::vector<std::optional<Failure>> failures;
-};
+namespace {
 
 // Whether candidate `c` of `n` changes with each varied parameter: some two designs
 // that differ in the first parameter alone differ in it, and (with two) some two that
@@ -126,6 +121,59 @@ bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t 
   return first && second;
 }
 
+}  // namespace
+
+std::optional<Chart> chartOfDesign(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units,
+                                   std::string& problem) {
+  const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
+    return c->consistent;
+  });
+  if (consistent && r.consistentFailure) {
+    problem = "the design's consistent table fails: " + describeFailure(*r.consistentFailure) +
+              "; its calculator's columns can be drawn with --columns RC,Sink";
+    return std::nullopt;
+  }
+  return designChart(r, columns, units);
+}
+
+StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
+                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units) {
+  StudyChart made;
+  if (failures.failed == failures.designs) {
+    made.problem = "every design fails, there is nothing to draw: " + failures.reasons.front().first +
+                   (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "");
+    return made;
+  }
+  std::size_t chosen = 0;
+  while (chosen + 1 < candidates.size() && !dependsOnEach(all, chosen, candidates.size(), varies)) ++chosen;
+  const Quantity& column = *candidates[chosen];
+  StudyAxis first{varies[0].quantity, {}};
+  std::optional<StudyAxis> second;
+  if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
+  std::vector<std::optional<float>> values;
+  for (std::size_t k = 0; k < designCount(varies); ++k) {
+    const auto [i, j] = combinationAt(varies, k);
+    values.push_back(all[k * candidates.size() + chosen]);
+    first.values.push_back(varies[0].shown[i]);
+    if (second) second->values.push_back(varies[1].shown[j]);
+  }
+  made.chart = studyChart(values, column, first, second, units);
+  if (failures.failed > 0) {
+    made.note = failuresNote(failures);
+    made.chart->notes.push_back(made.note);
+  }
+  return made;
+}
+
+namespace {
+
+// The values of a block of a study's designs: the candidate columns' values, one
+// design after another, and each design's failure.
+struct StudyValues {
+  std::vector<std::optional<float>> values;
+  std::vector<std::optional<Failure>> failures;
+};
+
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
                                 int& status) {
   if (!o.frees.empty()) return sizingChart(o, io, status);
@@ -137,23 +185,21 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
       status = designFails(o, *r.failure, io);
       return std::nullopt;
     }
-    const bool consistent = columns.empty() || std::any_of(columns.begin(), columns.end(), [](const TableColumn* c) {
-      return c->consistent;
-    });
-    if (consistent && r.consistentFailure) {
-      io.err += "korvane plot: the design's consistent table fails: " + describeFailure(*r.consistentFailure) +
-                "; its calculator's columns can be drawn with --columns RC,Sink\n";
+    std::string problem;
+    std::optional<Chart> chart = chartOfDesign(r, columns, s.units, problem);
+    if (!chart) {
+      io.err += "korvane plot: " + problem + "\n";
       status = kExitFailure;
-      return std::nullopt;
     }
-    return designChart(r, columns, s.units);
+    return chart;
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
   const unsigned jobs = jobsOf(o, env);
   const EvaluationNeeds needs = needsOf(candidates);
-  // Each design's value of every candidate and its failure, design after design.
-  StudyValues all;
+  // Each design's value of every candidate, design after design, and their failures.
+  std::vector<std::optional<float>> values;
+  StudyFailures failures;
   forEachDesign<StudyValues>(
       s, varies, needs.table, needs.estimate, jobs,
       [&](const DesignResult& r, std::size_t, StudyValues& piece) {
@@ -161,38 +207,18 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
         piece.failures.push_back(r.failure);
       },
       [&](StudyValues&& piece) {
-        all.values.insert(all.values.end(), piece.values.begin(), piece.values.end());
-        all.failures.insert(all.failures.end(), piece.failures.begin(), piece.failures.end());
+        values.insert(values.end(), piece.values.begin(), piece.values.end());
+        for (const std::optional<Failure>& f : piece.failures) countFailure(failures, f);
         return true;
       });
-  std::size_t chosen = 0;
-  while (chosen + 1 < candidates.size() && !dependsOnEach(all.values, chosen, candidates.size(), varies)) ++chosen;
-  const Quantity& column = *candidates[chosen];
-  StudyAxis first{varies[0].quantity, {}};
-  std::optional<StudyAxis> second;
-  if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
-  std::vector<std::optional<float>> values;
-  StudyFailures failures;
-  for (std::size_t k = 0; k < designCount(varies); ++k) {
-    const auto [i, j] = combinationAt(varies, k);
-    values.push_back(all.values[k * candidates.size() + chosen]);
-    first.values.push_back(varies[0].shown[i]);
-    if (second) second->values.push_back(varies[1].shown[j]);
-    countFailure(failures, all.failures[k]);
-  }
-  if (failures.failed == failures.designs) {
-    io.err += "korvane plot: every design fails, there is nothing to draw: " + failures.reasons.front().first +
-              (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "") +
-              "\n";
+  StudyChart made = chartOfStudy(candidates, values, failures, varies, s.units);
+  if (!made.chart) {
+    io.err += "korvane plot: " + made.problem + "\n";
     status = kExitFailure;
     return std::nullopt;
   }
-  Chart chart = studyChart(values, column, first, second, s.units);
-  if (failures.failed > 0) {
-    chart.notes.push_back(failuresNote(failures));
-    io.err += "korvane plot: " + failuresNote(failures) + "\n";
-  }
-  return chart;
+  if (!made.note.empty()) io.err += "korvane plot: " + made.note + "\n";
+  return made.chart;
 }
 
 }  // namespace

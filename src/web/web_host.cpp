@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/renderer.h"
@@ -69,6 +70,10 @@ EM_JS(void, pageSetUp, (const void* glyphs, int glyphBytes, const void* palette)
   for (let at = 0; at < bytes.length; at += 1 + bytes[at]) table.push(decoder.decode(bytes.subarray(at + 1, at + 1 + bytes[at])));
   Module.korvanePage.setUp(table, HEAPU8.slice(palette, palette + 48));
 });
+// The rows that scrolled off the top since the last frame, oldest first, as cells.
+EM_JS(void, pageScrolled, (const void* cells, int rows), {
+  Module.korvanePage.scrolled(HEAPU8.subarray(cells, cells + rows * 80 * 4), rows);
+});
 EM_JS(int, pageTakeKey, (), { return Module.korvanePage.takeKey(); });
 EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.korvanePage.keyArrived(); });
 EM_ASYNC_JS(void, pagePause, (int milliseconds), {
@@ -81,7 +86,19 @@ EM_JS(int, hostUmask, (), {
 EM_JS(int, pageIsBrowser, (), { return typeof window !== 'undefined' && !!Module.korvanePage; });
 // clang-format on
 
+// The rows that left the screen go to the page's scrollback, drawn as the screen drew
+// them; the screen itself is as the program left it.
+void handOnDepartedRows(Screen& screen) {
+  if (screen.departedRows.empty()) return;
+  std::vector<PageCell> cells;
+  cells.reserve(screen.departedRows.size() * kColumns);
+  for (const ScreenRow& row : screen.departedRows)
+    for (const Cell& c : row) cells.push_back(pageCell(screen, c));
+  pageScrolled(cells.data(), static_cast<int>(screen.departedRows.size()));
+}
+
 void present(void*, Screen& screen) {
+  handOnDepartedRows(screen);
   for (int i = 0; i < screen.rows * kColumns; ++i) frame[static_cast<std::size_t>(i)] = pageCell(screen, screen.cells[static_cast<std::size_t>(i)]);
   drawEntryCursor(screen);
   pageDraw(frame.data(), screen.rows, screen.bellsPending);
@@ -151,6 +168,7 @@ Host openWebHost() {
   // The page is the console: keys come from its user, and it draws cells.
   host.interactive = true;
   host.outputIsTerminal = true;
+  host.keepDepartedRows = true;  // the page's scrollback
   return host;
 }
 

@@ -47,4 +47,19 @@ function serveSiteInBrowser(test, site) {
   return served;
 }
 
-module.exports = { launchBrowser, serveSiteInBrowser, screenRows, waitForRow, CHROMIUM };
+// The devices the pages are tried on besides the desktop: a phone and a tablet, with
+// touch events, as Chromium's device emulation has them.
+const DEVICES = {
+  phone: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  tablet: { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+};
+const MOBILE_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+
+// A new page emulating `device` (a name of DEVICES).
+async function pageOn(browser, device) {
+  const page = await browser.newPage();
+  await page.emulate({ viewport: DEVICES[device], userAgent: MOBILE_AGENT });
+  return page;
+}
+
+module.exports = { launchBrowser, serveSiteInBrowser, screenRows, waitForRow, pageOn, DEVICES, CHROMIUM };

@@ -6,10 +6,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('child_process');
+const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serveSiteInBrowser } = require('./browser.js');
+const { serveSiteInBrowser, pageOn } = require('./browser.js');
 
 const [site, native, shots] = process.argv.slice(2).map((p) => path.resolve(p));
 const example = path.join(__dirname, '../../examples/motor_glider.toml');
@@ -18,7 +18,7 @@ fs.mkdirSync(downloads, { recursive: true });
 
 const served = serveSiteInBrowser(test, site);
 
-const nativeOutput = (args) => execFileSync(native, args);
+const nativeOutput = (args) => execFileSync(native, args, { maxBuffer: 1 << 30 });
 // The native program's SVG of a plot.
 function nativeSvg(args) {
   const file = path.join(downloads, 'native.svg');
@@ -27,11 +27,11 @@ function nativeSvg(args) {
 }
 
 // Clicks a download button and returns the file's bytes.
-async function downloaded(page, selector, name) {
+async function downloaded(page, selector, name, timeout = 5000) {
   const file = path.join(downloads, name);
   fs.rmSync(file, { force: true });
   await page.click(selector);
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  for (let i = 0; i < timeout / 50 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
   assert.ok(fs.existsSync(file), `${name} was downloaded`);
   return fs.readFileSync(file);
 }
@@ -103,5 +103,180 @@ test('a design that fails says why, as the command line does', async () => {
   await page.waitForFunction(() => document.getElementById('message').textContent !== '');
   assert.strictEqual(await page.$eval('#message', (e) => e.textContent),
                      'korvane design: the design fails: Division by zero computing Ad (drag area)');
+  await page.close();
+});
+
+async function openStudy(device) {
+  const page = device ? await pageOn(served.browser, device) : await served.browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(String(e)));
+  await page.goto(served.url + 'study.html');
+  await page.waitForSelector('body[data-ready]');
+  return { page, problems };
+}
+// Types VALUE into the field ID as a person does (the field emptied first).
+async function typeInto(page, id, value) {
+  await page.$eval(id, (e) => { e.value = ''; });
+  await page.type(id, value);
+}
+const reportValue = (page, name) => page.$eval('#report', (r, n) => {
+  const row = [...r.querySelectorAll('tr')].find((t) => t.cells[0] && t.cells[0].textContent === n);
+  return row ? `${row.cells[1].textContent} ${row.cells[2].textContent}` : null;
+}, name);
+const fieldError = (page, id) => page.$eval(`#${id}-error`, (e) => e.textContent);
+const invalid = (page, id) => page.$eval(`#${id}`, (e) => e.hasAttribute('aria-invalid'));
+
+test('switching the units converts every entered value, the ranges too, says so, and the design stays the same', async () => {
+  const { page, problems } = await openStudy();
+  await typeInto(page, '#figure-W', '700');
+  await typeInto(page, '#figure-B', '41.5');
+  await page.waitForFunction(() => document.querySelector('#report tr') !== null);
+  await page.select('#units', 'si');
+  assert.strictEqual(await page.$eval('#figure-W', (e) => e.value), '317.51466');
+  assert.strictEqual(await page.$eval('#figure-B', (e) => e.value), '12.6492');
+  assert.deepStrictEqual(await page.$$eval(['#vary0-from', '#vary0-to', '#vary0-step'].join(','), (es) => es.map((e) => e.value)),
+                         ['12.192', '17.0688', '1.2192']);
+  assert.match(await page.$eval('#notice', (e) => e.textContent), /Units changed from us to si: 5 entered values converted \(W 700 → 317\.51466/);
+  await page.waitForFunction(() => document.getElementById('report').textContent.includes('kg'));
+  assert.strictEqual(await reportValue(page, 'W'), '317.51466 kg');
+  const native = JSON.parse(nativeOutput(['design', '--set', 'W=317.51466', '--set', 'B=12.6492', '--units', 'si', '--format', 'json']));
+  assert.strictEqual(await reportValue(page, 'S'), `${native.outputs.S.value} m2`, 'the same design in SI');
+  assert.strictEqual(await reportValue(page, 'RSmin'), `${native.outputs.RSmin.value} ${native.outputs.RSmin.unit}`);
+  // The defaults of the blank fields are shown in the new units.
+  assert.strictEqual(await page.$eval('#figure-Vs1', (e) => e.placeholder), '64.37376');
+  await page.select('#units', 'us');
+  assert.strictEqual(await page.$eval('#figure-W', (e) => e.value), '700', 'and back to the value typed');
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+
+test('a bad value is refused at its field in its own name, the results that no longer hold are cleared, a blank field shows its default', async () => {
+  const { page, problems } = await openStudy();
+  assert.strictEqual(await page.$eval('#figure-W', (e) => [e.value, e.placeholder].join('|')), '|700', 'blank, showing the default');
+  await page.waitForSelector('#design-chart svg');
+  await typeInto(page, '#figure-B', '4x');
+  await page.waitForFunction(() => document.getElementById('figure-B-error').textContent !== '');
+  assert.strictEqual(await fieldError(page, 'figure-B'), 'B: "4x" is not a number; accepted: a number in FT, at most 3.4028235e+38 in magnitude');
+  assert.ok(await invalid(page, 'figure-B'));
+  assert.ok(!(await page.$eval('#message', (e) => e.textContent)).includes('design.toml'), 'no hidden file named');
+  assert.strictEqual(await page.$eval('#report', (e) => e.children.length), 0, 'no report beside the error');
+  assert.strictEqual(await page.$('#design-chart svg'), null, 'no chart beside the error');
+  await typeInto(page, '#figure-B', '41.5');
+  await typeInto(page, '#figure-W', '-700');
+  await page.waitForFunction(() => document.getElementById('figure-W-error').textContent !== '');
+  assert.ok(!(await invalid(page, 'figure-B')), 'B is accepted again');
+  assert.match(await fieldError(page, 'figure-W'), /^W: the design fails: Illegal function call computing Vmins/);
+  assert.strictEqual(await page.$eval('#message', (e) => e.textContent),
+                     'korvane design: the design fails: Illegal function call computing Vmins (speed of minimum sink)');
+  assert.strictEqual(await page.$('#design-chart svg'), null, 'the chart of W = 700 is gone');
+  await page.screenshot({ path: path.join(shots, 'study-refused.png'), fullPage: true });
+  await page.focus('#figure-W');
+  await page.keyboard.press('End');
+  for (let i = 0; i < 4; ++i) await page.keyboard.press('Backspace');
+  await page.waitForSelector('#design-chart svg');
+  assert.strictEqual(await reportValue(page, 'W'), '700 LB', 'blank is the default');
+  // A range is checked at its row as it is typed, and a study whose form changed is marked.
+  await page.click('#study');
+  await page.waitForFunction(() => document.getElementById('progress').hidden && document.querySelector('#study-output table'));
+  await typeInto(page, '#vary0-step', '0');
+  await page.waitForFunction(() => document.getElementById('vary0-error').textContent !== '');
+  assert.match(await fieldError(page, 'vary0'), /^vary 1: the step is zero; accepted: B=FROM:TO:STEP/);
+  assert.ok(await page.$eval('#study-output', (e) => e.classList.contains('stale')), 'the study is marked out of date');
+  assert.strictEqual(await page.$eval('#stale-note', (e) => e.hidden), false);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+
+test('a design file refused keeps its message, at its own name; the warnings of the commands are shown', async () => {
+  const { page, problems } = await openStudy();
+  const bad = path.join(downloads, 'bad.toml');
+  fs.writeFileSync(bad, 'kind = "glider"\nW = \n');
+  await (await page.$('#open')).uploadFile(bad);
+  await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.match(await page.$eval('#message', (e) => e.textContent), /^korvane design: bad\.toml:2: not a TOML design file/);
+  // Some designs of a study fail: the plot command's note, as it writes it.
+  await page.select('#vary0-name', 'W');
+  for (const [id, value] of [['#vary0-from', '-100'], ['#vary0-to', '700'], ['#vary0-step', '100']]) await typeInto(page, id, value);
+  await page.click('#study');
+  await page.waitForFunction(() => document.querySelector('#warnings li[data-scope=study]'));
+  assert.deepStrictEqual(await page.$$eval('#warnings li', (l) => l.map((e) => e.textContent)), [nativeNote()]);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+// The plot command's own line on standard error for the same study.
+function nativeNote() {
+  const r = spawnSync(native, ['plot', '--vary', 'W=-100:700:100', '--out', path.join(downloads, 'w.svg')]);
+  return r.stderr.toString().trim();
+}
+
+test('a study runs in a worker: the page answers while it runs, shows its progress, can be cancelled, and streams every row to the downloads', async () => {
+  const { page, problems } = await openStudy();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.select('#vary1-name', 'W');
+  for (const [id, value] of [['#vary0-from', '30'], ['#vary0-to', '60'], ['#vary0-step', '0.01'],
+                             ['#vary1-from', '600'], ['#vary1-to', '800'], ['#vary1-step', '10']]) await typeInto(page, id, value);
+  await page.click('#study');
+  await page.waitForFunction(() => document.getElementById('progress').value > 0);
+  // The page's own thread is free: a script runs at once.
+  const began = Date.now();
+  await page.evaluate(() => 1);
+  assert.ok(Date.now() - began < 1000, 'the page answers while the study runs');
+  assert.match(await page.$eval('#progress-text', (e) => e.textContent), /of 63,021 designs/);
+  await page.screenshot({ path: path.join(shots, 'study-progress.png') });
+  await page.click('#cancel');
+  await page.waitForFunction(() => document.getElementById('progress').hidden);
+  assert.match(await page.$eval('#progress-text', (e) => e.textContent), /^Cancelled after [\d,]+ of 63,021 designs\.$/);
+  // A study larger than the table shows: its first rows, and all of them in the download.
+  await typeInto(page, '#vary0-step', '0.1');
+  await typeInto(page, '#vary1-step', '40');
+  const args = ['study', '--vary', 'B=30:60:0.1', '--vary', 'W=600:800:40'];
+  await page.click('#study');
+  await page.waitForFunction(() => document.getElementById('progress').hidden && document.querySelector('#study-output svg'));
+  assert.strictEqual(await page.$$eval('#study-output tbody tr', (r) => r.length), 1000);
+  assert.match(await page.$eval('#study-summary', (e) => e.textContent), /^The first 1,000 of 1,806 designs are shown/);
+  assert.ok((await downloaded(page, '[data-download=study][data-format=csv]', 'study.csv')).equals(nativeOutput([...args, '--format', 'csv'])), 'study.csv');
+  assert.ok((await downloaded(page, '[data-download=study][data-format=json]', 'study.json')).equals(nativeOutput([...args, '--format', 'json'])), 'study.json');
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+
+for (const device of ['phone', 'tablet']) {
+  test(`on a ${device} the study page is one column within the screen's width, and a tap runs a study`, async () => {
+    const { page, problems } = await openStudy(device);
+    const layout = await page.evaluate(() => {
+      const form = document.getElementById('design').getBoundingClientRect();
+      const out = document.querySelector('.study-output').getBoundingClientRect();
+      return { width: document.documentElement.scrollWidth, inner: window.innerWidth, stacked: out.top >= form.bottom, formRight: form.right };
+    });
+    assert.ok(layout.width <= layout.inner, `the page is ${layout.width} px wide on ${layout.inner}`);
+    assert.ok(layout.stacked, 'the results below the form');
+    assert.ok(layout.formRight <= layout.inner);
+    // A tap runs the study, whose table stays within the page (it scrolls in its box).
+    await page.tap('#study');
+    await page.waitForFunction(() => document.getElementById('progress').hidden && document.querySelector('#study-output svg'));
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the study keeps to the width');
+    await page.screenshot({ path: path.join(shots, `study-${device}.png`), fullPage: true });
+    assert.deepStrictEqual(problems, []);
+    await page.close();
+  });
+}
+
+test('a study beyond the chart\'s limit streams its CSV, says why it has no chart, and computes its JSON when it is asked for', async () => {
+  const { page, problems } = await openStudy();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.select('#vary1-name', 'W');
+  for (const [id, value] of [['#vary0-from', '30'], ['#vary0-to', '60'], ['#vary0-step', '0.01'],
+                             ['#vary1-from', '600'], ['#vary1-to', '800'], ['#vary1-step', '5']]) await typeInto(page, id, value);
+  const args = ['study', '--vary', 'B=30:60:0.01', '--vary', 'W=600:800:5'];
+  await page.click('#study');
+  await page.waitForFunction(() => document.getElementById('progress').hidden && document.querySelector('#study-output table'), { timeout: 60000 });
+  assert.match(await page.$eval('#study-output', (e) => e.textContent), /The chart is drawn for studies of at most 100,000 designs/);
+  assert.strictEqual(await page.$('#study-output svg'), null);
+  assert.ok((await downloaded(page, '[data-download=study][data-format=csv]', 'study.csv')).equals(nativeOutput([...args, '--format', 'csv'])), 'study.csv');
+  assert.ok((await downloaded(page, '[data-download=study][data-format=json]', 'study.json', 60000)).equals(nativeOutput([...args, '--format', 'json'])), 'study.json');
+  assert.deepStrictEqual(problems, []);
   await page.close();
 });
