@@ -29,8 +29,12 @@ std::vector<double> shownAxis(const std::vector<double>& model, const Quantity& 
 }  // namespace
 
 std::optional<Chart> sizingChart(const Options& o, CommandIo& io, int& status) {
+  return sizingChart(o, setUp(o), io, status);
+}
+
+std::optional<Chart> sizingChart(const Options& o, const Setup& setup, CommandIo& io, int& status) {
   if (!o.varies.empty()) usage("plot: accepted: --vary (a study's chart) or --free (a sizing's chart), not both");
-  const SizingProblem p = parseSizing(o);
+  const SizingProblem p = parseSizing(o, setup);
   if (p.free.size() != 2)
     usage("plot: a sizing's chart has two free parameters, and " + std::to_string(p.free.size()) +
           " are given; accepted: two --free NAME=LO:HI");

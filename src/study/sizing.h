@@ -66,6 +66,8 @@ FreeParameter parseFree(const std::string& arg, const Setup& s, const std::strin
 Requirement parseRequirement(const std::string& arg, const Setup& s);
 const Quantity* parseFigure(const std::string& name, const std::string& where, bool glider);
 SizingProblem parseSizing(const Options& o);
+// The same on a design given otherwise (the study page's form).
+SizingProblem parseSizing(const Options& o, const Setup& setup);
 
 // One search's answer.
 struct SizingResult {
@@ -127,5 +129,6 @@ double shownDouble(double model, Dimension d, UnitSystem u);
 int runSolve(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runSize(const Options& o, CommandIo& io, const StudyEnvironment& env);
 std::optional<Chart> sizingChart(const Options& o, CommandIo& io, int& status);
+std::optional<Chart> sizingChart(const Options& o, const Setup& setup, CommandIo& io, int& status);
 
 }  // namespace korvane

@@ -146,9 +146,11 @@ Requirement parseRequirement(const std::string& arg, const Setup& s) {
   return r;
 }
 
-SizingProblem parseSizing(const Options& o) {
+SizingProblem parseSizing(const Options& o) { return parseSizing(o, setUp(o)); }
+
+SizingProblem parseSizing(const Options& o, const Setup& setup) {
   SizingProblem p;
-  p.setup = setUp(o);
+  p.setup = setup;
   const bool glider = p.setup.draft.glider;
   if (o.frees.empty()) usage("size: accepted: at least one --free NAME=LO:HI");
   if (o.frees.size() > kMaxFree)
