@@ -169,7 +169,7 @@ struct StudyChart {
   std::string problem;
   std::string note;
 };
-StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& values,
+StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
                         const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units);
 
 // The commands, each a row of the command table (command_table.h).

@@ -16,6 +16,7 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   if (!o.columns.empty())
     return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
   std::vector<const Quantity*> list;
+  list.reserve(varies.size() + 13);
   for (const Vary& v : varies) list.push_back(v.quantity);
   // A powered design's climb is the consistent one, where power available meets power
   // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
