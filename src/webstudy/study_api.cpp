@@ -406,10 +406,10 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_sizing(const char* text) {
     line += " --require " + quoted(o.requirements.back());
   }
   CommandIo io;
-  int status = 0;
   std::optional<Chart> chart;
   try {
     (void)finishDesign(form.setup.draft);
+    int status = 0;  // its failures are in io.err, which the page shows
     chart = sizingChart(o, form.setup, io, status);
   } catch (const UsageError& e) {
     return reply(Json{{"errors", Json::array({Json{{"field", "sizing"}, {"message", messageText("sizing: " + e.message)}}})}});
