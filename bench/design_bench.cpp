@@ -80,11 +80,13 @@ InputParameters kindOf(bool glider) {
   return in;
 }
 
-// The estimate's figures of the default design: a glider's polar; a powered design's
-// polar, climb, top speed and ceiling with the fixed-pitch propeller of the defaults.
+// The estimate's figures of the default design: a glider's polar (Arg 2: with flaps, the
+// envelope of its six settings); a powered design's polar, climb, top speed and ceiling
+// with the fixed-pitch propeller of the defaults.
 void BM_estimate(benchmark::State& state) {
-  const InputParameters in = kindOf(state.range(0) == 1);
-  const EstimateOptions options;
+  const InputParameters in = kindOf(state.range(0) >= 1);
+  EstimateOptions options;
+  if (state.range(0) == 2) options.flaps = Flaps::Camber;
   for (auto _ : state) {
     benchmark::DoNotOptimize(in);
     const EstimateModel m = prepareEstimate(in, options);
@@ -92,9 +94,9 @@ void BM_estimate(benchmark::State& state) {
     benchmark::DoNotOptimize(figures);
   }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(state.range(0) == 1 ? "glider designs" : "powered designs");
+  state.SetLabel(state.range(0) == 2 ? "flapped glider designs" : state.range(0) == 1 ? "glider designs" : "powered designs");
 }
-BENCHMARK(BM_estimate)->Arg(1)->Arg(0);
+BENCHMARK(BM_estimate)->Arg(1)->Arg(2)->Arg(0);
 
 // What the estimate adds to `design --table`: its figures and its curves at the
 // airspeed of every row of the calculator's table (default powered design, 19 rows).

@@ -24,12 +24,14 @@ enum class NoValue : std::uint8_t {
 struct EstimateFigure {
   double value = 0;
   NoValue reason = NoValue::Airframe;
+  double flap = 0;        // a flapped wing's setting the figure is flown at, degrees
+  bool flapped = false;   // whether `flap` means one
   bool known() const { return reason == NoValue::None; }
 };
 
 // The figures, in the dialogue's units. Speeds are true airspeeds at ALT.
 struct EstimateFigures {
-  EstimateFigure LDmax;       // best glide ratio (a powered aircraft: engine off, propeller stopped)
+  EstimateFigure LDmax;       // best glide ratio (a powered aircraft: engine off, the propeller off as the design says)
   EstimateFigure V_LDmax;     // MPH
   EstimateFigure sink_min;    // FT per second
   EstimateFigure V_sink_min;  // MPH

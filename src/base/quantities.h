@@ -66,6 +66,7 @@ struct TableRow {
   float V, RC, Eta, Sink, Re, Sinkc, RCc, LDc;
   bool repeat = false;
   float eSink = NAN, eLD = NAN, eRC = NAN, eEta = NAN;
+  float eFlap = NAN;  // a flapped wing's setting for the estimate's glide, degrees
 };
 
 // A quantity of a design: an entered figure, a derived quantity, a figure of the
@@ -200,6 +201,8 @@ inline constexpr TableColumn kTableColumns[] = {
      &R::eSink, false, true},
     {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::None, kGlider,
      &R::eLD, false, true},
+    {"estimate.Flap", "Flap setting, estimate", "the flap setting of the estimate's glide, degrees (a flapped wing)",
+     D::None, kGlider, &R::eFlap, false, true},
     {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
      D::RateFpm, kPowered, &R::eRC, false, true},
     {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::None, kPowered,
@@ -209,10 +212,10 @@ inline constexpr TableColumn kTableColumns[] = {
 // The figures of the performance estimate (a second calculation beside the
 // calculator's, model/estimate.h); a study's columns "estimate.LDmax" and so on.
 inline constexpr Quantity kEstimate[] = {
-    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, propeller stopped)", D::None, kAll,
+    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, the propeller as prop_off says)", D::None, kAll,
         &E::LDmax),
     est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
-    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, propeller stopped)", D::RateFps, kAll,
+    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, the propeller as prop_off says)", D::RateFps, kAll,
         &E::sink_min),
     est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
     est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),

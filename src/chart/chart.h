@@ -16,6 +16,7 @@ struct ChartSeries {
   std::vector<double> x;   // the points, x and y of equal length
   std::vector<double> y;
   bool rightAxis = false;  // drawn against the right-hand axis (its own scale)
+  bool dashed = false;     // drawn dashed (a band's edge beside its curve)
 };
 
 // A point marked and labelled on the chart (best glide, minimum sink).

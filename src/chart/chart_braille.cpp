@@ -28,6 +28,13 @@ namespace {
 constexpr int kSgrColours[] = {34, 31, 32, 33, 35, 36};
 // Dash patterns of the curves without colour: one character a dot along the curve.
 constexpr const char* kPatterns[] = {"1", "111000", "10", "1111100100"};
+// A dashed curve (a band's edge) is dashed in colour too.
+constexpr const char* kDashed = "1100";
+
+std::string patternOf(const ChartSeries& s, size_t curve, bool colour) {
+  if (s.dashed) return kDashed;
+  return colour ? "1" : kPatterns[curve % std::size(kPatterns)];
+}
 constexpr const char* kMarkGlyph = "*";
 constexpr int kSmallestColumns = 30;
 constexpr int kSmallestRows = 10;
@@ -123,9 +130,9 @@ std::string rowText(const Row& row, bool colour) {
 
 constexpr int kSampleCells = 3;
 
-std::vector<Cell> legendSample(size_t curve, bool colour, int sgrColour) {
+std::vector<Cell> legendSample(const Chart& chart, size_t curve, bool colour, int sgrColour) {
   std::vector<Cell> cells(static_cast<size_t>(kSampleCells));
-  const std::string pattern = colour ? "1" : kPatterns[curve % std::size(kPatterns)];
+  const std::string pattern = patternOf(chart.series[curve], curve, colour);
   for (int dot = 0; dot < 2 * kSampleCells; ++dot) {
     if (pattern[static_cast<size_t>(dot) % pattern.size()] == '1') {
       at(cells, dot / 2).dots |= kDotBits[dot % 2][1];
@@ -143,7 +150,7 @@ std::vector<Row> listedLegendRows(const Chart& chart, int columns, bool colour) 
   int next = columns;  // the column of the next entry; the first one starts a row
   for (size_t i = 0; i < chart.series.size(); ++i) {
     const int sgrColour = kSgrColours[i % std::size(kSgrColours)];
-    const std::vector<Cell> sample = legendSample(i, colour, sgrColour);
+    const std::vector<Cell> sample = legendSample(chart, i, colour, sgrColour);
     const int entryWidth = kSampleCells + 1 + width(chart.series[i].name);
     if (next > 0 && next + 3 + entryWidth > columns) {
       rows.push_back(blankRow(columns));
@@ -177,7 +184,7 @@ std::vector<Row> compactLegendRows(const Chart& chart, int columns, bool colour)
       put(row, next, "\xe2\x80\xa6 ", 0, columns);  // "… "
       next += 2;
     }
-    const std::vector<Cell> sample = legendSample(i, colour, kSgrColours[i % std::size(kSgrColours)]);
+    const std::vector<Cell> sample = legendSample(chart, i, colour, kSgrColours[i % std::size(kSgrColours)]);
     for (int c = 0; c < kSampleCells && next + c < columns; ++c) {
       at(row, next + c) = at(sample, c);
     }
@@ -540,7 +547,7 @@ std::optional<std::vector<Row>> chartRows(const Chart& chart, int columns, int r
   scales.x = niceScale(xRange(chart), std::max(2, canvas.cols / 10));
 
   for (size_t i = 0; i < chart.series.size(); ++i) {
-    const std::string pattern = colour ? "1" : kPatterns[i % std::size(kPatterns)];
+    const std::string pattern = patternOf(chart.series[i], i, colour);
     drawCurve(canvas, chart.series[i], scales, pattern, kSgrColours[i % std::size(kSgrColours)]);
   }
   for (size_t i = 0; i < chart.marks.size(); ++i) {

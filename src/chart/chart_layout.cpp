@@ -284,7 +284,8 @@ double placeListedLegend(Try& t, double top) {
     const double baseline = top + kAscent * f;
     for (const Entry& e : row) {
       const double mid = baseline - kHalfCapital * f;
-      t.scene.lines.push_back({{{x, mid}, {x + sample, mid}}, curveColour(e.index, count), std::max(1.5, f / 7), false});
+      t.scene.lines.push_back({{{x, mid}, {x + sample, mid}}, curveColour(e.index, count), std::max(1.5, f / 7), false,
+                               t.chart.series[e.index].dashed});
       t.text(e.name, x + sample + gap, baseline, f, Anchor::Start);
       x += e.width + spacing;
     }
@@ -375,7 +376,7 @@ void placeCurves(Try& t) {
     const ChartSeries& s = t.chart.series[i];
     const Rgb colour = curveColour(i, n);
     const size_t points = std::min(s.x.size(), s.y.size());
-    SceneLine run{{}, colour, w, true};
+    SceneLine run{{}, colour, w, true, s.dashed};
     const auto endRun = [&] {
       if (run.points.size() == 1) {
         t.scene.dots.push_back({run.points[0].x, run.points[0].y, 0.2 * t.f, colour});

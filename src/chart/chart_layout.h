@@ -49,6 +49,7 @@ struct SceneLine {
   Rgb colour;
   double width = 1;
   bool curve = false;  // a curve of the chart (not the frame, a grid line, a tick)
+  bool dashed = false;
 };
 
 struct SceneDot {

@@ -47,6 +47,7 @@ struct Shape {
   std::vector<PLFLT> x, y;
   Rgb colour;
   PLFLT width = 1;
+  bool dashed = false;
   std::string text;  // '#' doubled: it starts PLplot's text escapes
   PLFLT dx = 1, dy = 0, just = 0;
   PLFLT size = 12;  // the em in pixels
@@ -108,6 +109,7 @@ Plan planOf(const Scene& scene, ImageFormat format) {
     Shape s;
     s.colour = l.colour;
     s.width = l.width;
+    s.dashed = l.dashed;
     for (const ScenePoint& p : l.points) {
       s.x.push_back(p.x);
       s.y.push_back(h - p.y);
@@ -162,7 +164,9 @@ void drawShape(const Shape& s, PLFLT millimetresPerPixel) {
       break;
     case Shape::Kind::Line:
       plwidth(s.width);
+      pllsty(s.dashed ? 3 : 1);  // PLplot's third line style is a dash
       plline(n, s.x.data(), s.y.data());
+      pllsty(1);
       break;
     case Shape::Kind::Text:
       plschr(s.size * millimetresPerPixel * kEmPerHeight, 1.0);

@@ -58,7 +58,8 @@ std::string svgOf(const Scene& scene) {
       out += " class=\"curve\"";
     }
     out += " fill=\"none\" stroke=\"" + colour(l.colour) + "\" stroke-width=\"" + number(l.width) +
-           "\" stroke-linejoin=\"round\" points=\"";
+           "\" stroke-linejoin=\"round\"" + (l.dashed ? " stroke-dasharray=\"" + number(4 * l.width) + "\"" : "") +
+           " points=\"";
     for (size_t i = 0; i < l.points.size(); ++i) {
       out += (i == 0 ? "" : " ") + number(l.points[i].x) + "," + number(l.points[i].y);
     }

@@ -47,9 +47,30 @@ constexpr Choice<Construction> kConstructions[] = {{"composite", Construction::C
                                                    {"metal", Construction::Metal},
                                                    {"wood-fabric", Construction::WoodFabric},
                                                    {"steel-tube-fabric", Construction::SteelTubeFabric}};
-constexpr Choice<Gear> kGears[] = {{"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}};
+constexpr Choice<Gear> kGears[] = {
+    {"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}, {"fixed faired", Gear::FixedFaired}};
 constexpr Choice<PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
                                             {"constant-speed", PropellerKind::ConstantSpeed}};
+constexpr Choice<Fuselage> kFuselages[] = {{"sailplane single-seat", Fuselage::SailplaneSingleSeat},
+                                           {"sailplane two-seat", Fuselage::SailplaneTwoSeat},
+                                           {"motor-glider", Fuselage::MotorGlider},
+                                           {"cabin two-seat", Fuselage::CabinTwoSeat},
+                                           {"cabin four-seat", Fuselage::CabinFourSeat},
+                                           {"open cockpit", Fuselage::OpenCockpit}};
+constexpr Choice<Bracing> kBracings[] = {
+    {"none", Bracing::None}, {"struts", Bracing::Struts}, {"struts and wires", Bracing::StrutsAndWires}};
+constexpr Choice<Section> kSections[] = {{"modern laminar", Section::ModernLaminar},
+                                         {"early laminar", Section::EarlyLaminar},
+                                         {"turbulent", Section::Turbulent}};
+constexpr Choice<Flaps> kFlaps[] = {{"none", Flaps::None}, {"camber", Flaps::Camber}};
+constexpr Choice<PropOff> kPropOffs[] = {{"stopped", PropOff::Stopped},
+                                         {"feathered", PropOff::Feathered},
+                                         {"folded", PropOff::Folded},
+                                         {"retracted", PropOff::Retracted}};
+
+// The estimate's text inputs, in the order the messages list them.
+constexpr std::string_view kEstimateTextInputs[] = {"construction", "gear",    "prop",  "fuselage",
+                                                    "bracing",      "section", "flaps", "prop_off"};
 
 // "\"a\", \"b\" or \"c\"".
 template <class T, std::size_t N>
@@ -60,11 +81,23 @@ std::string choicesText(const Choice<T> (&choices)[N]) {
   return text;
 }
 
+// A value in any case, a hyphen, an underscore and a space alike ("Fixed_Faired").
+bool sameChoice(std::string_view accepted, std::string_view given) {
+  if (accepted.size() != given.size()) return false;
+  auto fold = [](char c) {
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == '-' || lower == '_' ? ' ' : lower;
+  };
+  for (std::size_t i = 0; i < given.size(); ++i)
+    if (fold(accepted[i]) != fold(given[i])) return false;
+  return true;
+}
+
 template <class T, std::size_t N>
 T choose(const Assignment& a, const Choice<T> (&choices)[N]) {
   if (!a.isNumber)
     for (const Choice<T>& c : choices)
-      if (c.text == a.text) return c.value;
+      if (sameChoice(c.text, a.text)) return c.value;
   failAt(a.where, a.name, "accepted: " + choicesText(choices));
 }
 
@@ -74,7 +107,7 @@ void refuseBoth(const std::string& other, const Assignment& a) {
                             other + "); accepted: one of them");
 }
 
-// S, construction, gear and prop; false for any other name.
+// S and the estimate's text inputs; false for any other name.
 bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
   if (a.name == "construction") {
     draft.estimate.construction = choose(a, kConstructions);
@@ -82,6 +115,16 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
     draft.estimate.gear = choose(a, kGears);
   } else if (a.name == "prop") {
     draft.estimate.prop = choose(a, kProps);
+  } else if (a.name == "fuselage") {
+    draft.estimate.fuselage = choose(a, kFuselages);
+  } else if (a.name == "bracing") {
+    draft.estimate.bracing = choose(a, kBracings);
+  } else if (a.name == "section") {
+    draft.estimate.section = choose(a, kSections);
+  } else if (a.name == "flaps") {
+    draft.estimate.flaps = choose(a, kFlaps);
+  } else if (a.name == "prop_off") {
+    draft.estimate.propOff = choose(a, kPropOffs);
   } else if (a.name == "S") {
     const std::string accepted = "accepted: a wing area above 0 in " +
                                  std::string(unitName(Dimension::Area, units)) + ", at most " +
@@ -109,14 +152,16 @@ std::string_view choiceText(T value, const Choice<T> (&choices)[N]) {
 std::vector<std::string_view> inputNames() {
   std::vector<std::string_view> names;
   for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
-  for (const char* name : {"kind", "S", "construction", "gear", "prop"}) names.emplace_back(name);
+  for (const char* name : {"kind", "S"}) names.emplace_back(name);
+  for (std::string_view name : kEstimateTextInputs) names.push_back(name);
   return names;
 }
 
 }  // namespace
 
 bool takesText(std::string_view name) {
-  return name == "kind" || name == "construction" || name == "gear" || name == "prop";
+  return name == "kind" || std::find(std::begin(kEstimateTextInputs), std::end(kEstimateTextInputs), name) !=
+                               std::end(kEstimateTextInputs);
 }
 
 bool unusedByGlider(std::string_view name) {
@@ -171,7 +216,11 @@ std::string variableInputNames() {
   return names;
 }
 
-std::string acceptedInputNames() { return variableInputNames() + ", kind, S, construction, gear, prop"; }
+std::string acceptedInputNames() {
+  std::string names = variableInputNames() + ", kind, S";
+  for (std::string_view name : kEstimateTextInputs) names += ", " + std::string(name);
+  return names;
+}
 
 std::optional<bool> parseKind(std::string_view text) {
   std::string lower(text);

@@ -81,7 +81,8 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 // propeller to choose (prop): given for a glider, it is not used.
 bool unusedByGlider(std::string_view name);
 
-// The names that take a text, not a number (kind, construction, gear, prop).
+// The names that take a text, not a number (kind and the estimate's construction, gear,
+// prop, fuselage, bracing, section, flaps, prop_off).
 bool takesText(std::string_view name);
 
 // "glider"/"powered" (or "g"/"p", in any case) and "us"/"si".

@@ -72,6 +72,7 @@ void addEstimateCurves(DesignResult& r, const EstimateModel& m) {
     put(row.eLD, p.glideRatio);
     put(row.eRC, p.climb);
     put(row.eEta, p.efficiency);
+    put(row.eFlap, p.flap);
   }
 }
 
@@ -129,6 +130,7 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
   if (estimate != nullptr && !r.failure) {
     const EstimateModel m = prepareEstimate(r.input, *estimate);
     r.estimate = computeEstimate(m);
+    r.estimateOptions = m.options;
     addEstimateCurves(r, m);
   }
   return r;

@@ -30,6 +30,7 @@ struct DesignResult {
   // The performance estimate's figures, when they were asked for (its curves are in
   // the rows of the table).
   std::optional<EstimateFigures> estimate;
+  std::optional<ResolvedOptions> estimateOptions;  // the estimate's inputs, defaults filled in
 };
 
 // What an evaluation must compute to give these figures: the table for a figure of the

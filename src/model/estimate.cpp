@@ -1,5 +1,7 @@
 #include "model/estimate.h"
 
+#include "model/airframe.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -18,86 +20,27 @@ using units::kPoundForce;
 constexpr double kMph = units::kMphInMetresPerSecond;
 constexpr double kPi = std::numbers::pi;
 
-// The wing: 15 % thick sections, their thickest point at 40 % of the chord for a
-// composite (laminar-flow) section and at 30 % for the others.
-constexpr double kThickness = 0.15;
+// The drag coefficient engine on, and the flap setting it is flown at; engine off the
+// propeller's and (retracted) the installation's difference is added to it.
+struct Drag {
+  double cd = 0;
+  int setting = 0;
+};
 
-// How far the boundary layer of the wing stays laminar, a fraction of the chord, by
-// the construction: a composite sailplane section keeps it to about half the chord
-// (Thomas); riveted metal, fabric over ribs and a braced fabric wing lose it early.
-double transitionOf(Construction c) {
-  switch (c) {
-    case Construction::Composite: return 0.5;
-    case Construction::Metal: return 0.15;
-    case Construction::WoodFabric: return 0.2;
-    case Construction::SteelTubeFabric: return 0.1;
+// `only`: the setting to fly, or -1 for the best at cl.
+Drag dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air, int only = -1) {
+  const double re = std::max(air.density * speed * m.chord / air.viscosity, m.reynoldsFloor);
+  const double lnRe = std::log(re);
+  const double wing = m.sectionFactor * mixedFrictionLn(re, lnRe, m.transition, m.log10Transition);
+  const double rest = restDrag(m, lnRe);
+  Drag best{HUGE_VAL, 0};
+  for (int i = only < 0 ? 0 : only; i < (only < 0 ? m.settingCount : only + 1); ++i) {
+    const double cd = sectionDrag(m, m.settings[i], wing, cl);
+    if (cd < best.cd) best = {cd, i};
   }
-  return 0.1;
-}
-
-// Raymer's equivalent skin-friction method (ch. 12, CD0 = Cfe Swet / Sref) for the parts
-// other than the wing: the fuselage, the tails and their interference, with the struts
-// and wires that a braced steel-tube-and-fabric aircraft carries.
-double equivalentSkinFriction(Construction c) {
-  switch (c) {
-    case Construction::Composite: return 0.0030;
-    case Construction::Metal: return 0.0075;
-    case Construction::WoodFabric: return 0.0050;
-    case Construction::SteelTubeFabric: return 0.0160;
-  }
-  return 0.0075;
-}
-
-// Flat-plate skin friction (Raymer ch. 12): laminar 1.328 / sqrt(Re), turbulent
-// 0.455 / (log10 Re)^2.58; with laminar flow to `transition` the turbulent plate less
-// its first part plus that part laminar (Prandtl's mixed boundary layer).
-double turbulentFriction(double log10Re) { return 0.455 * std::exp(-2.58 * std::log(log10Re)); }
-// log10 of the transition Reynolds number is log10 Re + log10(transition), the latter
-// kept in the model.
-// (log10 Re from the natural logarithm, the cheaper of the two.)
-constexpr double kInverseLn10 = 0.43429448190325182765;
-double mixedFriction(double re, double transition, double log10Transition, double reynoldsFloor) {
-  re = std::max(re, reynoldsFloor);
-  const double lg = std::log(re) * kInverseLn10;
-  const double reT = re * transition;
-  return turbulentFriction(lg) - transition * (turbulentFriction(lg + log10Transition) - 1.328 / std::sqrt(reT));
-}
-
-// Hoerner's fit of the planform's span efficiency against taper, 1 / (1 + f(taper) AR),
-// f = 0.0524 l^4 - 0.15 l^3 + 0.1659 l^2 - 0.0706 l + 0.0119 (as Nita and Scholz give
-// it), at the taper 0.45 of a typical tapered wing; the fuselage's width d takes
-// 1 - 2 (d / b)^2 off it (Kroo).
-constexpr double kTaper = 0.45;
-double planformEfficiency(double aspectRatio, double fuselageWidth, double span) {
-  const double l = kTaper;
-  const double f = (((0.0524 * l - 0.15) * l + 0.1659) * l - 0.0706) * l + 0.0119;
-  const double fuselage = 1.0 - 2.0 * (fuselageWidth / span) * (fuselageWidth / span);
-  return fuselage / (1.0 + f * aspectRatio);
-}
-
-// The lift-dependent part of the profile drag, K CDp (CL - CLb)^2 (Kroo's K = 0.38 of
-// the viscous drag due to lift), where CLb is the top of a sailplane wing's laminar
-// bucket, 0.8 (Thomas), and 0 for an aeroplane's wing.
-constexpr double kViscousLift = 0.38;
-constexpr double kBucketTop = 0.8;
-
-// How much a wing is a sailplane's: a glider's is, an aeroplane's of aspect ratio 10 or
-// less is not, and a motor-glider's in between by its aspect ratio, to 16. It sets the
-// wetted area of the rest of the aircraft over the wing area (a slender sailplane
-// fuselage 1.1, a cabin aeroplane's 2.0, after Raymer's wetted-area ratios), the
-// fuselage's width and the fixed gear's drag.
-double sailplaneShare(bool glider, double aspectRatio) {
-  if (glider) return 1.0;
-  return std::clamp((aspectRatio - 10.0) / 6.0, 0.0, 1.0);
-}
-
-// The drag coefficient engine on; engine off the stopped propeller's is added to it.
-double dragCoefficient(const EstimateModel& m, double speed, double cl, const Atmosphere& air) {
-  const double re = air.density * speed * m.chord / air.viscosity;
-  const double profile = m.sectionFactor * mixedFriction(re, m.transition, m.log10Transition, m.reynoldsFloor) + m.restDrag;
-  const double beyond = std::max(cl - m.bucketTop, 0.0);
-  const double induced = cl * cl * m.inducedFactor;
-  return profile * (1.0 + kViscousLift * beyond * beyond) + induced;
+  // Kroo's viscous drag due to lift of the rest of the aircraft, K CDp CL^2, K = 0.38.
+  best.cd += rest * (1.0 + kViscousLift * cl * cl) + cl * cl * m.inducedFactor;
+  return best;
 }
 
 double liftCoefficient(const EstimateModel& m, double speed, const Atmosphere& air) {
@@ -105,13 +48,24 @@ double liftCoefficient(const EstimateModel& m, double speed, const Atmosphere& a
 }
 
 // Power required for level flight (W) and the glide's sink rate (m/s).
-double powerRequired(const EstimateModel& m, double speed, const Atmosphere& air, bool engineOff) {
+double powerRequired(const EstimateModel& m, double speed, const Atmosphere& air, bool engineOff, int only = -1) {
   const double cl = liftCoefficient(m, speed, air);
-  return m.weight * (dragCoefficient(m, speed, cl, air) + (engineOff ? m.stoppedPropDrag : 0.0)) / cl * speed;
+  return m.weight * (dragCoefficient(m, speed, cl, air, only).cd + (engineOff ? m.engineOffDrag : 0.0)) / cl * speed;
+}
+
+// The propeller's slipstream over the parts behind it: momentum theory's far-wake
+// dynamic pressure exceeds the free stream's by T / A (McCormick ch. 6), so that their
+// drag grows by that times their drag area, a power T V slipstreamDrag S / A.
+double slipstreamPower(const EstimateModel& m, const PropellerPoint& p, double speed) {
+  return m.slipstreamDrag * m.area * p.thrust / m.propeller.disc * speed;
+}
+
+double excessPower(const EstimateModel& m, const PropellerPoint& p, double speed, const Atmosphere& air) {
+  return p.thrustPower - powerRequired(m, speed, air, false) - slipstreamPower(m, p, speed);
 }
 
 double climbRate(const EstimateModel& m, double speed, const Atmosphere& air) {
-  return (propellerAt(m.propeller, speed, air).thrustPower - powerRequired(m, speed, air, false)) / m.weight;
+  return excessPower(m, propellerAt(m.propeller, speed, air), speed, air) / m.weight;
 }
 
 double stallSpeed(const EstimateModel& m, const Atmosphere& air) { return m.stallEquivalent / std::sqrt(air.sigma); }
@@ -120,46 +74,6 @@ struct Optimum {
   double x = 0, y = 0;
   bool atTop = false;  // at the fastest airspeed searched: the true optimum lies beyond it
 };
-
-// Golden-section search for the largest f on [a, b]; the optimum may be an end (a
-// minimum sink that lies below the stall speed is flown at the stall speed).
-template <class F>
-Optimum maximize(F f, double a, double b, int iterations) {
-  constexpr double r = 0.6180339887498949;
-  double x1 = b - r * (b - a), x2 = a + r * (b - a);
-  double f1 = f(x1), f2 = f(x2);
-  // An end that moved is an inner point of before, whose f is known; an end that did
-  // not is evaluated once, at the end.
-  double fa = NAN, fb = NAN;
-  for (int i = 0; i < iterations; ++i) {
-    if (f1 < f2) {
-      a = x1, fa = f1, x1 = x2, f1 = f2;
-      x2 = a + r * (b - a), f2 = f(x2);
-    } else {
-      b = x2, fb = f2, x2 = x1, f2 = f1;
-      x1 = b - r * (b - a), f1 = f(x1);
-    }
-  }
-  if (std::isnan(fa)) fa = f(a);
-  if (std::isnan(fb)) fb = f(b);
-  if (fa > std::max(f1, f2) && fa >= fb) return {a, fa};
-  if (fb > std::max(f1, f2)) return {b, fb, true};
-  // Inside: the top of the parabola through the two inner points and the end beside
-  // the better one, when it lies between them (the last golden steps' bracket).
-  Optimum best = f1 > f2 ? Optimum{x1, f1} : Optimum{x2, f2};
-  const double xa = f1 > f2 ? a : x1, fa3 = f1 > f2 ? fa : f1;
-  const double xb = f1 > f2 ? x2 : b, fb3 = f1 > f2 ? f2 : fb;
-  const double p = (best.x - xa) * (best.y - fb3), q = (best.x - xb) * (best.y - fa3);
-  const double denominator = 2.0 * (p - q);
-  if (denominator != 0.0) {
-    const double x = best.x - ((best.x - xa) * p - (best.x - xb) * q) / denominator;
-    if (x > xa && x < xb) {
-      const double y = f(x);
-      if (y > best.y) best = {x, y};
-    }
-  }
-  return best;
-}
 
 // Brent's method for the largest f on [a, b] (Brent, Algorithms for Minimization without
 // Derivatives, ch. 5): parabolas through the best three points, a golden section where a
@@ -243,19 +157,38 @@ double findRoot(F f, double a, double b, double fa, double fb, double tolerance)
 EstimateFigure known(double value) { return {value, NoValue::None}; }
 EstimateFigure none(NoValue why) { return {0, why}; }
 
+// The glide's figures: each setting's curve is smooth, so its extremes are found one
+// setting at a time and the best kept (a flapped wing's envelope has a corner where
+// one setting takes over from the next). Brent's method to 1e-5 m/s, far below the
+// figures' last printed digit, so that neighbouring designs never reverse.
+constexpr double kGlideTolerance = 1e-5;  // m/s
+
+EstimateFigure flown(double value, const EstimateModel& m, int setting) {
+  EstimateFigure f{value, NoValue::None};
+  f.flapped = m.options.flaps != Flaps::None;
+  f.flap = m.settings[setting].flap;
+  return f;
+}
+
 void glideFigures(const EstimateModel& m, EstimateFigures& out) {
   const double vs = stallSpeed(m, m.air);
-  const Optimum best = maximize(
-      [&](double v) { return v * m.weight / powerRequired(m, v, m.air, true); }, vs, 4.0 * vs, 8);
-  const Optimum sink = maximize([&](double v) { return -powerRequired(m, v, m.air, true) / m.weight; }, vs, 3.0 * vs, 8);
-  // A glide ratio of 0 is a drag beyond the range of numbers.
-  const NoValue bestFault = best.atTop      ? NoValue::BeyondSearch
-                            : !(best.y > 0) ? NoValue::OutOfRange
-                                            : NoValue::None;
-  out.LDmax = bestFault == NoValue::None ? known(best.y) : none(bestFault);
-  out.V_LDmax = bestFault == NoValue::None ? known(best.x / kMph) : none(bestFault);
-  out.sink_min = sink.atTop ? none(NoValue::BeyondSearch) : known(-sink.y / kFoot);
-  out.V_sink_min = sink.atTop ? none(NoValue::BeyondSearch) : known(sink.x / kMph);
+  Optimum best{0, -HUGE_VAL}, sink{0, -HUGE_VAL};
+  int bestSetting = 0, sinkSetting = 0;
+  for (int i = 0; i < m.settingCount; ++i) {
+    const Optimum b = maximizeBrent([&](double v) { return v * m.weight / powerRequired(m, v, m.air, true, i); }, vs,
+                                    4.0 * vs, kGlideTolerance);
+    const Optimum s = maximizeBrent([&](double v) { return -powerRequired(m, v, m.air, true, i) / m.weight; }, vs,
+                                    3.0 * vs, kGlideTolerance);
+    if (b.y > best.y) best = b, bestSetting = i;
+    if (s.y > sink.y) sink = s, sinkSetting = i;
+  }
+  // An optimum at the fastest airspeed searched is none; a glide ratio of 0 is a drag
+  // beyond the range of numbers.
+  const NoValue bestFault = best.atTop ? NoValue::BeyondSearch : !(best.y > 0) ? NoValue::OutOfRange : NoValue::None;
+  out.LDmax = bestFault == NoValue::None ? flown(best.y, m, bestSetting) : none(bestFault);
+  out.V_LDmax = bestFault == NoValue::None ? flown(best.x / kMph, m, bestSetting) : none(bestFault);
+  out.sink_min = sink.atTop ? none(NoValue::BeyondSearch) : flown(-sink.y / kFoot, m, sinkSetting);
+  out.V_sink_min = sink.atTop ? none(NoValue::BeyondSearch) : flown(sink.x / kMph, m, sinkSetting);
 }
 
 // The fixed-pitch propeller's design point: the top speed at sea level, rated power and
@@ -264,7 +197,7 @@ void pitchForSeaLevelTopSpeed(EstimateModel& m) {
   const Atmosphere sea = *standardAtmosphere(0.0);
   const double vs = stallSpeed(m, sea);
   auto excess = [&](double v) {
-    return constantSpeedAt(m.propeller, m.propeller.ratedPower, v, sea).thrustPower - powerRequired(m, v, sea, false);
+    return excessPower(m, constantSpeedAt(m.propeller, m.propeller.ratedPower, v, sea), v, sea);
   };
   // A light aircraft's top speed lies at two to four times its stall speed.
   double lo = 1.3 * vs, hi = 3.5 * vs;
@@ -279,18 +212,18 @@ void pitchForSeaLevelTopSpeed(EstimateModel& m) {
 constexpr double kCeilingClimb = 100.0 * kFoot / 60.0;  // m/s
 
 
-// The best climb at altitude h and the equivalent airspeed it is flown at, from three
-// climb rates around `vyEquivalent`: at 0.9, 1 and 1.1 times it, the top of the
-// parabola through them (the climb curve is flat and nearly a parabola there).
+// The best climb at altitude h and the equivalent airspeed it is flown at: Brent's
+// method between 0.8 and 1.25 times `vyEquivalent`, the previous altitude's (the best
+// climb's equivalent airspeed moves little with altitude), to 0.02 m/s in airspeed (the
+// climb at the top is flat to 1e-5 m/s there), so that the ceiling does not depend on
+// the altitude it was searched from.
 Optimum bestClimbAt(const EstimateModel& m, double h, double vyEquivalent) {
   const Atmosphere air = *standardAtmosphere(h);
   const double root = std::sqrt(air.sigma);
   const double v = std::max(vyEquivalent / root, 1.1 * stallSpeed(m, air));
-  const double lo = climbRate(m, 0.9 * v, air), mid = climbRate(m, v, air), hi = climbRate(m, 1.1 * v, air);
-  const double curvature = lo - 2.0 * mid + hi;
-  const double offset = curvature < 0 ? std::clamp(0.5 * (lo - hi) / curvature, -1.0, 1.0) : 0.0;
-  const double top = curvature < 0 ? mid + 0.5 * (hi - lo) * offset + 0.5 * curvature * offset * offset : mid;
-  return {v * (1.0 + 0.1 * offset) * root, std::max({lo, mid, hi, top})};
+  const Optimum o = maximizeBrent([&](double x) { return climbRate(m, x, air); }, std::max(0.8 * v, stallSpeed(m, air)),
+                                  1.25 * v, 0.02);
+  return {o.x * root, o.y};
 }
 
 // The altitude where the best climb falls to 100 ft/min: the secant method from ALT,
@@ -309,13 +242,13 @@ EstimateFigure ceilingOf(const EstimateModel& m, double vyEquivalent, double bes
   if (h1 == h0) return none(NoValue::NoCeiling);
   double g1 = g(h1);
   if (g0 < 0 && g1 < 0) return none(NoValue::NoCeiling);
-  // A step of 3 m or less ends the search; the climb there is needed only at the top of
-  // the atmosphere, to tell a ceiling above it.
-  for (int i = 0; i < 12 && std::fabs(h1 - h0) > 3.0 && g1 != g0; ++i) {
+  // A step of 0.3 m or less ends the search (a tenth of the printed foot); the climb
+  // there is needed only at the top of the atmosphere, to tell a ceiling above it.
+  for (int i = 0; i < 16 && std::fabs(h1 - h0) > 0.3 && g1 != g0; ++i) {
     const double next = std::clamp(h1 - g1 * (h1 - h0) / (g1 - g0), lowest, kAtmosphereHighest);
     h0 = h1, g0 = g1;
     h1 = next;
-    if (std::fabs(h1 - h0) > 3.0 || h1 >= kAtmosphereHighest) g1 = g(h1);
+    if (std::fabs(h1 - h0) > 0.3 || h1 >= kAtmosphereHighest) g1 = g(h1);
   }
   if (h1 >= kAtmosphereHighest && g1 > 0) return none(NoValue::Atmosphere);
   return known(h1 / kFoot);
@@ -348,13 +281,29 @@ void poweredFigures(const EstimateModel& m, EstimateFigures& out) {
 
 Construction defaultConstruction(bool glider) { return glider ? Construction::Composite : Construction::Metal; }
 
+ResolvedOptions resolveOptions(bool glider, const EstimateOptions& options) {
+  ResolvedOptions r;
+  r.construction = options.construction.value_or(defaultConstruction(glider));
+  r.gear = options.gear.value_or(kDefaultGear);
+  r.prop = options.prop.value_or(kDefaultPropeller);
+  r.fuselage = options.fuselage.value_or(glider ? Fuselage::SailplaneSingleSeat : Fuselage::CabinTwoSeat);
+  r.bracing = options.bracing.value_or(!glider && r.construction == Construction::SteelTubeFabric ? Bracing::Struts
+                                                                                                  : Bracing::None);
+  const Section bySurface = r.construction == Construction::Composite ? Section::ModernLaminar
+                            : r.construction == Construction::Metal   ? Section::EarlyLaminar
+                                                                      : Section::Turbulent;
+  r.section = options.section.value_or(bySurface);
+  r.flaps = options.flaps.value_or(Flaps::None);
+  r.propOff = options.propOff.value_or(r.fuselage == Fuselage::MotorGlider ? PropOff::Feathered : PropOff::Stopped);
+  return r;
+}
+
 double raymerOswaldFit(double aspectRatio) { return 1.78 * (1.0 - 0.045 * std::pow(aspectRatio, 0.68)) - 0.64; }
 
 EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& options) {
   EstimateModel m;
   m.glider = in.glider == 1.0f;
-  const Construction construction = options.construction.value_or(defaultConstruction(m.glider));
-  const Gear gear = options.gear.value_or(kDefaultGear);
+  m.options = resolveOptions(m.glider, options);
   const double weightLb = in.W, vs1 = in.Vs1, clmax = in.CLmax, spanFt = in.B;
   // The wing area as the calculator derives it: W / S = CLmax Vs1^2 / 391.
   const double areaFt2 = 391.0 * weightLb / (clmax * vs1 * vs1);
@@ -372,42 +321,21 @@ EstimateModel prepareEstimate(const InputParameters& in, const EstimateOptions& 
   m.aspectRatio = m.span * m.span / m.area;
   m.chord = m.area / m.span;
   m.weight = weightLb * kPoundForce;
+  m.clmax = clmax;
   m.stallEquivalent = vs1 * kMph;
-  const double share = sailplaneShare(m.glider, m.aspectRatio);
-  // Raymer's component form factor of a wing, 1 + 0.6 / (x/c)m t/c + 100 (t/c)^4, on its
-  // wetted area 2 (1 + 0.2 t/c) S.
-  const double thickest = construction == Construction::Composite ? 0.4 : 0.3;
-  const double tc = kThickness;
-  m.sectionFactor = 2.0 * (1.0 + 0.2 * tc) * (1.0 + 0.6 / thickest * tc + 100.0 * tc * tc * tc * tc);
-  m.transition = transitionOf(construction);
-  m.log10Transition = std::log10(m.transition);
-  m.reynoldsFloor = 1e4 / m.transition;
-  const double restWetted = 2.0 - 0.9 * share;
-  // Fixed gear as a drag area (FT2): a sailplane's half-buried wheel 0.1; an aeroplane's
-  // wheels, legs and fairings 1.1 at 1500 lb, growing with the wheels' frontal area as
-  // W^(2/3) (Raymer's tyre sizes grow about as W^0.35 in diameter and W^0.31 in width).
-  double dragAreaFt2 = 0;
-  if (gear == Gear::Fixed) dragAreaFt2 += share * 0.1 + (1.0 - share) * 1.1 * std::pow(weightLb / 1500.0, 2.0 / 3.0);
-  // A piston engine's installation, cowling and cooling flow: 0.1 sqrt(BHP) FT2.
-  if (!m.glider && in.BHP > 0) dragAreaFt2 += 0.1 * std::sqrt(static_cast<double>(in.BHP));
-  m.restDrag = equivalentSkinFriction(construction) * restWetted + dragAreaFt2 * kFoot * kFoot / m.area;
-  m.bucketTop = kBucketTop * share;
-  const double fuselageWidth = 1.1 - 0.45 * share;  // m: a cabin's two seats, a sailplane's one
-  m.spanEfficiency = planformEfficiency(m.aspectRatio, fuselageWidth, m.span);
-  m.inducedFactor = 1.0 / (kPi * m.spanEfficiency * m.aspectRatio);
+  prepareAirframe(m, in);
   if (m.glider) return m;
   if (!(in.BHP > 0 && in.Dp > 0 && in.RPM > 0)) {
     m.engineFault = NoValue::Engine;
     return m;
   }
-  m.propeller.kind = options.prop.value_or(kDefaultPropeller);
+  m.propeller.kind = m.options.prop;
   m.propeller.diameter = static_cast<double>(in.Dp) * kInch;
   m.propeller.ratedSpeed = static_cast<double>(in.RPM) / 60.0;
   m.propeller.ratedPower = static_cast<double>(in.BHP) * kHorsepower;
-  // A stopped propeller's blades as flat plates across the flow: D/q = 0.8 x their area,
-  // a tenth of the disc (a two-bladed light aircraft's propeller).
-  const double disc = kPi * m.propeller.diameter * m.propeller.diameter / 4.0;
-  m.stoppedPropDrag = 0.8 * 0.1 * disc / m.area;
+  m.propeller.disc = kPi * m.propeller.diameter * m.propeller.diameter / 4.0;
+  m.engineOffDrag = engineOffDrag(m, static_cast<double>(in.BHP));
+  m.slipstreamDrag = slipstreamDrag(m, static_cast<double>(in.BHP));
   if (m.propeller.kind == PropellerKind::FixedPitch) pitchForSeaLevelTopSpeed(m);
   return m;
 }
@@ -459,15 +387,33 @@ EstimatePoint estimateAt(const EstimateModel& m, double mph) {
   if (m.airframeFault != NoValue::None || !(v >= stallSpeed(m, m.air) * (1.0 - 1e-9))) return p;
   // One drag coefficient for the glide and the climb.
   const double cl = liftCoefficient(m, v, m.air);
-  const double cd = dragCoefficient(m, v, cl, m.air);
-  const double sink = m.weight * (cd + m.stoppedPropDrag) / cl * v / m.weight;
+  const Drag drag = dragCoefficient(m, v, cl, m.air);
+  const double sink = (drag.cd + m.engineOffDrag) / cl * v;
   p.sink = sink / kFoot * 60.0;
   p.glideRatio = v / sink;
+  if (m.options.flaps != Flaps::None) p.flap = m.settings[drag.setting].flap;
   if (m.glider || m.engineFault != NoValue::None) return p;
   const PropellerPoint prop = propellerAt(m.propeller, v, m.air);
-  p.climb = (prop.thrustPower - m.weight * cd / cl * v) / m.weight / kFoot * 60.0;
+  p.climb = (prop.thrustPower - m.weight * drag.cd / cl * v - slipstreamPower(m, prop, v)) / m.weight / kFoot * 60.0;
   p.efficiency = prop.efficiency;
   return p;
+}
+
+std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
+  if (m.airframeFault != NoValue::None || !(cl <= m.clmax) || !(tas > 0)) return std::nullopt;
+  const std::optional<Atmosphere> air = standardAtmosphere(h);
+  if (!air) return std::nullopt;
+  return dragCoefficient(m, tas, cl, *air).cd + m.engineOffDrag;
+}
+
+// The thrust at a part throttle: the full-throttle propeller's thrust times the
+// fraction, its efficiency taken as the full throttle's (a constant-speed propeller at a
+// lower power coefficient loses little, McCormick ch. 6).
+std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {
+  if (m.glider || m.airframeFault != NoValue::None || m.engineFault != NoValue::None) return std::nullopt;
+  const std::optional<Atmosphere> air = standardAtmosphere(h);
+  if (!air || !(powerFraction >= 0) || !(tas >= 0)) return std::nullopt;
+  return propellerAt(m.propeller, tas, *air).thrust * powerFraction;
 }
 
 }  // namespace korvane

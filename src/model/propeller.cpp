@@ -37,6 +37,7 @@ struct Element {
   double tanPhi = 0;
   double torque = 0;  // sin phi x W^2 / (n D)^2
   double inflow = 0;  // v, m/s
+  double thrustPerPower = 0;  // T / P = eta_profile / (V + v), s/m
 };
 
 // The blade element at 0.75 R with the momentum-theory inflow v: the thrust power
@@ -81,7 +82,10 @@ Element bladeElement(double power, double speed, double rho, double diameter, do
   const double t = u * inverseTip;
   e.inflow = v;
   e.tanPhi = t;
-  e.efficiency = u > 0.0 ? std::max(t * (1.0 - eps * t), 0.0) * speed / ((t + eps) * u) : 0.0;
+  const double profile = std::max(t * (1.0 - eps * t), 0.0) / (t + eps);
+  e.efficiency = u > 0.0 ? profile * speed / u : 0.0;
+  // T V = P eta: the thrust is defined at a standstill too.
+  e.thrustPerPower = u > 0.0 ? profile / u : 0.0;
   // sin phi W^2 with sin phi = u / W, W^2 = tip speed^2 + u^2.
   e.torque = u * std::sqrt(tipSpeed * tipSpeed + u * u) / (n * n * diameter * diameter);
   return e;
@@ -96,7 +100,7 @@ void pitchPropeller(Propeller& p, double designSpeed, const Atmosphere& air) {
 
 PropellerPoint constantSpeedAt(const Propeller& p, double power, double speed, const Atmosphere& air) {
   const Element e = bladeElement(power, std::max(speed, 0.0), air.density, p.diameter, p.ratedSpeed, kDesignLift);
-  return {power * e.efficiency, e.efficiency, 1.0, power};
+  return {power * e.efficiency, e.efficiency, 1.0, power, power * e.thrustPerPower};
 }
 
 PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& air) {
@@ -117,7 +121,7 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   const Element first = bladeElement(power, speed, air.density, p.diameter, n, kDesignLift);
   const double cl = kDesignLift * (1.0 + rise) * p.designTorque / first.torque;
   const Element e = bladeElement(power, speed, air.density, p.diameter, n, cl, first.inflow);
-  return {power * e.efficiency, e.efficiency, ratio, power};
+  return {power * e.efficiency, e.efficiency, ratio, power, power * e.thrustPerPower};
 }
 
 }  // namespace korvane

@@ -29,6 +29,7 @@ struct Propeller {
   // term (sin phi x the relative speed squared over (n D) squared) there.
   double designAdvance = 0;
   double designTorque = 0;
+  double disc = 0;  // the disc's area, m2
 };
 
 struct PropellerPoint {
@@ -36,6 +37,7 @@ struct PropellerPoint {
   double efficiency = 0;
   double speedRatio = 0;   // the speed it turns at over the rated speed
   double shaftPower = 0;   // W
+  double thrust = 0;       // N
 };
 
 // Fixes a fixed-pitch propeller's pitch: the rated power at the rated speed absorbed at

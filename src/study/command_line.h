@@ -101,7 +101,8 @@ int writeOutput(const Options& o, CommandIo& io, const std::function<void(Output
 
 // A parameter over a range: the values as given and in the model's units.
 struct Vary {
-  const Quantity* quantity = nullptr;
+  const Quantity* quantity = nullptr;  // an input, or the wing area S (an output the draft can give)
+  bool wingArea = false;
   std::vector<float> shown;  // the values in the units in force
   std::vector<float> model;  // the same in the model's units
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/message_text.h"
+#include "model/design.h"
 #include "study/command_line.h"
 #include "study/out_file.h"
 
@@ -119,17 +120,51 @@ std::pair<std::size_t, std::size_t> combinationAt(const std::vector<Vary>& varie
   return {k / inner, k % inner};
 }
 
+namespace {
+
+void setVaried(DesignDraft& draft, const Vary& v, float value) {
+  if (v.wingArea) {
+    draft.S = value;
+    draft.whereS = "--vary S";
+  } else {
+    draft.input.*v.quantity->input = value;
+  }
+}
+
+}  // namespace
+
+// With a wing area given or varied, a varied W or S keeps the wing's CLmax (the file's,
+// or what its S, Vs1 and W give) and the stall speed follows: Vs1 = sqrt(391 W / (S
+// CLmax)). A varied Vs1 is kept, and CLmax follows from it as for one design.
 InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::size_t k) {
   const auto [i, j] = combinationAt(varies, k);
-  InputParameters in = s.draft.input;
-  in.*varies[0].quantity->input = varies[0].model[i];
-  if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
-  return finishDesign(s.draft, in);
+  const bool areaVaries = std::any_of(varies.begin(), varies.end(), [](const Vary& v) { return v.wingArea; });
+  if (!s.draft.S && !areaVaries) {
+    InputParameters in = s.draft.input;
+    in.*varies[0].quantity->input = varies[0].model[i];
+    if (varies.size() > 1) in.*varies[1].quantity->input = varies[1].model[j];
+    return finishDesign(s.draft, in);
+  }
+  DesignDraft draft = s.draft;
+  setVaried(draft, varies[0], varies[0].model[i]);
+  if (varies.size() > 1) setVaried(draft, varies[1], varies[1].model[j]);
+  bool moves = false, stall = false;
+  for (const Vary& v : varies) {
+    moves = moves || v.wingArea || v.quantity->input == &InputParameters::W;
+    stall = stall || v.quantity->input == &InputParameters::Vs1;
+  }
+  if (moves && !stall) {
+    const std::optional<float> clmax =
+        s.draft.S ? clmaxForWingArea(*s.draft.S, s.draft.input.Vs1, s.draft.input.W) : s.draft.input.CLmax;
+    if (clmax && *clmax > 0)
+      draft.input.Vs1 = static_cast<float>(std::sqrt(391.0 * draft.input.W / (static_cast<double>(*draft.S) * *clmax)));
+  }
+  return finishDesign(draft);
 }
 
 void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies) {
-  // Only a given S can refuse a design (its CLmax), and that takes a few operations.
-  if (!s.draft.S) return;
+  // Only a given or varied S can refuse a design (its CLmax), and that takes a few operations.
+  if (!s.draft.S && std::none_of(varies.begin(), varies.end(), [](const Vary& v) { return v.wingArea; })) return;
   const std::size_t count = designCount(varies);
   for (std::size_t k = 0; k < count; ++k) (void)designAt(s, varies, k);
 }

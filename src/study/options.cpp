@@ -15,7 +15,7 @@ namespace {
 void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
   app.add_option("FILE", o.file, "TOML design file: NAME = VALUE lines, names as for --set, and units = \"us\"|\"si\"");
   app.add_option("--set", o.sets, "NAME=VALUE: a parameter (Vs1 CLmax CLmaxf W Wu B E Vmax BHP Dp RPM ALT), kind, "
-                 "or an input of the performance estimate (S construction gear prop)")
+                 "or an input of the performance estimate (S construction gear prop fuselage bracing section flaps prop_off)")
       ->type_size(1)->allow_extra_args(false);
   app.add_option("--kind", o.kind, "glider|powered, or g|p, in any case (default: the file's, else glider, as the dialogue)");
   app.add_option("--units", o.units, "us|si: the units of the values in and out (default us: MPH LB FT in HP)");

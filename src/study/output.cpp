@@ -1,10 +1,13 @@
 #include "study/output.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "base/failure_quantities.h"
 #include "base/float_text.h"
+#include "study/estimate_uncertainty.h"
 
 namespace korvane {
 
@@ -16,6 +19,13 @@ std::string_view kindName(const InputParameters& in) { return isGlider(in) ? "gl
 std::string_view unitsName(UnitSystem u) { return u == UnitSystem::Si ? "si" : "us"; }
 
 // A value as it is shown: the shortest text of its number (shownValue).
+// A flap setting in degrees: "+4", "0", "-8".
+std::string flapText(double degrees) {
+  char text[16];
+  std::snprintf(text, sizeof text, degrees > 0 ? "+%.0f" : "%.0f", degrees);
+  return text;
+}
+
 std::string valueText(std::optional<float> model, Dimension d, UnitSystem u) {
   if (!model) return {};
   return shortestText(shownValue(*model, d, u));
@@ -42,7 +52,11 @@ std::vector<const TableColumn*> designColumns(const DesignResult& r) {
   const bool glider = isGlider(r.input);
   std::vector<const TableColumn*> list;
   for (const TableColumn& c : tableColumns())
-    if (shownFor(c.shown, glider) && (!c.estimate || r.estimate)) list.push_back(&c);
+    if (shownFor(c.shown, glider) && (!c.estimate || r.estimate)) {
+      // The flap setting only for a flapped wing.
+      if (c.field == &TableRow::eFlap && (!r.estimateOptions || r.estimateOptions->flaps == Flaps::None)) continue;
+      list.push_back(&c);
+    }
   return list;
 }
 
@@ -68,7 +82,20 @@ Json estimateJson(const DesignResult& r, UnitSystem u) {
   Json j = Json::object();
   for (const Quantity* q : estimateFiguresOf(r)) {
     Json figure = quantityJson(*q, r, u);
-    if (figure["value"].is_null()) figure["reason"] = std::string(quantityReason(*q, r));
+    if (figure["value"].is_null()) {
+      figure["reason"] = std::string(quantityReason(*q, r));
+    } else {
+      // Its validated uncertainty (a fraction), or why it has none; a flapped wing's setting.
+      const FigureUncertainty f = figureUncertainty(r, *q);
+      figure["uncertainty"] = f.uncertainty ? Json(f.uncertainty->rms) : Json(nullptr);
+      if (f.uncertainty) {
+        figure["uncertainty_worst"] = std::fabs(f.uncertainty->worst);
+      } else {
+        figure["validated"] = f.outside;
+      }
+      const EstimateFigure& e = (*r.estimate).*q->estimate;
+      if (e.flapped) figure["flap"] = e.flap;
+    }
     j[std::string(estimateMember(*q))] = std::move(figure);
   }
   return j;
@@ -249,12 +276,22 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
   for (const Quantity* q : list) {
     const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
     const std::string_view why = quantityReason(*q, r);
-    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value, std::string(unitName(q->dimension, u)),
-                    std::string(q->description) + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "")});
+    const FigureUncertainty f = figureUncertainty(r, *q);
+    const EstimateFigure& e = (*r.estimate).*q->estimate;
+    const std::string flap = e.flapped && !value.empty() ? " (flap " + flapText(e.flap) + ")" : "";
+    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value + (f.uncertainty ? " " + uncertaintyText(f) : ""),
+                    std::string(unitName(q->dimension, u)),
+                    std::string(q->description) + flap + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "") +
+                        (!value.empty() && !f.uncertainty ? " " + uncertaintyText(f) : "")});
   }
   std::string text =
       "\nPerformance estimate (textbook methods at ALT in the standard atmosphere; not the calculator's figures)\n";
-  if (r.input.glider == 0.0f) text += "Glide figures with the engine off and the propeller stopped.\n";
+  if (r.input.glider == 0.0f && r.estimateOptions) {
+    static constexpr const char* kPropOff[] = {"stopped", "feathered", "folded", "retracted"};
+    text += std::string("Glide figures with the engine off and the propeller ") +
+            kPropOff[static_cast<int>(r.estimateOptions->propOff)] + ".\n";
+  }
+  text += "Each figure with its validated uncertainty (the holdout's RMS error for its class of aircraft).\n";
   return text + layOut(rows, {true, false, false, true});
 }
 

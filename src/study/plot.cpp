@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "study/estimate_uncertainty.h"
 #include "study/output.h"
 
 namespace korvane {
@@ -136,6 +137,49 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
   return rows;
 }
 
+// The validated band around an estimate curve: two dashed curves at the curve's value
+// times 1 +/- the class's RMS error (the polar's for the sink and the glide ratio, the
+// best climb's for the climb), where the design and the airspeed lie within the validated
+// range; a note under the chart where the design lies outside it.
+void addBand(Chart& chart, const ChartSeries& curve, const TableColumn& c, const DesignResult& r,
+             const std::vector<TableRow>& rows, UnitSystem u) {
+  const std::string_view symbol = c.symbol;
+  const char* figure = symbol == "estimate.Sink" || symbol == "estimate.LD" ? "polar"
+                       : symbol == "estimate.RC"                           ? "RC_max"
+                                                                            : nullptr;
+  if (figure == nullptr || !r.estimateOptions) return;
+  const AircraftClass k = aircraftClassOf(isGlider(r.input), *r.estimateOptions);
+  const std::optional<Uncertainty> band = uncertaintyOf(k, figure);
+  const std::string outside = outsideValidatedRange(k, r.input, NAN);
+  if (!outside.empty() || !band) {
+    const std::string note = "No band around the estimate: " +
+                             (outside.empty() ? "not validated for a " + std::string(aircraftClassName(k))
+                                              : "the design lies outside the validated range (" + outside + ")") +
+                             ".";
+    if (std::find(chart.notes.begin(), chart.notes.end(), note) == chart.notes.end()) chart.notes.push_back(note);
+    return;
+  }
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.0f %%", 100.0 * band->rms);
+  for (double sign : {1.0, -1.0}) {
+    ChartSeries edge;
+    edge.name = std::string(c.legend) + ", validated band " + (sign > 0 ? "+" : "-") + percent;
+    edge.rightAxis = curve.rightAxis;
+    edge.dashed = true;
+    for (std::size_t i = 0; i < curve.x.size(); ++i) {
+      const bool inside = outsideValidatedRange(k, r.input, rows[i].V).empty();
+      // The climb's band is its error at the best climb, in ft/min, the same at every speed.
+      const double y = symbol == "estimate.RC" && r.estimate && r.estimate->RC_max.known()
+                           ? curve.y[i] + sign * band->rms * shown(static_cast<float>(r.estimate->RC_max.value),
+                                                                   Dimension::RateFpm, u)
+                           : curve.y[i] * (1.0 + sign * band->rms);
+      edge.x.push_back(curve.x[i]);
+      edge.y.push_back(inside ? y : NAN);
+    }
+    chart.series.push_back(std::move(edge));
+  }
+}
+
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem u) {
   const bool glider = isGlider(r.input);
   const bool consistent = columns.empty();
@@ -158,7 +202,8 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
       const std::optional<float> value = cellValue(*c, row, r);
       s.y.push_back(value ? shown(*value, c->dimension, u) : NAN);
     }
-    chart.series.push_back(std::move(s));
+    chart.series.push_back(s);
+    if (c->estimate) addBand(chart, s, *c, r, rows, u);
   }
   chart.yLabel = axisLabel(chosen, keys.front(), u);
   if (keys.size() > 1) chart.y2Label = axisLabel(chosen, keys[1], u);

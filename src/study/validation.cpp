@@ -25,6 +25,7 @@ struct Figure {
 };
 
 std::optional<double> some(std::optional<float> v) { return v ? std::optional<double>(*v) : std::nullopt; }
+std::optional<double> noCalculator(const DesignResult&) { return std::nullopt; }
 
 constexpr Figure kFigures[] = {
     {"LDmax", "", "estimate.LDmax", [](const DesignResult& r) { return some(r.output.LDmax); }},
@@ -34,6 +35,8 @@ constexpr Figure kFigures[] = {
     {"V_sink_min_mph", "MPH", "estimate.V_sink_min", [](const DesignResult& r) { return some(r.output.Vmins); }},
     {"RC_fpm", "ft/min", "estimate.RC_max", [](const DesignResult& r) { return some(r.figures.RCcmax); }},
     {"Vy_mph", "MPH", "estimate.V_y", [](const DesignResult& r) { return some(r.figures.VatRCcmax); }},
+    {"Vmax_mph", "MPH", "estimate.V_max", noCalculator},
+    {"ceiling_ft", "FT", "estimate.ceiling", noCalculator},
 };
 
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
@@ -57,26 +60,71 @@ constexpr std::pair<const char*, Construction> kConstructions[] = {{"composite",
                                                                    {"metal", Construction::Metal},
                                                                    {"wood-fabric", Construction::WoodFabric},
                                                                    {"steel-tube-fabric", Construction::SteelTubeFabric}};
-constexpr std::pair<const char*, Gear> kGears[] = {{"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}};
+constexpr std::pair<const char*, Gear> kGears[] = {
+    {"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}, {"fixed faired", Gear::FixedFaired}};
 constexpr std::pair<const char*, PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
                                                             {"constant-speed", PropellerKind::ConstantSpeed}};
+constexpr std::pair<const char*, Fuselage> kFuselages[] = {{"sailplane single-seat", Fuselage::SailplaneSingleSeat},
+                                                           {"sailplane two-seat", Fuselage::SailplaneTwoSeat},
+                                                           {"motor-glider", Fuselage::MotorGlider},
+                                                           {"cabin two-seat", Fuselage::CabinTwoSeat},
+                                                           {"cabin four-seat", Fuselage::CabinFourSeat},
+                                                           {"open cockpit", Fuselage::OpenCockpit}};
+constexpr std::pair<const char*, Bracing> kBracings[] = {
+    {"none", Bracing::None}, {"struts", Bracing::Struts}, {"struts and wires", Bracing::StrutsAndWires}};
+constexpr std::pair<const char*, Section> kSections[] = {{"modern laminar", Section::ModernLaminar},
+                                                         {"early laminar", Section::EarlyLaminar},
+                                                         {"turbulent", Section::Turbulent}};
+constexpr std::pair<const char*, PropOff> kPropOffs[] = {{"stopped", PropOff::Stopped},
+                                                         {"feathered", PropOff::Feathered},
+                                                         {"folded", PropOff::Folded},
+                                                         {"retracted", PropOff::Retracted}};
 
-DesignDraft draftOf(const Json& a, const std::string& where) {
+void readAirframe(const Json& a, EstimateOptions& o) {
+  o.construction = option(a, "construction", kConstructions);
+  o.gear = option(a, "gear", kGears);
+  o.prop = option(a, "prop_type", kProps);
+  if (!a.contains("airframe") || !a["airframe"].is_object()) return;
+  const Json& f = a["airframe"];
+  o.fuselage = option(f, "fuselage", kFuselages);
+  o.bracing = option(f, "bracing", kBracings);
+  if (const std::optional<Gear> g = option(f, "gear", kGears)) o.gear = g;
+  o.section = option(f, "section", kSections);
+  if (f.contains("flaps") && f["flaps"].is_boolean()) o.flaps = f["flaps"].get<bool>() ? Flaps::Camber : Flaps::None;
+  o.propOff = option(f, "prop_off", kPropOffs);
+}
+
+std::string textOf(const Json& a, const char* key, const char* otherwise) {
+  return a.contains(key) && a[key].is_string() ? a[key].get<std::string>() : otherwise;
+}
+
+// CLmax where no stall speed is published: typical values of a sailplane's wing, unflapped
+// and at a flapped wing's thermal setting (Thomas, Fundamentals of Sailplane Design).
+double defaultClmax(const Json& a) { return textOf(a, "class", "") == "flapped sailplane" ? 1.6 : 1.5; }
+
+// The record's design at `weight` (LB) and `area` (FT2): its stall speed the published
+// one at its gross weight, moved to this weight with CLmax kept.
+DesignDraft draftOf(const Json& a, const std::string& where, std::optional<double> weight = std::nullopt,
+                    std::optional<double> wingArea = std::nullopt) {
   const Json& in = a.at("inputs");
   DesignDraft d;
-  d.glider = a.at("kind") != "powered";
-  const std::optional<double> span = number(in, "span_ft"), area = number(in, "area_ft2"),
-                              gross = number(in, "gross_lb"), empty = number(in, "empty_lb"),
-                              vs1 = number(in, "Vs1_mph");
-  if (!span || !area || !gross || !empty || !vs1) bad(where, "an aircraft needs its span, area, weights and Vs1");
+  const bool motorGlider = a.at("kind") == "motor-glider";
+  d.glider = a.at("kind") == "glider" || (motorGlider && !number(in, "BHP"));
+  const std::optional<double> span = number(in, "span_ft"), gross = number(in, "gross_lb"),
+                              empty = number(in, "empty_lb");
+  const std::optional<double> area = wingArea ? wingArea : number(in, "area_ft2");
+  if (!span || !area || !gross || !empty) bad(where, "an aircraft needs its span, area and weights");
+  const std::optional<double> published = number(in, "Vs1_mph");
+  const double clmax = published ? 391.0 * *gross / (*area * *published * *published) : defaultClmax(a);
+  const double w = weight.value_or(*gross);
+  const double vs1 = std::sqrt(391.0 * w / (*area * clmax));
   InputParameters& p = d.input;
   p.ALT = 0;
   p.B = static_cast<float>(*span);
-  p.W = static_cast<float>(*gross);
-  p.Wu = static_cast<float>(*gross - *empty);
-  p.Vs1 = static_cast<float>(*vs1);
+  p.W = static_cast<float>(w);
+  p.Wu = static_cast<float>(std::max(w - *empty, 0.0));
+  p.Vs1 = static_cast<float>(vs1);
   d.S = static_cast<float>(*area);
-  const double clmax = 391.0 * *gross / (*area * *vs1 * *vs1);
   const std::optional<double> vso = number(in, "Vso_mph");
   p.CLmaxf = static_cast<float>(vso ? 391.0 * (*gross / *area) / (*vso * *vso) : clmax);
   if (!d.glider) {
@@ -88,9 +136,7 @@ DesignDraft draftOf(const Json& a, const std::string& where) {
     p.Dp = static_cast<float>(number(in, "Dp_in").value_or(22.0 * std::pow(*bhp, 0.25)));
     p.RPM = static_cast<float>(number(in, "RPM").value_or(2700.0));
   }
-  d.estimate.construction = option(a, "construction", kConstructions);
-  d.estimate.gear = option(a, "gear", kGears);
-  d.estimate.prop = option(a, "prop_type", kProps);
+  readAirframe(a, d.estimate);
   return d;
 }
 
@@ -101,26 +147,39 @@ bool isWeak(const Json& a, const char* key) {
   return false;
 }
 
-// A record whose stall speed was not found published (null, not missing) cannot become a
-// design: it is in the file for its polar and gives no rows here.
-bool lacksStallSpeed(const Json& a) {
-  const Json& in = a.at("inputs");
-  return in.contains("Vs1_mph") && in["Vs1_mph"].is_null();
+std::string format(const char* pattern, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, v);
+  return text;
 }
 
-void addRows(const Json& a, const std::string& where, std::vector<ValidationRow>& rows) {
-  if (lacksStallSpeed(a)) return;
-  const DesignDraft d = draftOf(a, where);
-  const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate);
+ValidationRow rowOf(const Json& a, const DesignDraft& d, const char* figure, const char* unit, double published,
+                    const char* member) {
+  ValidationRow row;
+  const double area = static_cast<double>(*d.S);
+  row.aspectRatio = static_cast<double>(d.input.B) * d.input.B / area;
+  row.wingLoading = d.input.W / area;
+  row.powerLoading = d.glider ? 0.0 : d.input.W / d.input.BHP;
+  row.aircraft = a.at("name").get<std::string>();
+  row.figure = figure;
+  row.unit = unit;
+  row.published = published;
+  row.set = textOf(a, "set", "calibration");
+  row.aircraftClass = textOf(a, "class", a.at("kind") == "powered" ? "light aeroplane" : "sailplane");
+  row.estimateFigure = member;
+  return row;
+}
+
+void addFigureRows(const Json& a, const std::string& where, std::vector<ValidationRow>& rows) {
   const Json& published = a.at("published");
+  const std::optional<double> mass = number(published, "mass_lb");
+  const DesignDraft d = draftOf(a, where, mass);
+  const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate);
   for (const Figure& f : kFigures) {
     const std::optional<double> value = number(published, f.key);
     if (!value) continue;
-    ValidationRow row;
-    row.aircraft = a.at("name").get<std::string>();
-    row.figure = f.key;
-    row.unit = f.unit;
-    row.published = *value;
+    ValidationRow row = rowOf(a, d, f.key, f.unit, *value, f.estimate + 9);
+    if (std::string_view(f.unit) == "MPH") row.speed = *value;
     row.estimate = some(quantityValue(*findQuantity(f.estimate), r));
     if (!r.failure) row.calculator = f.calculator(r);
     row.weak = isWeak(a, f.key);
@@ -128,10 +187,21 @@ void addRows(const Json& a, const std::string& where, std::vector<ValidationRow>
   }
 }
 
-std::string format(const char* pattern, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, v);
-  return text;
+// The published polar's points at its mass and area, engine off.
+void addPolarRows(const Json& a, const std::string& where, std::vector<ValidationRow>& rows) {
+  if (!a.contains("polar") || !a["polar"].is_object()) return;
+  const Json& polar = a["polar"];
+  const DesignDraft d = draftOf(a, where, number(polar, "mass_lb"), number(polar, "area_ft2"));
+  const EstimateModel m = prepareEstimate(finishDesign(d), d.estimate);
+  for (const Json& point : polar.at("points")) {
+    const double v = point.at("V_mph").get<double>(), sink = point.at("sink_fps").get<double>();
+    ValidationRow row = rowOf(a, d, "", "ft/s", sink, "polar");
+    row.speed = v;
+    row.figure = "sink at " + format("%.4g", v) + " mph";
+    const EstimatePoint e = estimateAt(m, v);
+    if (e.sink) row.estimate = *e.sink / 60.0;
+    rows.push_back(row);
+  }
 }
 
 std::string valueCell(std::optional<double> v) { return v ? format("%.4g", *v) : "-"; }
@@ -146,28 +216,158 @@ std::vector<ValidationRow> validateAircraft(std::string_view json, const std::st
   try {
     const Json list = Json::parse(json);
     if (!list.is_array()) bad(where, "not a list of aircraft");
-    for (std::size_t i = 0; i < list.size(); ++i) addRows(list[i], where + ": aircraft " + std::to_string(i + 1), rows);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string at = where + ": aircraft " + std::to_string(i + 1);
+      addFigureRows(list[i], at, rows);
+      addPolarRows(list[i], at, rows);
+    }
   } catch (const Json::exception& e) {
     bad(where, e.what());
   }
   return rows;
 }
 
-std::string validationTable(const std::vector<ValidationRow>& rows) {
-  std::string text =
-      "| aircraft | figure | published | estimate | estimate / published | calculator | calculator / published |\n"
-      "|---|---|---|---|---|---|---|\n";
-  std::size_t within = 0;
+namespace {
+
+double residual(const ValidationRow& r) { return *r.estimate / r.published - 1.0; }
+
+constexpr const char* kClasses[] = {"sailplane", "flapped sailplane", "motor-glider", "light aeroplane"};
+
+// "12 of 14 within 10 % (86 %), RMS 5.1 %, worst +12.0 %".
+std::string spreadText(const Spread& s) {
+  if (s.count == 0) return "none";
+  return std::to_string(s.within10) + " of " + std::to_string(s.count) + " within 10 % (" +
+         format("%.0f", 100.0 * static_cast<double>(s.within10) / static_cast<double>(s.count)) + " %), RMS " +
+         format("%.1f", 100.0 * s.rms) + " %, worst " + format("%+.1f", 100.0 * s.worst) + " %";
+}
+
+}  // namespace
+
+Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, const std::string& aircraftClass,
+                const std::string& estimateFigure) {
+  Spread s;
+  double squares = 0;
   for (const ValidationRow& r : rows) {
-    const bool ok = r.estimate && std::fabs(*r.estimate / r.published - 1.0) <= r.tolerance() + 1e-9;
-    within += ok ? 1 : 0;
-    text += "| " + r.aircraft + " | " + r.figure + (r.weak ? " (weak)" : "") + " | " + valueCell(r.published) +
-            " | " + valueCell(r.estimate) + " | " + ratioCell(r.estimate, r.published) + (ok ? "" : " !") + " | " +
-            valueCell(r.calculator) + " | " + ratioCell(r.calculator, r.published) + " |\n";
+    if (r.set != set || !r.estimate) continue;
+    if (!aircraftClass.empty() && r.aircraftClass != aircraftClass) continue;
+    if (estimateFigure == "figures" ? r.polarPoint() : r.estimateFigure != estimateFigure) continue;
+    const double e = residual(r);
+    ++s.count;
+    s.within += std::fabs(e) <= r.tolerance() + 1e-9 ? 1 : 0;
+    s.within10 += std::fabs(e) <= 0.10 + 1e-9 ? 1 : 0;
+    squares += e * e;
+    if (std::fabs(e) > std::fabs(s.worst)) s.worst = e;
   }
-  text += "\n" + std::to_string(within) + " of " + std::to_string(rows.size()) +
-          " published figures within 10 % (15 % where weak) by the estimate; ! marks the others.\n";
+  if (s.count > 0) s.rms = std::sqrt(squares / static_cast<double>(s.count));
+  return s;
+}
+
+std::string validationTable(const std::vector<ValidationRow>& rows, const std::string& set) {
+  std::string text =
+      "| aircraft | class | figure | published | estimate | estimate / published | calculator | calculator / published |\n"
+      "|---|---|---|---|---|---|---|---|\n";
+  std::size_t count = 0, within = 0;
+  for (const ValidationRow& r : rows) {
+    if (r.set != set) continue;
+    const bool ok = r.estimate && std::fabs(*r.estimate / r.published - 1.0) <= r.tolerance() + 1e-9;
+    ++count;
+    within += ok ? 1 : 0;
+    text += "| " + r.aircraft + " | " + r.aircraftClass + " | " + r.figure + (r.weak ? " (weak)" : "") + " | " +
+            valueCell(r.published) + " | " + valueCell(r.estimate) + " | " + ratioCell(r.estimate, r.published) +
+            (ok ? "" : " !") + " | " + valueCell(r.calculator) + " | " + ratioCell(r.calculator, r.published) + " |\n";
+  }
+  text += "\n" + std::to_string(within) + " of " + std::to_string(count) +
+          " published figures and polar points within 10 % (15 % where weak) by the estimate; ! marks the others.\n\n";
+  for (const char* c : kClasses) {
+    const Spread polar = spreadOf(rows, set, c, "polar"), figures = spreadOf(rows, set, c, "figures");
+    if (polar.count + figures.count == 0) continue;
+    text += std::string("- ") + c + ": polar points " + spreadText(polar) + "; point figures " +
+            spreadText(figures) + "\n";
+  }
   return text;
+}
+
+std::string validationReport(const std::vector<ValidationRow>& rows) {
+  std::string text = "## Calibration\n\n" + validationTable(rows, "calibration") + "\n## Holdout\n\n" +
+                     validationTable(rows, "holdout") +
+                     "\n## Uncertainty from the holdout (estimate / published - 1)\n\n"
+                     "| class | figure | RMS | worst | residuals | from |\n|---|---|---|---|---|---|\n";
+  for (const ComputedUncertainty& e : uncertaintyTable(rows))
+    text += "| " + std::string(aircraftClassName(e.aircraftClass)) + " | " + e.figure + " | " +
+            format("%.1f", 100.0 * e.uncertainty.rms) + " % | " + format("%+.1f", 100.0 * e.uncertainty.worst) +
+            " % | " + std::to_string(e.uncertainty.count) + " | " + std::string(e.uncertainty.basis) + " |\n";
+  return text;
+}
+
+namespace {
+
+constexpr const char* kTableFigures[] = {"polar", "LDmax", "V_LDmax", "sink_min", "V_sink_min",
+                                         "RC_max", "V_y", "V_max", "ceiling"};
+constexpr std::size_t kLeastCount = 3;
+
+bool glideFigure(std::string_view f) { return f == "LDmax" || f == "V_LDmax" || f == "sink_min" || f == "V_sink_min"; }
+
+Uncertainty fromSpread(const Spread& s, std::string_view basis) {
+  return {s.rms, s.worst, static_cast<int>(s.count), basis};
+}
+
+}  // namespace
+
+std::vector<ComputedUncertainty> uncertaintyTable(const std::vector<ValidationRow>& rows) {
+  std::vector<ComputedUncertainty> table;
+  for (int k = 0; k < kAircraftClassCount; ++k) {
+    const auto c = static_cast<AircraftClass>(k);
+    const std::string name(aircraftClassName(c));
+    for (const char* f : kTableFigures) {
+      const bool powered = !glideFigure(f) && std::string_view(f) != "polar";
+      if (powered && (c == AircraftClass::Sailplane || c == AircraftClass::FlappedSailplane)) continue;
+      const Spread own = spreadOf(rows, "holdout", name, f);
+      const Spread polar = spreadOf(rows, "holdout", name, "polar");
+      const Spread pooled = spreadOf(rows, "holdout", "", f);
+      std::optional<Uncertainty> u;
+      if (own.count >= kLeastCount) {
+        u = fromSpread(own, "figure");
+      } else if (glideFigure(f) && polar.count >= kLeastCount) {
+        u = fromSpread(polar, "polar");
+      } else if (pooled.count >= kLeastCount) {
+        u = fromSpread(pooled, "all classes");
+      }
+      if (u) table.push_back({c, f, *u});
+    }
+  }
+  return table;
+}
+
+ValidatedRange validatedRangeOf(const std::vector<ValidationRow>& rows, AircraftClass c) {
+  ValidatedRange v{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+  for (const ValidationRow& r : rows) {
+    if (r.aircraftClass != aircraftClassName(c)) continue;
+    v.aspectLow = std::min(v.aspectLow, r.aspectRatio), v.aspectHigh = std::max(v.aspectHigh, r.aspectRatio);
+    v.loadingLow = std::min(v.loadingLow, r.wingLoading), v.loadingHigh = std::max(v.loadingHigh, r.wingLoading);
+    if (r.powerLoading > 0)
+      v.powerLow = std::min(v.powerLow, r.powerLoading), v.powerHigh = std::max(v.powerHigh, r.powerLoading);
+    if (std::isfinite(r.speed)) v.speedLow = std::min(v.speedLow, r.speed), v.speedHigh = std::max(v.speedHigh, r.speed);
+  }
+  if (v.powerLow > v.powerHigh) v.powerLow = v.powerHigh = 0;
+  return v;
+}
+
+std::string uncertaintyCode(const std::vector<ValidationRow>& rows) {
+  static const char* const kEnum[] = {"Sailplane", "FlappedSailplane", "MotorGlider", "LightAeroplane"};
+  std::string text = "constexpr UncertaintyEntry kUncertainties[] = {\n";
+  for (const ComputedUncertainty& e : uncertaintyTable(rows))
+    text += std::string("    {AircraftClass::") + kEnum[static_cast<int>(e.aircraftClass)] + ", \"" + e.figure +
+            "\", {" + format("%.4f", e.uncertainty.rms) + ", " + format("%.4f", e.uncertainty.worst) + ", " +
+            std::to_string(e.uncertainty.count) + ", \"" + std::string(e.uncertainty.basis) + "\"}},\n";
+  text += "};\n\nconstexpr ValidatedRange kRanges[] = {\n";
+  for (int k = 0; k < kAircraftClassCount; ++k) {
+    const ValidatedRange v = validatedRangeOf(rows, static_cast<AircraftClass>(k));
+    text += "    {" + format("%.2f", v.aspectLow) + ", " + format("%.2f", v.aspectHigh) + ", " +
+            format("%.2f", v.loadingLow) + ", " + format("%.2f", v.loadingHigh) + ", " + format("%.2f", v.powerLow) +
+            ", " + format("%.2f", v.powerHigh) + ", " + format("%.1f", v.speedLow) + ", " +
+            format("%.1f", v.speedHigh) + "},  // " + kEnum[k] + "\n";
+  }
+  return text + "};\n";
 }
 
 }  // namespace korvane

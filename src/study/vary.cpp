@@ -21,19 +21,23 @@ std::string numberText(double value) {
   return shortestText(value);
 }
 
-// The entered figure a --vary names; anything else is refused.
+std::string variableNamesText() { return variableInputNames() + ", S"; }
+
+// The entered figure a --vary names, or the wing area S; anything else is refused.
 const Quantity& variedQuantity(const std::string& where, const std::string& name) {
   const Quantity* q = findQuantity(name);
-  if (q != nullptr && q->input != nullptr) return *q;
-  usage({where, ": ", cut(name), ": not a parameter that can vary; ",
-         q == nullptr ? didYouMean(name, variableNames()) : "", "accepted: ", variableInputNames()});
+  if (q != nullptr && (q->input != nullptr || name == "S")) return *q;
+  std::vector<std::string_view> names = variableNames();
+  names.push_back("S");
+  usage({where, ": ", cut(name), ": not a parameter that can vary; ", q == nullptr ? didYouMean(name, names) : "",
+         "accepted: ", variableNamesText()});
 }
 
 Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   const std::string where = "--vary " + cut(arg);
   const std::size_t eq = arg.find('=');
   const std::string name = arg.substr(0, eq);
-  if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableInputNames());
+  if (eq == std::string::npos) usage(where + ": accepted: NAME=FROM:TO:STEP, NAME one of " + variableNamesText());
   const Quantity* const q = &variedQuantity(where, name);
   if (q->input == &InputParameters::CLmax && s.draft.S)
     usage(where + ": CLmax follows from S, Vs1 and W when S is given (" + s.draft.whereS +
@@ -71,10 +75,11 @@ Vary parseVary(const std::string& arg, const Setup& s, std::size_t maxPoints) {
   if (count > maxPoints) usage(tooMany);
   Vary v;
   v.quantity = q;
+  v.wingArea = q->input == nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     const double value = from + static_cast<double>(i) * step;
     const std::optional<float> model = fromUnits(value, q->dimension, s.units);
-    if (!model) usage({where, ": ", numberText(value), " is out of range", accepted});
+    if (!model || (v.wingArea && !(*model > 0))) usage({where, ": ", numberText(value), " is out of range", accepted});
     // Values a float cannot tell apart would give the same design twice.
     if (i > 0 && *model == v.model.back()) {
       const double spacing = shownValue(std::nextafter(*model, HUGE_VALF), q->dimension, s.units) -
@@ -95,6 +100,10 @@ std::vector<Vary> parseVaries(const Options& o, const Setup& s, const StudyEnvir
   if (o.varies.size() > 2) usage("--vary " + o.varies[2] + ": accepted: at most two --vary");
   std::vector<Vary> list;
   for (const std::string& arg : o.varies) list.push_back(parseVary(arg, s, env.maxStudyPoints));
+  // CLmax follows from S: the two cannot both vary.
+  if (list.size() == 2 && list[0].wingArea != list[1].wingArea &&
+      (list[0].quantity->input == &InputParameters::CLmax || list[1].quantity->input == &InputParameters::CLmax))
+    usage("--vary " + o.varies[1] + ": CLmax follows from S, Vs1 and W when S varies; accepted: another parameter");
   if (list.size() == 2 && list[0].quantity == list[1].quantity)
     usage("--vary " + o.varies[1] + ": " + std::string(list[1].quantity->symbol) + " is varied twice; accepted: two different parameters");
   if (list.size() == 2 && list[0].model.size() * list[1].model.size() > env.maxStudyPoints)

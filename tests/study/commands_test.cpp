@@ -86,8 +86,10 @@ TEST(BadInputs, EachIsOneLineWithItsPlaceStatusTwoAndNothingWritten) {
       {{"design", "--table=-1"}, "", "--table = -1: --table takes no value"},
       {{"plot", "--terminal=yes"}, "", "--terminal = yes: --terminal takes no value"},
       // A refusal found among a study's designs comes before any row, naming the design.
-      {{"study", "--kind", "p", "--set", "S=1", "--set", "Vs1=1", "--vary", "W=1e30:3.4e38:1e33", "--jobs", "1"}, "", "--set S=1: S: CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = 1 and W = 8.71001e+35;"},
-      {{"study", "--kind", "p", "--set", "S=1", "--set", "Vs1=1", "--vary", "W=1e30:3.4e38:1e33", "--format", "json"}, "", "with Vs1 = 1 and W = 8.71001e+35;"},
+      // (Vs1 varied beside W, so that CLmax follows from S, Vs1 and W; with W alone varied
+      // the wing's CLmax stays and the stall speed follows.)
+      {{"study", "--kind", "p", "--set", "S=1", "--vary", "W=1e30:3.4e38:1e33", "--vary", "Vs1=1:1:1", "--jobs", "1"}, "", "--set S=1: S: CLmax = 391 W / (S Vs1^2) leaves the float range or is not above 0 with Vs1 = 1 and W = 8.71001e+35;"},
+      {{"study", "--kind", "p", "--set", "S=1", "--vary", "W=1e30:3.4e38:1e33", "--vary", "Vs1=1:1:1", "--format", "json"}, "", "with Vs1 = 1 and W = 8.71001e+35;"},
       {{"design", "--units", "si", "--set", "S=1e38"}, "", "S: 1e38 is out of range; accepted: a wing area above 0 in m2, at most 3.1613264461053117e+37"},
       {{"design", "--units", "si", "--set", "W=2e38"}, "", "W: 2e38 is out of range; accepted: a number in kg, at most 1.5434947608093184e+38"},
       {{"design"}, "S = true\n", ".toml:1: S: true is a boolean, not a number; accepted: a wing area above 0 in FT2"},

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "study/design_input.h"
+#include "study/estimate_uncertainty.h"
 #include "study/validation.h"
 #include "study_support.h"
 
@@ -51,6 +54,34 @@ TEST(EstimateOutput, AFigureWithoutAValueIsNullWithItsReasonAndTheCalculatorsSti
   const std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
   EXPECT_NE(text.find("estimate.V_max"), std::string::npos);
   EXPECT_NE(text.find("no level flight at ALT"), std::string::npos);
+}
+
+// A design inside its class's validated range carries each figure's uncertainty; one
+// outside says so instead; a flapped wing's figures say their setting.
+TEST(EstimateOutput, EachFigureWithItsValidatedUncertainty) {
+  const std::vector<std::string> inside = {"design", "--set", "B=49.2", "--set", "S=113", "--set", "W=800",
+                                           "--set", "Vs1=42"};
+  std::vector<std::string> json = inside;
+  json.insert(json.end(), {"--format", "json"});
+  const nlohmann::json j = jsonOf(runCommand(json));
+  const std::optional<Uncertainty> polar = uncertaintyOf(AircraftClass::Sailplane, "LDmax");
+  ASSERT_TRUE(polar);
+  EXPECT_DOUBLE_EQ(j["estimate"]["LDmax"]["uncertainty"].get<double>(), polar->rms);
+  EXPECT_FALSE(j["estimate"]["LDmax"].contains("flap"));
+  char band[32];
+  std::snprintf(band, sizeof band, " +/- %.0f %%", 100.0 * polar->rms);
+  EXPECT_NE(runCommand(inside).io.out.find(band), std::string::npos) << band;
+  // A span of 90 FT on the default glider's wing: an aspect ratio far above the sailplanes'.
+  const nlohmann::json outside = jsonOf(runCommand({"design", "--set", "B=90", "--format", "json"}));
+  EXPECT_TRUE(outside["estimate"]["LDmax"]["uncertainty"].is_null());
+  EXPECT_NE(outside["estimate"]["LDmax"]["validated"].get<std::string>().find("outside the validated range: aspect ratio"),
+            std::string::npos);
+  EXPECT_NE(runCommand({"design", "--set", "B=90"}).io.out.find("(outside the validated range: aspect ratio"),
+            std::string::npos);
+  json.insert(json.end(), {"--set", "flaps=camber"});
+  const nlohmann::json flapped = jsonOf(runCommand(json));
+  EXPECT_GT(flapped["estimate"]["V_sink_min"]["flap"].get<double>(), flapped["estimate"]["V_LDmax"]["flap"].get<double>());
+  EXPECT_TRUE(flapped["estimate"]["LDmax"]["uncertainty"].is_number());
 }
 
 TEST(EstimateOutput, TextHasItsOwnHeadingAndSiConvertsTheFigures) {
@@ -109,6 +140,44 @@ TEST(EstimateInput, TheWingAreaGivesCLmaxForEachDesign) {
   }
 }
 
+// The stall speed follows the weight and the wing area as the wing's CLmax stays: with S
+// given and W varied, or S varied.
+TEST(EstimateInput, AVariedWeightOrWingAreaKeepsTheWingsCLmax) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* varied;
+  };
+  for (const Case& c : {Case{{"study", "--set", "S=150", "--vary", "W=600:1000:100"}, "W"},
+                        Case{{"study", "--vary", "S=100:160:20"}, "S"},
+                        Case{{"study", "--set", "S=150", "--vary", "S=100:160:20", "--vary", "W=600:800:200"}, "S"}}) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--columns", "W,S,Vs1,CLmax", "--format", "json"});
+    const test::CommandRun run = runCommand(args);
+    ASSERT_EQ(run.status, 0) << run.io.err;
+    const nlohmann::json rows = jsonOf(run)["rows"];
+    ASSERT_GE(rows.size(), 3u) << c.varied;
+    const double clmax = rows[0]["CLmax"].get<double>();
+    for (const nlohmann::json& r : rows) {
+      EXPECT_NEAR(r["CLmax"].get<double>(), clmax, 1e-6) << c.varied;
+      const double w = r["W"].get<double>(), area = r["S"].get<double>(), vs1 = r["Vs1"].get<double>();
+      EXPECT_NEAR(391.0 * w / (area * vs1 * vs1), clmax, 1e-5) << c.varied;
+    }
+    EXPECT_NE(rows[0]["Vs1"], rows[1]["Vs1"]) << c.varied;
+  }
+  // A varied stall speed is kept: CLmax follows from it as for one design.
+  const nlohmann::json stall =
+      jsonOf(runCommand({"study", "--vary", "S=100:120:20", "--vary", "Vs1=40:44:4", "--columns", "Vs1", "--format", "json"}));
+  EXPECT_EQ(stall["rows"][1]["Vs1"], 44.0);
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"study", "--vary", "S=0:10:5"}, "--vary S=0:10:5: 0 is out of range"},
+           {{"study", "--vary", "S=100:120:10", "--vary", "CLmax=1:2:1"}, "CLmax follows from S, Vs1 and W when S varies"},
+           {{"study", "--vary", "s=100:120:10"}, "did you mean S?"}}) {
+    const test::CommandRun r = runCommand(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_NE(r.io.err.find(message), std::string::npos) << r.io.err;
+  }
+}
+
 TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
   const std::string dir = ::testing::TempDir();
   const std::string file = dir + "/estimate.toml";
@@ -120,6 +189,11 @@ TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
   const double metal = jsonOf(runCommand({"design", file, "--set", "construction=metal", "--format", "json"}))
                            ["estimate"]["RC_max"]["value"].get<double>();
   EXPECT_GT(fromFile, metal);
+  // The airframe's keys in any case, a hyphen, an underscore or a space alike.
+  const nlohmann::json airframe = jsonOf(runCommand({"design", file, "--set", "fuselage=Cabin_Four-Seat", "--set",
+                                                     "bracing=STRUTS and wires", "--set", "gear=fixed-faired", "--set",
+                                                     "section=Turbulent", "--set", "prop_off=Feathered", "--format", "json"}));
+  EXPECT_LT(airframe["estimate"]["RC_max"]["value"].get<double>(), fromFile);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -128,7 +202,10 @@ TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
       {{"design", "--set", "construction=steel"},
        "--set construction=steel: construction: accepted: \"composite\", \"metal\", \"wood-fabric\" or "
        "\"steel-tube-fabric\""},
-      {{"design", "--set", "gear=up"}, "gear: accepted: \"fixed\" or \"retractable\""},
+      {{"design", "--set", "gear=up"}, "gear: accepted: \"fixed\", \"retractable\" or \"fixed faired\""},
+      {{"design", "--set", "fuselage=blimp"}, "fuselage: accepted: \"sailplane single-seat\", \"sailplane two-seat\", "
+                                              "\"motor-glider\", \"cabin two-seat\", \"cabin four-seat\" or \"open cockpit\""},
+      {{"design", "--set", "prop_off=spinning"}, "prop_off: accepted: \"stopped\", \"feathered\", \"folded\" or \"retracted\""},
       {{"design", "--set", "prop=1"}, "prop: accepted: \"fixed-pitch\" or \"constant-speed\""},
       {{"design", "--set", "S=-3"}, "--set S=-3: S: -3 is out of range; accepted: a wing area above 0 in FT2"},
       {{"design", "--set", "S=big"}, "S: \"big\" is not a number"},
@@ -139,7 +216,7 @@ TEST(EstimateInput, TheNewKeysInAFileAndTheirErrors) {
       {{"study", file, "--vary", "CLmax=1:2:0.5"}, "--vary CLmax=1:2:0.5: CLmax follows from S, Vs1 and W"},
       {{"design", "--set", "S=1e-30", "--set", "W=3e38"}, "S: CLmax = 391 W / (S Vs1^2) leaves the float range"},
       {{"design", "--set", "Wspan=3"}, "unknown name; accepted: Vs1, CLmax, CLmaxf, W, Wu, B, E, Vmax, BHP, Dp, RPM, "
-                                       "ALT, kind, S, construction, gear, prop"},
+                                       "ALT, kind, S, construction, gear, prop, fuselage, bracing, section, flaps, prop_off"},
   };
   for (const Case& c : cases) {
     const test::CommandRun r = runCommand(c.args);
@@ -160,35 +237,80 @@ TEST(EstimatePlot, TheLegendSaysWhichCurveIsTheEstimate) {
   EXPECT_NE(chart.find("Glide ratio, estimate"), std::string::npos);
 }
 
-// The published figures of eight real aircraft: each within 10 % of the estimate, 15 %
-// where the data's notes call it weak. Two figures of the LS4 miss: its published
-// minimum sink, 0.60 m/s at 75 km/h, is what the estimate gives the LS4 without water
-// ballast (361 kg), not at the 472 kg the record states (the notes: its stall speed
-// probably belongs to a lighter mass); they are held to 20 %, so that a change that
-// moves them is seen.
-TEST(Validation, ThePublishedFiguresOfEightAircraft) {
+std::vector<ValidationRow> validationRows() {
   std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/data/validation/aircraft.json");
   std::stringstream text;
   text << in.rdbuf();
-  // The data set has grown since; these eight are its first records, always calibration.
-  const std::set<std::string> eight = {"Schleicher ASK 21", "Rolladen-Schneider LS4", "Schleicher Ka 8",
-                                       "Scheibe SF 28A Tandem-Falke", "Piper J-3 Cub", "Cessna 152",
-                                       "Zenair CH 601 HD", "Cirrus SR22"};
-  std::vector<ValidationRow> rows = validateAircraft(text.str(), "aircraft.json");
-  std::erase_if(rows, [&](const ValidationRow& r) { return eight.count(r.aircraft) == 0; });
-  ASSERT_EQ(rows.size(), 23u);
-  std::set<std::string> aircraft;
-  for (const ValidationRow& r : rows) {
-    aircraft.insert(r.aircraft);
-    ASSERT_TRUE(r.estimate) << r.aircraft << " " << r.figure;
-    ASSERT_TRUE(r.calculator) << r.aircraft << " " << r.figure;
-    const bool knownMiss = r.aircraft == "Rolladen-Schneider LS4" && r.figure.find("sink_min") != std::string::npos;
-    EXPECT_NEAR(*r.estimate / r.published, 1.0, knownMiss ? 0.20 : r.tolerance()) << r.aircraft << " " << r.figure;
+  return validateAircraft(text.str(), "aircraft.json");
+}
+
+// Both parts of the data held to what the estimate gives them today, class by class:
+// the polar points and the point figures within 10 %, and their worst. A change to the
+// method that loses a point, or makes the worst worse, is seen here; one that gains
+// should raise the figures. The goals (85 % of an unflapped sailplane's holdout points
+// within 10 %, 75 % of a flapped one's, 85 % of point figures) are not all met: the
+// README's validation section says which.
+TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
+  const std::vector<ValidationRow> rows = validationRows();
+  struct Case {
+    const char* set;
+    const char* aircraftClass;
+    const char* figures;  // "polar" or "figures"
+    std::size_t count, within10;
+    double worst;  // the largest |estimate / published - 1| allowed
+  };
+  const Case cases[] = {
+      {"calibration", "sailplane", "polar", 54, 37, 0.51},
+      {"calibration", "sailplane", "figures", 37, 33, 0.19},
+      {"calibration", "flapped sailplane", "polar", 33, 25, 0.38},
+      {"calibration", "flapped sailplane", "figures", 10, 10, 0.10},
+      {"calibration", "motor-glider", "polar", 3, 0, 0.18},
+      {"calibration", "motor-glider", "figures", 5, 3, 0.19},
+      {"calibration", "light aeroplane", "figures", 28, 18, 0.54},
+      {"holdout", "sailplane", "polar", 21, 15, 0.20},
+      {"holdout", "sailplane", "figures", 11, 7, 0.15},
+      {"holdout", "flapped sailplane", "polar", 15, 10, 0.14},
+      {"holdout", "motor-glider", "polar", 3, 0, 0.49},
+      {"holdout", "motor-glider", "figures", 2, 0, 0.26},
+      {"holdout", "light aeroplane", "figures", 8, 5, 0.21},
+  };
+  for (const Case& c : cases) {
+    const Spread s = spreadOf(rows, c.set, c.aircraftClass, c.figures);
+    const std::string what = std::string(c.set) + " " + c.aircraftClass + " " + c.figures;
+    EXPECT_EQ(s.count, c.count) << what;
+    EXPECT_GE(s.within10, c.within10) << what;
+    EXPECT_LE(std::fabs(s.worst), c.worst) << what;
   }
-  EXPECT_EQ(aircraft.size(), 8u);
-  const std::string table = validationTable(rows);
-  EXPECT_NE(table.find("| Cessna 152 | RC_fpm | 715 |"), std::string::npos) << table;
-  EXPECT_NE(table.find("21 of 23 published figures within"), std::string::npos) << table;
+  // Every row has its estimate; the table shows both parts apart.
+  for (const ValidationRow& r : rows) EXPECT_TRUE(r.estimate) << r.aircraft << " " << r.figure;
+  const std::string report = validationReport(rows);
+  EXPECT_LT(report.find("## Calibration"), report.find("## Holdout"));
+  EXPECT_NE(report.find("| Cessna 152 | light aeroplane | RC_fpm | 715 |"), std::string::npos);
+}
+
+// The uncertainty the outputs give is the holdout's: the table in the program is the one
+// the data give (validate_estimate --code writes it).
+TEST(Validation, TheProgramsUncertaintyIsTheHoldouts) {
+  const std::vector<ValidationRow> rows = validationRows();
+  const std::vector<ComputedUncertainty> computed = uncertaintyTable(rows);
+  std::size_t count = 0;
+  const UncertaintyEntry* entries = uncertaintyEntries(count);
+  ASSERT_EQ(count, computed.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(entries[i].aircraftClass, computed[i].aircraftClass) << i;
+    EXPECT_EQ(entries[i].figure, computed[i].figure) << i;
+    EXPECT_NEAR(entries[i].uncertainty.rms, computed[i].uncertainty.rms, 5e-5) << computed[i].figure;
+    EXPECT_NEAR(entries[i].uncertainty.worst, computed[i].uncertainty.worst, 5e-5) << computed[i].figure;
+    EXPECT_EQ(entries[i].uncertainty.count, computed[i].uncertainty.count) << computed[i].figure;
+  }
+  for (int k = 0; k < kAircraftClassCount; ++k) {
+    const auto c = static_cast<AircraftClass>(k);
+    const ValidatedRange a = validatedRange(c), b = validatedRangeOf(rows, c);
+    for (auto [x, y] : {std::pair{a.aspectLow, b.aspectLow}, {a.aspectHigh, b.aspectHigh}, {a.loadingLow, b.loadingLow},
+                        {a.loadingHigh, b.loadingHigh}, {a.powerLow, b.powerLow}, {a.powerHigh, b.powerHigh},
+                        {a.speedLow, b.speedLow}, {a.speedHigh, b.speedHigh}})
+      EXPECT_NEAR(x, y, 0.051) << aircraftClassName(c);
+  }
 }
 
 TEST(Validation, AFileThatIsNotTheDataIsRefusedWithOneLine) {

@@ -72,13 +72,24 @@ TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   std::string why;
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
   const std::vector<test::Polyline> drawn = test::curves(svg);
-  ASSERT_EQ(drawn.size(), 4u);  // the sink rate and the glide ratio, consistent and estimated
+  // The sink rate and the glide ratio, consistent and estimated, each estimate curve with
+  // the two dashed edges of its validated band.
+  ASSERT_EQ(drawn.size(), 8u);
   EXPECT_EQ(drawn[0].points.size(), rows);
   EXPECT_EQ(drawn[1].points.size(), rows);
   // The estimate has no point at the first row, 40 MPH, below its stall speed at 1000 FT
-  // (40 MPH as an equivalent airspeed, 40.6 MPH true).
+  // (40 MPH as an equivalent airspeed, 40.6 MPH true); its band none beyond the airspeeds
+  // it was validated over.
   EXPECT_EQ(drawn[2].points.size(), rows - 1);
-  EXPECT_EQ(drawn[3].points.size(), rows - 1);
+  EXPECT_EQ(drawn[5].points.size(), rows - 1);
+  for (std::size_t i : {3u, 4u, 6u, 7u}) {
+    EXPECT_LE(drawn[i].points.size(), rows - 1) << i;
+    EXPECT_GT(drawn[i].points.size(), 5u) << i;
+  }
+  std::size_t dashed = 0;
+  for (std::size_t at = svg.find("stroke-dasharray"); at != std::string::npos; at = svg.find("stroke-dasharray", at + 1))
+    ++dashed;
+  EXPECT_EQ(dashed, 4u + 4u);  // the four edges and their legend samples
   EXPECT_EQ(std::vector<std::string>{"glider.svg"}, [&] {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(f.dir)) names.push_back(e.path().filename().string());
