@@ -11,6 +11,7 @@
 #include "console/number_format.h"
 #include "model/design.h"
 #include "model/estimate.h"
+#include "model/performance.h"
 #include "model/sweep.h"
 
 namespace korvane {
@@ -122,6 +123,31 @@ void BM_estimateWithCurves(benchmark::State& state) {
   state.SetLabel("powered designs");
 }
 BENCHMARK(BM_estimateWithCurves);
+
+// The designer's figures on top of the estimate's (what `design` computes): a glider's
+// circling table and its cross-country table of five thermals, dry (2) and with the best
+// ballast of up to 200 LB searched for each thermal (1); a powered design's take-off,
+// landing, cruise at three powers, range and endurance with 30 gal, and climb to the
+// ceiling (0).
+void BM_designerFigures(benchmark::State& state) {
+  const bool glider = state.range(0) != 0;
+  const InputParameters in = kindOf(glider);
+  const EstimateOptions options;
+  PerformanceOptions performance;
+  if (state.range(0) == 1) performance.ballastMax = 200;
+  if (!glider) performance.fuel = 30;
+  for (auto _ : state) {
+    const EstimateModel m = prepareEstimate(in, options);
+    EstimateFigures figures = computeEstimate(m);
+    EstimateTables tables;
+    computePerformance(m, in, performance, figures, tables);
+    benchmark::DoNotOptimize(figures);
+    benchmark::DoNotOptimize(tables);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(state.range(0) == 1 ? "gliders, best ballast" : glider ? "gliders, dry" : "powered designs");
+}
+BENCHMARK(BM_designerFigures)->Arg(2)->Arg(1)->Arg(0);
 
 }  // namespace
 }  // namespace korvane

@@ -265,6 +265,19 @@
     const report = $('report');
     report.replaceChildren(quantityTable('Inputs', Object.entries(d.inputs)),
                            quantityTable('Derived quantities', Object.entries(d.outputs)));
+    if (d.estimate) {
+      // The estimate's figures (a figure without a value shows its reason), then its
+      // tables (cross_country, circling, climb_with_altitude), each labelled as the estimate's.
+      const figures = Object.entries(d.estimate).filter(([, q]) => !Array.isArray(q));
+      report.appendChild(quantityTable('Performance estimate (textbook methods, not the calculator\'s)',
+                                       figures.map(([k, q]) => [k, q.value === null ? { ...q, value: q.reason } : q])));
+      for (const [name, list] of Object.entries(d.estimate).filter(([, q]) => Array.isArray(q) && q.length > 0)) {
+        const columns = Object.keys(list[0]).map((k) => ({ name: k, unit: list[0][k].unit, description: k }));
+        const table = rowsTable(columns, list, (row, c) => fmt(row[c.name] ? row[c.name].value : ''));
+        table.createCaption().textContent = `${name} (estimate)`;
+        report.appendChild(table);
+      }
+    }
     if (d.table) {
       report.appendChild(rowsTable(d.table.columns, d.table.rows, (row, c, i) => fmt(row[i])));
       report.appendChild(quantityTable('Figures of the table', Object.entries(d.table.figures)));

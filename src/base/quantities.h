@@ -36,9 +36,18 @@ enum class Dimension : std::uint8_t {
   SpanLoading,
   RateFps,
   RateFpm,
-  Energy  // the last: kDimensionCount counts to it
+  Energy,
+  // The designer's figures (model/performance.h).
+  Distance,  // statute miles
+  Hours,
+  Minutes,
+  Volume,    // US gallons
+  FuelFlow,  // US gallons per hour
+  Sfc,       // LB per HP per hour
+  Angle,     // degrees
+  Percent  // the last: kDimensionCount counts to it
 };
-inline constexpr std::size_t kDimensionCount = static_cast<std::size_t>(Dimension::Energy) + 1;
+inline constexpr std::size_t kDimensionCount = static_cast<std::size_t>(Dimension::Percent) + 1;
 
 // Which kind of design shows a quantity: the report's lines, the dialogue's prompts and
 // the study commands' default columns all follow it.
@@ -225,6 +234,59 @@ inline constexpr Quantity kEstimate[] = {
         kPowered, &E::ceiling),
 };
 
+// The designer's figures beside the estimate (model/performance.h): a sailplane's
+// circling and cross-country speed with its ballast, an aeroplane's take-off, landing,
+// cruise, range, endurance and climb with altitude; columns "estimate.takeoff_roll" and
+// so on, and members of the JSON's "estimate" object, as the figures above.
+inline constexpr Quantity kPerformance[] = {
+    est("estimate.takeoff_roll", "estimate: take-off ground roll at W and ALT, on the runway's surface", D::Length,
+        kPowered, &E::takeoff_roll),
+    est("estimate.takeoff_50ft", "estimate: take-off distance over a 50 ft obstacle", D::Length, kPowered,
+        &E::takeoff_50ft),
+    est("estimate.V_liftoff", "estimate: lift-off speed, 1.1 Vs1 (true)", D::Speed, kPowered, &E::V_liftoff),
+    est("estimate.V_obstacle", "estimate: climb speed to the obstacle, 1.2 Vs1 (true)", D::Speed, kPowered,
+        &E::V_obstacle),
+    est("estimate.landing_50ft", "estimate: landing distance from a 50 ft obstacle", D::Length, kPowered,
+        &E::landing_50ft),
+    est("estimate.landing_roll", "estimate: landing ground roll", D::Length, kPowered, &E::landing_roll),
+    est("estimate.V_approach", "estimate: approach speed, 1.3 Vso (true)", D::Speed, kPowered, &E::V_approach),
+    est("estimate.V_cruise_55", "estimate: true airspeed at 55 % power at the cruise altitude", D::Speed, kPowered,
+        &E::V_cruise_55),
+    est("estimate.V_cruise_65", "estimate: true airspeed at 65 % power at the cruise altitude", D::Speed, kPowered,
+        &E::V_cruise_65),
+    est("estimate.V_cruise_75", "estimate: true airspeed at 75 % power at the cruise altitude", D::Speed, kPowered,
+        &E::V_cruise_75),
+    est("estimate.fuel_flow_75", "estimate: fuel flow at 75 % power", D::FuelFlow, kPowered, &E::fuel_flow_75),
+    est("estimate.V_cruise", "estimate: true airspeed at the power given (power) at the cruise altitude", D::Speed,
+        kPowered, &E::V_cruise),
+    est("estimate.fuel_flow", "estimate: fuel flow at the power given (power)", D::FuelFlow, kPowered, &E::fuel_flow),
+    est("estimate.range", "estimate: range at 75 % power, the fuel less the reserve", D::Distance, kPowered,
+        &E::range),
+    est("estimate.endurance", "estimate: endurance at 75 % power, the fuel less the reserve", D::Hours, kPowered,
+        &E::endurance),
+    est("estimate.range_best", "estimate: Breguet's range at the speed of the best range", D::Distance, kPowered,
+        &E::range_best),
+    est("estimate.V_range_best", "estimate: true airspeed of the best range", D::Speed, kPowered, &E::V_range_best),
+    est("estimate.endurance_best", "estimate: Breguet's endurance at the speed of the least power", D::Hours,
+        kPowered, &E::endurance_best),
+    est("estimate.V_endurance_best", "estimate: true airspeed of the best endurance", D::Speed, kPowered,
+        &E::V_endurance_best),
+    est("estimate.time_to_climb", "estimate: time to climb from ALT to climb_to at full throttle", D::Minutes,
+        kPowered, &E::time_to_climb),
+    est("estimate.V_stall", "estimate: stall speed Vs1 at the mass flown (W and the ballast), true", D::Speed,
+        kGlider, &E::V_stall),
+    est("estimate.V_xc_1", "estimate: cross-country speed in thermals of 1 m/s, best ballast", D::Speed, kGlider,
+        &E::V_xc_1),
+    est("estimate.V_xc_2", "estimate: cross-country speed in thermals of 2 m/s, best ballast", D::Speed, kGlider,
+        &E::V_xc_2),
+    est("estimate.V_xc_3", "estimate: cross-country speed in thermals of 3 m/s, best ballast", D::Speed, kGlider,
+        &E::V_xc_3),
+    est("estimate.V_xc_4", "estimate: cross-country speed in thermals of 4 m/s, best ballast", D::Speed, kGlider,
+        &E::V_xc_4),
+    est("estimate.V_xc_5", "estimate: cross-country speed in thermals of 5 m/s, best ballast", D::Speed, kGlider,
+        &E::V_xc_5),
+};
+
 // The model's steps that no record keeps; only a failure explanation names them.
 inline constexpr Quantity kSteps[] = {
     {"Vstep", "airspeed step of the table", D::Speed, kAll, nullptr, &O::Vstep},
@@ -246,6 +308,7 @@ constexpr std::span<const Quantity> inputQuantities() { return catalogue::kInput
 constexpr std::span<const Quantity> outputQuantities() { return catalogue::kOutputs; }
 constexpr std::span<const Quantity> figureQuantities() { return catalogue::kFigures; }
 constexpr std::span<const Quantity> estimateQuantities() { return catalogue::kEstimate; }
+constexpr std::span<const Quantity> performanceQuantities() { return catalogue::kPerformance; }
 constexpr std::span<const Quantity> stepQuantities() { return catalogue::kSteps; }
 constexpr std::span<const TableColumn> tableColumns() { return catalogue::kTableColumns; }
 
@@ -253,10 +316,17 @@ constexpr std::span<const TableColumn> tableColumns() { return catalogue::kTable
 // table or of the estimate), by symbol; nothing for an unknown one or a step of the model.
 constexpr const Quantity* findQuantity(std::string_view symbol) {
   for (std::span<const Quantity> group :
-       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities()})
+       {inputQuantities(), outputQuantities(), figureQuantities(), estimateQuantities(), performanceQuantities()})
     for (const Quantity& q : group)
       if (q.symbol == symbol) return &q;
   return nullptr;
+}
+
+// A figure of the designer's group, which the estimate computes only when asked.
+constexpr bool isPerformanceFigure(const Quantity& q) {
+  for (const Quantity& p : performanceQuantities())
+    if (&p == &q) return true;
+  return false;
 }
 
 // A step of the model by symbol, or null.
@@ -320,8 +390,8 @@ constexpr std::string_view describeSymbol(std::string_view symbol) {
 // No symbol names two quantities, or a quantity and a table column; every entered
 // figure has its field.
 constexpr bool catalogueConsistent() {
-  constexpr std::span<const Quantity> kGroups[] = {inputQuantities(), outputQuantities(), figureQuantities(),
-                                                   estimateQuantities(), stepQuantities()};
+  constexpr std::span<const Quantity> kGroups[] = {inputQuantities(),    outputQuantities(),      figureQuantities(),
+                                                   estimateQuantities(), performanceQuantities(), stepQuantities()};
   for (std::span<const Quantity> group : kGroups)
     for (const Quantity& q : group) {
       int named = 0;

@@ -72,6 +72,65 @@ constexpr Choice<PropOff> kPropOffs[] = {{"stopped", PropOff::Stopped},
 constexpr std::string_view kEstimateTextInputs[] = {"construction", "gear",    "prop",  "fuselage",
                                                     "bracing",      "section", "flaps", "prop_off"};
 
+constexpr Choice<ThermalModel> kThermals[] = {{"parabolic", ThermalModel::Parabolic},
+                                              {"gaussian", ThermalModel::Gaussian}};
+constexpr Choice<Runway> kRunways[] = {{"paved", Runway::Paved}, {"grass", Runway::Grass}};
+
+// The designer's numeric inputs: the name, the least and the largest value, what it is,
+// where it goes, what it measures, and whether the least value itself is accepted.
+struct PerformanceInput {
+  std::string_view name;
+  double least;
+  double most;
+  std::string_view what;
+  void (*put)(PerformanceOptions&, double);
+  Dimension dimension;
+  bool leastAccepted;
+};
+constexpr PerformanceInput kPerformanceInputs[] = {
+    {"ballast", 0, HUGE_VAL, "water ballast carried, 0 or more, up to ballast_max",
+     [](PerformanceOptions& o, double v) { o.ballast = v; }, Dimension::Weight, true},
+    {"ballast_max", 0, HUGE_VAL, "the ballast tanks' capacity, 0 or more",
+     [](PerformanceOptions& o, double v) { o.ballastMax = v; }, Dimension::Weight, true},
+    {"thermal_radius", 0, HUGE_VAL, "the thermal model's radius, above 0",
+     [](PerformanceOptions& o, double v) { o.thermalRadius = v; }, Dimension::Length, false},
+    {"fuel", 0, HUGE_VAL, "usable fuel, 0 or more", [](PerformanceOptions& o, double v) { o.fuel = v; },
+     Dimension::Volume, true},
+    {"sfc", 0, HUGE_VAL, "the engine's specific fuel consumption, above 0",
+     [](PerformanceOptions& o, double v) { o.sfc = v; }, Dimension::Sfc, false},
+    {"reserve", 0, HUGE_VAL, "the reserve's time at 45 % power, 0 or more",
+     [](PerformanceOptions& o, double v) { o.reserve = v; }, Dimension::Minutes, true},
+    {"cruise_alt", -16404, 104987, "the cruise altitude, inside the standard atmosphere (-5 km to 32 km)",
+     [](PerformanceOptions& o, double v) { o.cruiseAltitude = v; }, Dimension::Length, true},
+    {"power", 0, 100, "the cruise's part of the rated power, above 0 and at most 100",
+     [](PerformanceOptions& o, double v) { o.cruisePower = v; }, Dimension::Percent, false},
+    {"climb_to", -HUGE_VAL, HUGE_VAL, "the altitude of the time to climb",
+     [](PerformanceOptions& o, double v) { o.climbTo = v; }, Dimension::Length, true},
+};
+
+const PerformanceInput* findPerformanceInput(std::string_view name) {
+  for (const PerformanceInput& p : kPerformanceInputs)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// The bounds of a designer's input are in the model's units: shown in the units in force.
+bool applyPerformanceInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  const PerformanceInput* p = findPerformanceInput(a.name);
+  if (p == nullptr) return false;
+  const std::string unit(unitName(p->dimension, units));
+  const std::string accepted = "accepted: " + std::string(p->what) + (unit.empty() ? "" : ", in " + unit);
+  if (!a.isNumber) failAt(a.where, a.name, "\"" + cut(a.text) + "\" is not a number; " + accepted);
+  const std::optional<float> value = fromUnits(a.number, p->dimension, units);
+  if (!value || !(*value > p->least || (p->leastAccepted && *value == p->least)) || !(*value <= p->most))
+    failAt(a.where, a.name, cut(a.text) + " is out of range; " + accepted);
+  p->put(draft.performance, *value);
+  if (a.name == "ballast") draft.whereBallast = a.where;
+  if (a.name == "ballast_max") draft.whereBallastMax = a.where;
+  if (a.name == "fuel") draft.whereFuel = a.where;
+  return true;
+}
+
 // "\"a\", \"b\" or \"c\"".
 template <class T, std::size_t N>
 std::string choicesText(const Choice<T> (&choices)[N]) {
@@ -107,8 +166,9 @@ void refuseBoth(const std::string& other, const Assignment& a) {
                             other + "); accepted: one of them");
 }
 
-// S and the estimate's text inputs; false for any other name.
+// S, the estimate's text inputs and the designer's inputs; false for any other name.
 bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem units) {
+  if (applyPerformanceInput(draft, a, units)) return true;
   if (a.name == "construction") {
     draft.estimate.construction = choose(a, kConstructions);
   } else if (a.name == "gear") {
@@ -125,6 +185,10 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
     draft.estimate.flaps = choose(a, kFlaps);
   } else if (a.name == "prop_off") {
     draft.estimate.propOff = choose(a, kPropOffs);
+  } else if (a.name == "thermal") {
+    draft.performance.thermal = choose(a, kThermals);
+  } else if (a.name == "runway") {
+    draft.performance.runway = choose(a, kRunways);
   } else if (a.name == "S") {
     const std::string accepted = "accepted: a wing area above 0 in " +
                                  std::string(unitName(Dimension::Area, units)) + ", at most " +
@@ -154,14 +218,17 @@ std::vector<std::string_view> inputNames() {
   for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
   for (const char* name : {"kind", "S"}) names.emplace_back(name);
   for (std::string_view name : kEstimateTextInputs) names.push_back(name);
+  for (const char* name : {"thermal", "runway"}) names.emplace_back(name);
+  for (const PerformanceInput& p : kPerformanceInputs) names.push_back(p.name);
   return names;
 }
 
 }  // namespace
 
 bool takesText(std::string_view name) {
-  return name == "kind" || std::find(std::begin(kEstimateTextInputs), std::end(kEstimateTextInputs), name) !=
-                               std::end(kEstimateTextInputs);
+  return name == "kind" || name == "thermal" || name == "runway" ||
+         std::find(std::begin(kEstimateTextInputs), std::end(kEstimateTextInputs), name) !=
+             std::end(kEstimateTextInputs);
 }
 
 bool unusedByGlider(std::string_view name) {
@@ -219,6 +286,8 @@ std::string variableInputNames() {
 std::string acceptedInputNames() {
   std::string names = variableInputNames() + ", kind, S";
   for (std::string_view name : kEstimateTextInputs) names += ", " + std::string(name);
+  names += ", thermal, runway";
+  for (const PerformanceInput& p : kPerformanceInputs) names += ", " + std::string(p.name);
   return names;
 }
 
@@ -312,6 +381,16 @@ InputParameters finishDesign(const DesignDraft& draft, InputParameters in) {
                  "; accepted: S, Vs1 and W that give a CLmax");
     in.CLmax = *clmax;
   }
+  const PerformanceOptions& p = draft.performance;
+  if (p.ballast > p.ballastMax)
+    failAt(draft.whereBallast, "ballast",
+           "more water ballast than the tanks hold (ballast_max" +
+               (draft.whereBallastMax.empty() ? std::string(" 0, not given") : " at " + draft.whereBallastMax) +
+               "); accepted: ballast up to ballast_max");
+  if (!draft.glider && !draft.whereBallast.empty())
+    failAt(draft.whereBallast, "ballast", "water ballast is a sailplane's; accepted: ballast with kind = \"glider\"");
+  if (draft.glider && !draft.whereFuel.empty())
+    failAt(draft.whereFuel, "fuel", "a glider has no engine to consume fuel; accepted: fuel with kind = \"powered\"");
   return in;
 }
 

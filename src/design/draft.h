@@ -16,6 +16,7 @@
 #include "base/parameters.h"
 #include "design/units.h"
 #include "model/estimate.h"
+#include "model/performance.h"
 
 namespace korvane {
 
@@ -50,12 +51,18 @@ struct DesignDraft {
   EstimateOptions estimate;
   std::string whereS, whereCLmax;  // where each was given: both are refused
   UnitSystem units = UnitSystem::Us;  // the messages' units
+  // The designer's inputs (ballast, fuel, runway, ...), in the model's units, and where
+  // those that finishDesign checks against the kind or each other were given.
+  PerformanceOptions performance;
+  std::string whereBallast, whereBallastMax, whereFuel;
 };
 
 void applyAssignment(DesignDraft& draft, const Assignment& a, UnitSystem units);
 // The parameters as a pass computes them: the kind flag, a glider's propulsion values,
 // and with S given the CLmax that makes the calculator's wing area S. A CLmax that S,
-// Vs1 and W cannot give (beyond the float range) is a UsageError.
+// Vs1 and W cannot give (beyond the float range) is a UsageError, and so are ballast
+// beyond ballast_max, ballast on a powered design and fuel on a glider (no engine
+// consumes it).
 InputParameters finishDesign(const DesignDraft& draft);
 // The same for the figures `in` (the draft's with a study's varied values).
 InputParameters finishDesign(const DesignDraft& draft, InputParameters in);
@@ -81,8 +88,8 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 // propeller to choose (prop): given for a glider, it is not used.
 bool unusedByGlider(std::string_view name);
 
-// The names that take a text, not a number (kind and the estimate's construction, gear,
-// prop, fuselage, bracing, section, flaps, prop_off).
+// The names that take a text, not a number (kind, the estimate's construction, gear,
+// prop, fuselage, bracing, section, flaps, prop_off, and the designer's thermal, runway).
 bool takesText(std::string_view name);
 
 // "glider"/"powered" (or "g"/"p", in any case) and "us"/"si".

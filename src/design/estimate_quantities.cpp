@@ -28,6 +28,12 @@ std::string_view noValueReason(NoValue why) {
     case NoValue::BeyondSearch:
       return "no estimate: the optimum lies beyond the airspeeds searched (up to 3 or 4 times the stall "
              "speed); the wing is far too small for the weight";
+    case NoValue::NoFuel: return "no fuel beyond the reserve: give the usable fuel (fuel) above the reserve";
+    case NoValue::NoTakeOff:
+      return "the thrust does not overcome the drag and the runway's friction, or does not climb after lift-off";
+    case NoValue::NoPower: return "the engine does not give that part of its power at the cruise altitude";
+    case NoValue::AboveCeiling: return "the altitude to climb to (climb_to) lies above the ceiling";
+    case NoValue::NoThermal: return "the thermal does not lift the sailplane: its climb is not above zero";
   }
   return "";
 }

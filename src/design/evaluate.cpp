@@ -111,11 +111,13 @@ EvaluationNeeds needsOf(std::span<const Quantity* const> figures) {
   for (const Quantity* q : figures) {
     needs.table = needs.table || q->figure != nullptr;
     needs.estimate = needs.estimate || q->estimate != nullptr;
+    needs.performance = needs.performance || isPerformanceFigure(*q);
   }
   return needs;
 }
 
-DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate) {
+DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate,
+                            const PerformanceOptions* performance) {
   DesignResult r;
   r.input = input;
   try {
@@ -128,10 +130,15 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
     r.consistentFailure.reset();
   }
   if (estimate != nullptr && !r.failure) {
-    const EstimateModel m = prepareEstimate(r.input, *estimate);
+    const EstimateModel dry = prepareEstimate(r.input, *estimate);
+    const EstimateModel m = performance != nullptr ? withBallast(dry, performance->ballast) : dry;
     r.estimate = computeEstimate(m);
     r.estimateOptions = m.options;
     addEstimateCurves(r, m);
+    if (performance != nullptr) {
+      r.tables.emplace();
+      computePerformance(dry, r.input, *performance, *r.estimate, *r.tables);
+    }
   }
   return r;
 }
@@ -141,7 +148,7 @@ std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
   if (r.failure) return std::nullopt;
   if (q.output != nullptr) return r.output.*q.output;
   if (q.figure != nullptr) return r.figures.*q.figure;
-  if (q.estimate != nullptr && r.estimate) {
+  if (q.estimate != nullptr && r.estimate && (r.tables || !isPerformanceFigure(q))) {
     const EstimateFigure& f = (*r.estimate).*q.estimate;
     if (f.known() && std::isfinite(f.value) && std::fabs(f.value) <= FLT_MAX) return static_cast<float>(f.value);
   }

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "base/parameters.h"
 #include "model/estimate.h"
+#include "model/performance.h"
 #include "model/sweep.h"
 #include "design/units.h"
 
@@ -31,20 +32,27 @@ struct DesignResult {
   // the rows of the table).
   std::optional<EstimateFigures> estimate;
   std::optional<ResolvedOptions> estimateOptions;  // the estimate's inputs, defaults filled in
+  // The designer's tables, when the designer's figures were asked for (with the
+  // estimate): without them those figures have no value.
+  std::optional<EstimateTables> tables;
 };
 
 // What an evaluation must compute to give these figures: the table for a figure of the
-// table, the estimate for one of the estimate's; nothing more is computed.
+// table, the estimate for one of the estimate's, and the designer's figures for one of
+// theirs; nothing more is computed.
 struct EvaluationNeeds {
   bool table = false;
   bool estimate = false;
+  bool performance = false;
 };
 EvaluationNeeds needsOf(std::span<const Quantity* const> figures);
 
 // Computes the design and, with `withTable`, its table and figures; with `estimate`
-// the performance estimate too (and in the table its curves). A failure of the model
-// is caught and kept in the result.
-DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate = nullptr);
+// the performance estimate too (and in the table its curves), and with `performance`
+// as well the designer's figures and tables; the estimate at the mass flown (a
+// sailplane's ballast added). A failure of the model is caught and kept in the result.
+DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate = nullptr,
+                            const PerformanceOptions* performance = nullptr);
 
 // The value of a quantity in the model's units; nothing when the design does not
 // give it (a failure, a figure of a table not computed or not finished).

@@ -21,6 +21,8 @@ struct UnitRow {
 using units::kFoot;
 using units::kPound;
 constexpr double kKmh = units::kMphInKilometresPerHour;
+constexpr double kGallon = 3.785411784;  // US gallon, L
+constexpr double kKilowattsInHorsepower = units::kHorsepower / 1000.0;
 // One row a dimension, at its index: a dimension without its row fails to compile.
 constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::None, "", "", 1.0},
@@ -36,6 +38,14 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::RateFps, "ft/s", "m/s", kFoot},
     {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
     {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kKmh * kKmh},
+    {Dimension::Distance, "mi", "km", kKmh},
+    {Dimension::Hours, "h", "h", 1.0},
+    {Dimension::Minutes, "min", "min", 1.0},
+    {Dimension::Volume, "gal", "L", kGallon},
+    {Dimension::FuelFlow, "gal/h", "L/h", kGallon},
+    {Dimension::Sfc, "LB/(HP h)", "kg/(kW h)", kPound / kKilowattsInHorsepower},
+    {Dimension::Angle, "deg", "deg", 1.0},
+    {Dimension::Percent, "%", "%", 1.0},
 }};
 
 constexpr bool everyDimensionHasItsRow() {

@@ -416,4 +416,19 @@ std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, dou
   return propellerAt(m.propeller, tas, *air).thrust * powerFraction;
 }
 
+std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas, double h) {
+  if (m.airframeFault != NoValue::None || !(cl <= m.clmax) || !(tas > 0)) return std::nullopt;
+  if (h == m.altitude) return dragCoefficient(m, tas, cl, m.air).cd;
+  const std::optional<Atmosphere> air = standardAtmosphere(h);
+  if (!air) return std::nullopt;
+  return dragCoefficient(m, tas, cl, *air).cd;
+}
+
+// The slipstream's drag, slipstreamDrag S T / A (slipstreamPower over the airspeed).
+std::optional<double> netThrustAt(const EstimateModel& m, double tas, double h, double powerFraction) {
+  const std::optional<double> thrust = thrustAt(m, tas, h, powerFraction);
+  if (!thrust) return std::nullopt;
+  return *thrust * (1.0 - m.slipstreamDrag * m.area / m.propeller.disc);
+}
+
 }  // namespace korvane

@@ -165,6 +165,12 @@ std::optional<double> dragCoefficientAt(const EstimateModel& m, double cl, doubl
 // Thrust available (N) at true airspeed tas (m/s), altitude h (m), at a fraction of rated
 // power (1 = full throttle); nothing for a glider or an engine without an estimate.
 std::optional<double> thrustAt(const EstimateModel& m, double tas, double h, double powerFraction);
+// For the designer's figures (model/performance.h) under power: the drag coefficient
+// with the engine running (no propeller-off drag; the parts in the slipstream apart),
+// and the thrust less the drag the slipstream adds to the parts behind the disc (N), so
+// that thrust less drag is the estimate's own excess of power over speed.
+std::optional<double> poweredDragCoefficientAt(const EstimateModel& m, double cl, double tas, double h);
+std::optional<double> netThrustAt(const EstimateModel& m, double tas, double h, double powerFraction);
 
 // Raymer's straight-wing fit of the Oswald efficiency, e = 1.78 (1 - 0.045 AR^0.68) -
 // 0.64 (ch. 12), for comparison: drawn from aircraft of aspect ratio up to about 10,

@@ -30,6 +30,7 @@ struct Options {
   std::string file;
   std::vector<std::string> sets;
   std::vector<std::string> varies;
+  std::vector<std::string> climbs;  // design --climb RATE[,RATE...]
   std::string kind, units, format, out, columns, jobs, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
@@ -122,16 +123,18 @@ void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies);
 // Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
 // to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in
 // the order of the combinations, and returns false to stop. With `estimate` each
-// design has its performance estimate.
+// design has its performance estimate, and with `performance` its designer's figures.
 template <class Piece, class Each, class Take>
 void forEachDesign(const Setup& s, const std::vector<Vary>& varies, bool table, bool estimate, unsigned jobs,
-                   Each&& each, Take&& take) {
+                   Each&& each, Take&& take, bool performance = false) {
   forEachBlockInOrder(
       designCount(varies), jobs,
       [&](std::size_t begin, std::size_t end) {
         Piece piece{};
         for (std::size_t k = begin; k < end; ++k)
-          each(evaluateDesign(designAt(s, varies, k), table, estimate ? &s.draft.estimate : nullptr), k, piece);
+          each(evaluateDesign(designAt(s, varies, k), table, estimate || performance ? &s.draft.estimate : nullptr,
+                              performance ? &s.draft.performance : nullptr),
+               k, piece);
         return piece;
       },
       [&](Piece&& piece) { return take(std::move(piece)); });

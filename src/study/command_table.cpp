@@ -14,7 +14,7 @@ constexpr CommandRow kCommands[] = {
     {"design", "one design: every report quantity with its unit, --table for the table",
      "Computes one design with no dialogue: every parameter and derived quantity of the report, by symbol, "
      "with its unit, and with --table the sink and climb table, FP and WV2.",
-     "korvane design examples/motor_glider.toml --set B=45 --table --format json", kTakesTable | kTakesFormat,
+     "korvane design examples/motor_glider.toml --set B=45 --table --format json", kTakesTable | kTakesFormat | kTakesClimb,
      "text|json|csv (default text)", "", "PATH: write to this file, not stdout", runDesign},
     {"study", "a trade study over one or two parameters (--vary), one row a design",
      "A trade study over one or two parameters: one row per combination, the first --vary outermost. "

@@ -23,8 +23,9 @@ enum CommandOption : std::uint16_t {
   kTakesFormat = 1 << 2,
   kTakesColumns = 1 << 3,  // and --jobs; the help lists a study's columns
   kTakesTerminal = 1 << 4,  // --terminal and --size; the help lists one design's table columns
-  kTakesSizing = 1 << 5,    // --free, --maximise, --minimise, --require; the help lists the figures
-  kTakesTarget = 1 << 6,    // --for and --target; the help lists the figures
+  kTakesClimb = 1 << 5,     // --climb: a glider's cross-country speeds at climb rates given
+  kTakesSizing = 1 << 6,    // --free, --maximise, --minimise, --require; the help lists the figures
+  kTakesTarget = 1 << 7,    // --for and --target; the help lists the figures
 };
 
 struct CommandRow {

@@ -15,7 +15,9 @@ namespace {
 void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
   app.add_option("FILE", o.file, "TOML design file: NAME = VALUE lines, names as for --set, and units = \"us\"|\"si\"");
   app.add_option("--set", o.sets, "NAME=VALUE: a parameter (Vs1 CLmax CLmaxf W Wu B E Vmax BHP Dp RPM ALT), kind, "
-                 "or an input of the performance estimate (S construction gear prop fuselage bracing section flaps prop_off)")
+                 "or an input of the performance estimate (S construction gear prop fuselage bracing section flaps "
+                 "prop_off; a glider's ballast ballast_max thermal thermal_radius; a powered design's runway fuel sfc "
+                 "reserve cruise_alt power climb_to)")
       ->type_size(1)->allow_extra_args(false);
   app.add_option("--kind", o.kind, "glider|powered, or g|p, in any case (default: the file's, else glider, as the dialogue)");
   app.add_option("--units", o.units, "us|si: the units of the values in and out (default us: MPH LB FT in HP)");
@@ -23,6 +25,10 @@ void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
     app.add_option("--vary", o.varies, "NAME=FROM:TO:STEP: a parameter over a range (up to two)")
         ->type_size(1)->allow_extra_args(false);
   if ((c.options & kTakesTable) != 0) app.add_flag("--table", o.table, "add the sink and climb table, FP and WV2");
+  if ((c.options & kTakesClimb) != 0)
+    app.add_option("--climb", o.climbs, "RATE[,RATE...]: a glider's cross-country table at these achieved climb "
+                   "rates (ft/min, SI m/s) by MacCready's relation, instead of the thermal models'")
+        ->type_size(1)->allow_extra_args(false);
   if ((c.options & kTakesFormat) != 0) app.add_option("--format", o.format, std::string(c.format));
   if ((c.options & kTakesColumns) != 0) {
     app.add_option("--columns", o.columns, std::string(c.columns));

@@ -1,6 +1,7 @@
 #include "study/output.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -66,7 +67,89 @@ std::vector<const Quantity*> estimateFiguresOf(const DesignResult& r) {
   if (!r.estimate) return list;
   for (const Quantity& q : estimateQuantities())
     if (shownFor(q, r.input.glider == 1.0f)) list.push_back(&q);
+  if (r.tables)
+    for (const Quantity& q : performanceQuantities())
+      if (shownFor(q, r.input.glider == 1.0f)) list.push_back(&q);
   return list;
+}
+
+std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft);
+std::string layOutColumns(const std::vector<std::vector<std::string>>& rows, std::size_t columns) {
+  return layOut(rows, std::vector<bool>(columns, false));
+}
+
+// The designer's tables: each column its key, its dimension and its field; NAN where a
+// row has no value.
+template <class Row>
+struct TableField {
+  std::string_view key;
+  Dimension dimension;
+  double Row::*field;
+  std::string_view heading;  // the text table's
+};
+using CC = CrossCountryRow;
+constexpr TableField<CC> kCrossCountry[] = {
+    {"climb", Dimension::RateFpm, &CC::climb, "climb"},
+    {"V_fly", Dimension::Speed, &CC::V_fly, "V_fly"},
+    {"V_xc", Dimension::Speed, &CC::V_xc, "V_xc"},
+    {"strength", Dimension::RateFpm, &CC::strength, "thermal"},
+    {"bank", Dimension::Angle, &CC::bank, "bank"},
+    {"ballast", Dimension::Weight, &CC::ballast, "ballast"},
+    {"climb_ballast", Dimension::RateFpm, &CC::climb_ballast, "climb"},
+    {"V_fly_ballast", Dimension::Speed, &CC::V_fly_ballast, "V_fly"},
+    {"V_xc_ballast", Dimension::Speed, &CC::V_xc_ballast, "V_xc"},
+};
+// The first three are every entry's; the others a thermal model's only.
+constexpr std::size_t kEveryEntry = 3;
+constexpr TableField<CirclingRow> kCircling[] = {
+    {"bank", Dimension::Angle, &CirclingRow::bank, "bank"},
+    {"V", Dimension::Speed, &CirclingRow::V, "V"},
+    {"sink", Dimension::RateFpm, &CirclingRow::sink, "sink"},
+    {"radius", Dimension::Length, &CirclingRow::radius, "radius"},
+};
+constexpr TableField<ClimbRow> kClimbTable[] = {
+    {"altitude", Dimension::Length, &ClimbRow::altitude, "altitude"},
+    {"climb", Dimension::RateFpm, &ClimbRow::climb, "climb"},
+    {"V", Dimension::Speed, &ClimbRow::V, "V"},
+    {"time", Dimension::Minutes, &ClimbRow::time, "time"},
+};
+
+std::optional<float> tableValue(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
+  return static_cast<float>(v);
+}
+
+template <class Row, std::size_t N>
+Json tableJson(const std::vector<Row>& rows, const TableField<Row> (&fields)[N], UnitSystem u, std::size_t every = N) {
+  Json list = Json::array();
+  for (const Row& row : rows) {
+    Json entry = Json::object();
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::optional<float> v = tableValue(row.*fields[i].field);
+      if (i >= every && !v) continue;
+      entry[std::string(fields[i].key)] = {{"value", jsonValue(v, fields[i].dimension, u)},
+                                          {"unit", std::string(unitName(fields[i].dimension, u))}};
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+template <class Row, std::size_t N>
+std::string tableLines(const std::vector<Row>& rows, const TableField<Row> (&fields)[N], UnitSystem u, std::size_t shown = N) {
+  std::vector<std::vector<std::string>> lines(2);
+  for (std::size_t i = 0; i < shown; ++i) {
+    lines[0].push_back(std::string(fields[i].heading));
+    lines[1].push_back(std::string(unitName(fields[i].dimension, u)));
+  }
+  for (const Row& row : rows) {
+    lines.emplace_back();
+    for (std::size_t i = 0; i < shown; ++i) {
+      const std::optional<float> v = tableValue(row.*fields[i].field);
+      lines.back().push_back(v ? valueText(v, fields[i].dimension, u) : "-");
+    }
+  }
+  return layOutColumns(lines, shown);
 }
 
 Json quantityJson(const Quantity& q, const DesignResult& r, UnitSystem u) {
@@ -97,6 +180,12 @@ Json estimateJson(const DesignResult& r, UnitSystem u) {
       if (e.flapped) figure["flap"] = e.flap;
     }
     j[std::string(estimateMember(*q))] = std::move(figure);
+  }
+  if (r.tables && isGlider(r.input)) {
+    j["cross_country"] = tableJson(r.tables->crossCountry, kCrossCountry, u, kEveryEntry);
+    j["circling"] = tableJson(r.tables->circling, kCircling, u);
+  } else if (r.tables) {
+    j["climb_with_altitude"] = tableJson(r.tables->climb, kClimbTable, u);
   }
   return j;
 }
@@ -268,6 +357,40 @@ std::string tableText(const DesignResult& r, UnitSystem u) {
   return text;
 }
 
+// The designer's tables under the estimate's figures, each labelled as the estimate's.
+std::string designerTables(const DesignResult& r, UnitSystem u) {
+  if (!r.tables) return {};
+  if (!isGlider(r.input))
+    return "\nClimb with altitude (estimate): the best climb at full throttle, its true airspeed, and the time\n"
+           "from ALT, to the ceiling\n" +
+           tableLines(r.tables->climb, kClimbTable, u);
+  const bool given = !r.tables->crossCountry.empty() && std::isnan(r.tables->crossCountry.front().strength);
+  std::string text =
+      "\nCross-country speed (estimate; MacCready's speed to fly V_fly and average speed V_xc, for the achieved climb)\n";
+  if (given) {
+    text += "At the climb rates given (--climb), at the mass flown:\n" + tableLines(r.tables->crossCountry, kCrossCountry, u, kEveryEntry);
+  } else {
+    text += "In the thermal model (thermal, thermal_radius) of each core strength: dry, then with the best ballast\n"
+            "up to ballast_max; the climb at the best bank angle of the circling polar:\n";
+    std::vector<std::vector<std::string>> lines(2);
+    const std::size_t order[] = {3, 0, 1, 2, 4, 5, 6, 7, 8};
+    for (std::size_t i : order) {
+      lines[0].push_back(std::string(kCrossCountry[i].heading));
+      lines[1].push_back(std::string(unitName(kCrossCountry[i].dimension, u)));
+    }
+    for (const CrossCountryRow& row : r.tables->crossCountry) {
+      lines.emplace_back();
+      for (std::size_t i : order) {
+        const std::optional<float> v = tableValue(row.*kCrossCountry[i].field);
+        lines.back().push_back(v ? valueText(v, kCrossCountry[i].dimension, u) : "-");
+      }
+    }
+    text += layOutColumns(lines, std::size(order));
+  }
+  return text + "\nCircling (estimate): the least sink in a steady turn at each bank angle, at the mass flown\n" +
+         tableLines(r.tables->circling, kCircling, u);
+}
+
 // The estimate under its own heading, each figure without a value with its reason.
 std::string estimateText(const DesignResult& r, UnitSystem u) {
   const std::vector<const Quantity*> list = estimateFiguresOf(r);
@@ -292,7 +415,7 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
             kPropOff[static_cast<int>(r.estimateOptions->propOff)] + ".\n";
   }
   text += "Each figure with its validated uncertainty (the holdout's RMS error for its class of aircraft).\n";
-  return text + layOut(rows, {true, false, false, true});
+  return text + layOut(rows, {true, false, false, true}) + designerTables(r, u);
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {

@@ -264,4 +264,66 @@ std::string failuresNote(const StudyFailures& f) {
   return note;
 }
 
+namespace {
+
+// A value of a designer's table as shown, NAN where it has none.
+double shownOrNan(double model, Dimension d, UnitSystem u) {
+  if (!std::isfinite(model) || std::fabs(model) > 3.4e38) return NAN;
+  const std::optional<float> v = toUnits(static_cast<float>(model), d, u);
+  return v ? static_cast<double>(*v) : NAN;
+}
+
+template <class Row>
+ChartSeries seriesOf(std::string name, const std::vector<Row>& rows, double Row::*x, Dimension dx, double Row::*y,
+                     Dimension dy, UnitSystem u, bool right = false) {
+  ChartSeries s{std::move(name), {}, {}, right};
+  for (const Row& row : rows) {
+    s.x.push_back(shownOrNan(row.*x, dx, u));
+    s.y.push_back(shownOrNan(row.*y, dy, u));
+  }
+  return s;
+}
+
+}  // namespace
+
+Chart crossCountryChart(const std::vector<NamedTables>& designs, UnitSystem u) {
+  Chart chart;
+  chart.title = "Cross-country speed (estimate, MacCready) against the thermal's core strength";
+  chart.xLabel = withUnit("Thermal core strength", Dimension::RateFpm, u);
+  chart.yLabel = withUnit("Cross-country speed, estimate", Dimension::Speed, u);
+  using R = CrossCountryRow;
+  if (designs.size() == 1) {
+    const auto& rows = designs[0].tables.crossCountry;
+    chart.series.push_back(seriesOf("dry", rows, &R::strength, Dimension::RateFpm, &R::V_xc, Dimension::Speed, u));
+    chart.series.push_back(
+        seriesOf("best ballast", rows, &R::strength, Dimension::RateFpm, &R::V_xc_ballast, Dimension::Speed, u));
+    return chart;
+  }
+  chart.title += ", best ballast, one curve a design";
+  for (const NamedTables& d : designs)
+    chart.series.push_back(
+        seriesOf(d.name, d.tables.crossCountry, &R::strength, Dimension::RateFpm, &R::V_xc_ballast, Dimension::Speed, u));
+  return chart;
+}
+
+Chart climbAltitudeChart(const std::vector<NamedTables>& designs, UnitSystem u) {
+  Chart chart;
+  chart.title = "Best climb at full throttle (estimate) against the altitude, to the ceiling";
+  chart.xLabel = withUnit("Altitude", Dimension::Length, u);
+  chart.yLabel = withUnit("Best climb rate, estimate", Dimension::RateFpm, u);
+  using R = ClimbRow;
+  if (designs.size() == 1) {
+    const auto& rows = designs[0].tables.climb;
+    chart.series.push_back(seriesOf("best climb", rows, &R::altitude, Dimension::Length, &R::climb, Dimension::RateFpm, u));
+    chart.series.push_back(
+        seriesOf("its true airspeed", rows, &R::altitude, Dimension::Length, &R::V, Dimension::Speed, u, true));
+    chart.y2Label = withUnit("True airspeed of the best climb, estimate", Dimension::Speed, u);
+    return chart;
+  }
+  chart.title += ", one curve a design";
+  for (const NamedTables& d : designs)
+    chart.series.push_back(seriesOf(d.name, d.tables.climb, &R::altitude, Dimension::Length, &R::climb, Dimension::RateFpm, u));
+  return chart;
+}
+
 }  // namespace korvane

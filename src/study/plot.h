@@ -43,6 +43,18 @@ struct StudyAxis {
 Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity& column, const StudyAxis& first,
                  const std::optional<StudyAxis>& second, UnitSystem units);
 
+// The designer's charts (the estimate's), of one design or one curve per design of a
+// study, each design's tables under its name: "cross_country", the cross-country speed
+// against the thermal's core strength (one design: dry and with the best ballast; a
+// study: with the best ballast); "climb_with_altitude", the best climb against the
+// altitude (one design: with its true airspeed on the right-hand axis).
+struct NamedTables {
+  std::string name;
+  EstimateTables tables;
+};
+Chart crossCountryChart(const std::vector<NamedTables>& designs, UnitSystem units);
+Chart climbAltitudeChart(const std::vector<NamedTables>& designs, UnitSystem units);
+
 // The designs of a study chart that failed: how many of how many, and why (each
 // reason once, with its count).
 struct StudyFailures {

@@ -121,6 +121,56 @@ bool dependsOnEach(const std::vector<std::optional<float>>& values, std::size_t 
   return first && second;
 }
 
+// The designer's charts: "cross_country" (a glider's) and "climb_with_altitude" (a
+// powered aircraft's), of the design or of each design of a study.
+bool isDesignerChart(const Options& o) { return o.columns == "cross_country" || o.columns == "climb_with_altitude"; }
+
+std::optional<Chart> designerChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
+                                   int& status) {
+  const bool crossCountry = o.columns == "cross_country";
+  requireKind(o, o.columns, crossCountry ? Shown::Glider : Shown::Powered, s.draft.glider);
+  std::vector<NamedTables> designs;
+  StudyFailures failures;
+  if (o.varies.empty()) {
+    const DesignResult r = evaluateDesign(finishDesign(s.draft), false, &s.draft.estimate, &s.draft.performance);
+    if (r.failure) {
+      status = designFails(o, *r.failure, io);
+      return std::nullopt;
+    }
+    designs.push_back({"", r.tables.value_or(EstimateTables{})});
+  } else {
+    const std::vector<Vary> varies = parseVaries(o, s, env);
+    const std::size_t count = designCount(varies);
+    std::vector<std::optional<DesignResult>> results;
+    forEachDesign<std::vector<std::optional<DesignResult>>>(
+        s, varies, false, true, jobsOf(o, env),
+        [&](const DesignResult& r, std::size_t, std::vector<std::optional<DesignResult>>& piece) { piece.push_back(r); },
+        [&](std::vector<std::optional<DesignResult>>&& piece) {
+          for (auto& r : piece) results.push_back(std::move(r));
+          return true;
+        },
+        true);
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto [i, j] = combinationAt(varies, k);
+      std::string name = std::string(varies[0].quantity->symbol) + " = " + floatText(varies[0].shown[i]);
+      if (varies.size() > 1) name += ", " + std::string(varies[1].quantity->symbol) + " = " + floatText(varies[1].shown[j]);
+      countFailure(failures, results[k]->failure);
+      if (!results[k]->failure) designs.push_back({name, results[k]->tables.value_or(EstimateTables{})});
+    }
+    if (designs.empty()) {
+      io.err += "korvane plot: every design fails, there is nothing to draw: " + failures.reasons.front().first + "\n";
+      status = kExitFailure;
+      return std::nullopt;
+    }
+  }
+  Chart chart = crossCountry ? crossCountryChart(designs, s.units) : climbAltitudeChart(designs, s.units);
+  if (failures.failed > 0) {
+    chart.notes.push_back(failuresNote(failures));
+    io.err += "korvane plot: " + failuresNote(failures) + "\n";
+  }
+  return chart;
+}
+
 }  // namespace
 
 std::optional<Chart> chartOfDesign(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units,
@@ -177,6 +227,7 @@ struct StudyValues {
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
                                 int& status) {
   if (!o.frees.empty()) return sizingChart(o, io, status);
+  if (isDesignerChart(o)) return designerChart(o, s, io, env, status);
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);
     checkAxes(o, columns, s.units);
@@ -210,7 +261,8 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
         values.insert(values.end(), piece.values.begin(), piece.values.end());
         for (const std::optional<Failure>& f : piece.failures) countFailure(failures, f);
         return true;
-      });
+      },
+      needs.performance);
   StudyChart made = chartOfStudy(candidates, values, failures, varies, s.units);
   if (!made.chart) {
     io.err += "korvane plot: " + made.problem + "\n";

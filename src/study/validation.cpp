@@ -22,6 +22,8 @@ struct Figure {
   const char* unit;
   const char* estimate;
   std::optional<double> (*calculator)(const DesignResult&);
+  double scale = 1.0;  // the estimate's value in the published unit: times this
+  bool designer = false;
 };
 
 std::optional<double> some(std::optional<float> v) { return v ? std::optional<double>(*v) : std::nullopt; }
@@ -37,6 +39,13 @@ constexpr Figure kFigures[] = {
     {"Vy_mph", "MPH", "estimate.V_y", [](const DesignResult& r) { return some(r.figures.VatRCcmax); }},
     {"Vmax_mph", "MPH", "estimate.V_max", noCalculator},
     {"ceiling_ft", "FT", "estimate.ceiling", noCalculator},
+    // The designer's figures.
+    {"takeoff_roll_ft", "FT", "estimate.takeoff_roll", noCalculator, 1.0, true},
+    {"takeoff_50ft_ft", "FT", "estimate.takeoff_50ft", noCalculator, 1.0, true},
+    {"landing_50ft_ft", "FT", "estimate.landing_50ft", noCalculator, 1.0, true},
+    {"landing_roll_ft", "FT", "estimate.landing_roll", noCalculator, 1.0, true},
+    {"V_cruise_75_mph", "MPH", "estimate.V_cruise_75", noCalculator, 1.0, true},
+    {"range_nm", "NM", "estimate.range", noCalculator, 1609.344 / 1852.0, true},
 };
 
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
@@ -170,19 +179,38 @@ ValidationRow rowOf(const Json& a, const DesignDraft& d, const char* figure, con
   return row;
 }
 
+// The designer's inputs of a record: the cruise's altitude, the runway (paved where the
+// source does not say: a flight manual's distances are for a hard surface), the usable
+// fuel and the reserve its notes give the range with (45 minutes at 45 % power, else none).
+void readDesignerInputs(const Json& a, DesignDraft& d, const std::string& where) {
+  const Json& published = a.at("published");
+  if (const std::optional<double> alt = number(published, "cruise_alt_ft")) d.performance.cruiseAltitude = *alt;
+  if (const std::optional<double> fuel = number(published, "fuel_usable_gal"); fuel && !d.glider) {
+    d.performance.fuel = *fuel;
+    d.whereFuel = where;
+  }
+  if (published.contains("runway") && published["runway"] == "grass") d.performance.runway = Runway::Grass;
+  d.performance.reserve = textOf(a, "notes", "").find("45 min reserve") != std::string::npos ? 45.0 : 0.0;
+}
+
 void addFigureRows(const Json& a, const std::string& where, std::vector<ValidationRow>& rows) {
   const Json& published = a.at("published");
   const std::optional<double> mass = number(published, "mass_lb");
-  const DesignDraft d = draftOf(a, where, mass);
-  const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate);
+  DesignDraft d = draftOf(a, where, mass);
+  readDesignerInputs(a, d, where);
+  const DesignResult r = evaluateDesign(finishDesign(d), true, &d.estimate, &d.performance);
   for (const Figure& f : kFigures) {
     const std::optional<double> value = number(published, f.key);
     if (!value) continue;
+    // A range without its usable fuel published cannot be estimated: no row.
+    if (std::string_view(f.key) == "range_nm" && !number(published, "fuel_usable_gal")) continue;
     ValidationRow row = rowOf(a, d, f.key, f.unit, *value, f.estimate + 9);
-    if (std::string_view(f.unit) == "MPH") row.speed = *value;
+    if (std::string_view(f.unit) == "MPH" && !f.designer) row.speed = *value;
     row.estimate = some(quantityValue(*findQuantity(f.estimate), r));
+    if (row.estimate) *row.estimate *= f.scale;
     if (!r.failure) row.calculator = f.calculator(r);
     row.weak = isWeak(a, f.key);
+    row.designer = f.designer;
     rows.push_back(row);
   }
 }
@@ -250,7 +278,7 @@ Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, 
   for (const ValidationRow& r : rows) {
     if (r.set != set || !r.estimate) continue;
     if (!aircraftClass.empty() && r.aircraftClass != aircraftClass) continue;
-    if (estimateFigure == "figures" ? r.polarPoint() : r.estimateFigure != estimateFigure) continue;
+    if (estimateFigure == "figures" ? r.polarPoint() || r.designer : r.estimateFigure != estimateFigure) continue;
     const double e = residual(r);
     ++s.count;
     s.within += std::fabs(e) <= r.tolerance() + 1e-9 ? 1 : 0;
@@ -277,7 +305,19 @@ std::string validationTable(const std::vector<ValidationRow>& rows, const std::s
             (ok ? "" : " !") + " | " + valueCell(r.calculator) + " | " + ratioCell(r.calculator, r.published) + " |\n";
   }
   text += "\n" + std::to_string(within) + " of " + std::to_string(count) +
-          " published figures and polar points within 10 % (15 % where weak) by the estimate; ! marks the others.\n\n";
+          " published figures and polar points within 10 % (15 % where weak, and for the designer's figures) by the estimate; ! marks "
+          "the others.\n\n";
+  std::size_t designer = 0, close = 0, far = 0;
+  for (const ValidationRow& r : rows) {
+    if (r.set != set || !r.designer) continue;
+    const double miss = r.estimate ? std::fabs(residual(r)) : HUGE_VAL;
+    ++designer;
+    close += miss <= 0.15 + 1e-9 ? 1 : 0;
+    far += miss > 0.30 ? 1 : 0;
+  }
+  if (designer > 0)
+    text += "The designer's figures (take-off, landing, cruise, range): " + std::to_string(close) + " of " +
+            std::to_string(designer) + " within 15 %, " + std::to_string(far) + " beyond 30 % or without a value.\n\n";
   for (const char* c : kClasses) {
     const Spread polar = spreadOf(rows, set, c, "polar"), figures = spreadOf(rows, set, c, "figures");
     if (polar.count + figures.count == 0) continue;
@@ -341,7 +381,7 @@ std::vector<ComputedUncertainty> uncertaintyTable(const std::vector<ValidationRo
 ValidatedRange validatedRangeOf(const std::vector<ValidationRow>& rows, AircraftClass c) {
   ValidatedRange v{HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
   for (const ValidationRow& r : rows) {
-    if (r.aircraftClass != aircraftClassName(c)) continue;
+    if (r.aircraftClass != aircraftClassName(c) || r.designer) continue;
     v.aspectLow = std::min(v.aspectLow, r.aspectRatio), v.aspectHigh = std::max(v.aspectHigh, r.aspectRatio);
     v.loadingLow = std::min(v.loadingLow, r.wingLoading), v.loadingHigh = std::max(v.loadingHigh, r.wingLoading);
     if (r.powerLoading > 0)

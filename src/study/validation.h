@@ -20,7 +20,11 @@
 //   - a published polar is computed at its own mass and area, with the stall speed the
 //     published one at that mass (CLmax stays); where no stall speed is published,
 //     CLmax is 1.5 for an unflapped sailplane and 1.6 for a flapped one at its thermal
-//     setting (Thomas, Fundamentals of Sailplane Design, ch. 3).
+//     setting (Thomas, Fundamentals of Sailplane Design, ch. 3);
+//   - the designer's figures with the record's cruise altitude, runway (paved where
+//     the source does not say), usable fuel, and the 45-minute reserve at 45 % power
+//     where its notes give the range with it (none otherwise); a range without its
+//     usable fuel published gives no row.
 #pragma once
 
 #include <cmath>
@@ -47,7 +51,10 @@ struct ValidationRow {
   // The design's aspect ratio, wing loading (LB/FT2) and power loading (LB/HP, 0 for a
   // glider), and the figure's published airspeed (MPH; NaN for a figure without one).
   double aspectRatio = 0, wingLoading = 0, powerLoading = 0, speed = NAN;
-  double tolerance() const { return weak ? 0.15 : 0.10; }
+  // A designer's figure (take-off, landing, cruise, range): held to 15 %, and none
+  // beyond 30 %, weak or not; counted apart from the point figures.
+  bool designer = false;
+  double tolerance() const { return designer || weak ? 0.15 : 0.10; }
   bool polarPoint() const { return estimateFigure == "polar"; }
 };
 

@@ -232,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_design(const char* text) {
   } catch (const UsageError& e) {
     return reply(Json{{"errors", Json::array({fieldError("S", e.message)})}});
   }
-  const DesignResult r = evaluateDesign(input, true, &draft.estimate);
+  const DesignResult r = evaluateDesign(input, true, &draft.estimate, &draft.performance);
   if (r.failure) return reply(Json{{"errors", Json::array()}, {"failure", failureJson("design", *r.failure, input)}});
   Json out{{"errors", Json::array()}, {"warnings", Json::array()}};
   const std::string format = request.value("format", "json");
@@ -340,7 +340,9 @@ EMSCRIPTEN_KEEPALIVE int korvane_study_next(int count) {
   const std::size_t end = std::min(s.designs, s.next + static_cast<std::size_t>(std::max(count, 0)));
   for (; s.next < end; ++s.next) {
     const DesignResult r =
-        evaluateDesign(designAt(s.setup, s.varies, s.next), s.needs.table, s.needs.estimate ? &s.setup.draft.estimate : nullptr);
+        evaluateDesign(designAt(s.setup, s.varies, s.next), s.needs.table,
+                       s.needs.estimate || s.needs.performance ? &s.setup.draft.estimate : nullptr,
+                       s.needs.performance ? &s.setup.draft.performance : nullptr);
     appendStudyRow(s.csv, s.columns, r, s.next, s.setup.units, OutputFormat::Csv);
     if (s.withJson || s.next < s.shownRows) appendStudyRow(s.json, s.columns, r, s.next, s.setup.units, OutputFormat::Json);
     countFailure(s.failures, r.failure);

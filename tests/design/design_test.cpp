@@ -40,7 +40,7 @@ TEST(Design, FiguresBySymbolAreTheDesignCommands) {
     }
     SCOPED_TRACE(args.back());
     EstimateOptions estimate = draft.estimate;
-    const DesignResult r = evaluateDesign(finishDesign(draft), true, &estimate);
+    const DesignResult r = evaluateDesign(finishDesign(draft), true, &estimate, &draft.performance);
     CommandIo io;
     ASSERT_EQ(runCommand(args, io, {}), 0) << io.err;
     const nlohmann::json json = nlohmann::json::parse(io.out);
@@ -49,6 +49,7 @@ TEST(Design, FiguresBySymbolAreTheDesignCommands) {
         {json["inputs"], ""}, {json["outputs"], ""}, {json["table"]["figures"], ""}, {json["estimate"], "estimate."}};
     for (const auto& [group, prefix] : groups)
       for (const auto& [member, shown] : group.items()) {
+        if (shown.is_array()) continue;  // the designer's tables (cross_country, ...) are no figures
         const ShownFigure f = figureBySymbol(prefix + member, r, c.units);
         ASSERT_NE(f.quantity, nullptr) << member;
         EXPECT_EQ(std::string(f.unit), shown["unit"].get<std::string>()) << member;

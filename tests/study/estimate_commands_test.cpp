@@ -26,7 +26,8 @@ const char* const kPoweredFigures[] = {"LDmax", "V_LDmax", "sink_min", "V_sink_m
 TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
   const nlohmann::json powered = jsonOf(runCommand({"design", "--kind", "powered", "--format", "json"}));
   ASSERT_TRUE(powered.contains("estimate"));
-  EXPECT_EQ(powered["estimate"].size(), 8u);
+  // The estimate's eight, the designer's twenty and the climb-with-altitude table.
+  EXPECT_EQ(powered["estimate"].size(), 29u);
   for (const char* name : kPoweredFigures) {
     const nlohmann::json& f = powered["estimate"][name];
     EXPECT_TRUE(f["value"].is_number()) << name;
@@ -36,7 +37,8 @@ TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
   EXPECT_EQ(powered["estimate"]["ceiling"]["unit"], "FT");
   EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/s");
   const nlohmann::json glider = jsonOf(runCommand({"design", "--format", "json"}));
-  EXPECT_EQ(glider["estimate"].size(), 4u);
+  // The glide figures, the designer's six and the cross-country and circling tables.
+  EXPECT_EQ(glider["estimate"].size(), 12u);
   EXPECT_FALSE(glider["estimate"].contains("RC_max"));
   // The calculator's figures are as they were.
   EXPECT_EQ(glider["outputs"]["LDmax"]["value"], jsonOf(runCommand({"design", "--format", "json"}))["outputs"]["LDmax"]["value"]);
@@ -281,8 +283,9 @@ TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
     EXPECT_GE(s.within10, c.within10) << what;
     EXPECT_LE(std::fabs(s.worst), c.worst) << what;
   }
-  // Every row has its estimate; the table shows both parts apart.
-  for (const ValidationRow& r : rows) EXPECT_TRUE(r.estimate) << r.aircraft << " " << r.figure;
+  // Every row has its estimate (but a designer's figure the estimate refuses: a cruise
+  // at a power the engine does not give at its altitude); the table shows both parts apart.
+  for (const ValidationRow& r : rows) EXPECT_TRUE(r.estimate || r.designer) << r.aircraft << " " << r.figure;
   const std::string report = validationReport(rows);
   EXPECT_LT(report.find("## Calibration"), report.find("## Holdout"));
   EXPECT_NE(report.find("| Cessna 152 | light aeroplane | RC_fpm | 715 |"), std::string::npos);
