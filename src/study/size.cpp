@@ -95,6 +95,8 @@ std::string noFeasibleLine(const SizingProblem& p, const SizingResult& r) {
     fails += (fails.empty() ? "" : ", ") + req.given + " (" +
              (v ? shownText(*v, *req.quantity, p.setup.units) : std::string("no value")) + ")";
   }
+  if (fails.empty())
+    return line + "; " + std::string(p.objective->symbol) + " has no value on any design tried that meets them";
   return line + "; the closest fails " + fails;
 }
 

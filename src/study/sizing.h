@@ -45,7 +45,7 @@ struct SizingProblem {
   const Quantity* objective = nullptr;
   bool maximise = true;
   std::vector<Requirement> requirements;
-  bool table = false, estimate = false;
+  EvaluationNeeds needs;  // what the objective and the requirements need computed
 };
 
 // The design at `x` (one value a free parameter, in the model's units): the file's

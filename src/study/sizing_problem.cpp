@@ -63,7 +63,9 @@ DesignResult sizingDesign(const SizingProblem& p, const std::vector<double>& x) 
     r.failure = Failure{FailureCode::Overflow, {}, "the wing area S gives no CLmax with this Vs1 and W"};
     return r;
   }
-  return evaluateDesign(input, p.table, p.estimate ? &p.setup.draft.estimate : nullptr);
+  const EvaluationNeeds& n = p.needs;
+  return evaluateDesign(input, n.table, n.estimate || n.performance ? &p.setup.draft.estimate : nullptr,
+                        n.performance ? &p.setup.draft.performance : nullptr);
 }
 
 std::optional<double> figureValue(const Quantity& q, const DesignResult& r) {
@@ -173,13 +175,9 @@ SizingProblem parseSizing(const Options& o, const Setup& setup) {
   p.maximise = !o.maximise.empty();
   p.objective = parseFigure(p.maximise ? o.maximise : o.minimise, p.maximise ? "--maximise" : "--minimise", glider);
   for (const std::string& arg : o.requirements) p.requirements.push_back(parseRequirement(arg, p.setup));
-  const auto needs = [&](auto member) {
-    if ((p.objective->*member) != nullptr) return true;
-    return std::any_of(p.requirements.begin(), p.requirements.end(),
-                       [&](const Requirement& r) { return (r.quantity->*member) != nullptr; });
-  };
-  p.table = needs(&Quantity::figure);
-  p.estimate = needs(&Quantity::estimate);
+  std::vector<const Quantity*> figures = {p.objective};
+  for (const Requirement& r : p.requirements) figures.push_back(r.quantity);
+  p.needs = needsOf(figures);
   return p;
 }
 

@@ -126,8 +126,8 @@ int runSolve(const Options& o, CommandIo& io, const StudyEnvironment&) {
   s.target = *model;
   s.targetShown = *t;
   s.problem.objective = &figure;
-  s.problem.table = figure.figure != nullptr;
-  s.problem.estimate = figure.estimate != nullptr;
+  const Quantity* const figures[] = {&figure};
+  s.problem.needs = needsOf(figures);
   const FreeParameter& p = s.problem.free[0];
 
   std::vector<Sample> samples;

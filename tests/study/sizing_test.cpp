@@ -44,6 +44,7 @@ TEST(Solve, ReachesEachTargetToSixDigitsOnTheDesignItGives) {
       {"sailplane.toml", "S=8:14", "Vso=70"},
       {"trainer.toml", "BHP=80:200", "estimate.V_max=140"},
       {"trainer.toml", "B=28:40", "AR=7"},
+      {"trainer.toml", "BHP=80:200", "estimate.takeoff_50ft=1500"},
   };
   for (const Target& c : cases) {
     SCOPED_TRACE(c.file + " --for " + c.forName + " --target " + c.target);
