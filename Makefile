@@ -18,6 +18,9 @@ DEB_PACKAGES += libfmt-dev libfast-float-dev
 # puppeteer-core (tests/web/package.json, installed by npm), the page's font and the tool
 # that cuts it down.
 DEB_PACKAGES += emscripten chromium python3-fonttools
+# The Python module (make python) and its tests: pybind11, Python's headers, NumPy,
+# pandas for a study's DataFrame, pytest.
+DEB_PACKAGES += pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
 
 # What the fuzz targets and the static checks need besides.
 CHECK_PACKAGES := clang libclang-rt-14-dev clang-tidy cppcheck
@@ -35,7 +38,7 @@ WEB_SHOTS  ?= build-web-test
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 PUPPETEER := tests/web/node_modules/puppeteer-core
 
-.PHONY: all configure build run test validate deps deps-checks sanitize fuzz static-checks bench install clean \
+.PHONY: all configure build run python test validate deps deps-checks sanitize fuzz static-checks bench install clean \
         portable test-portable web web-test
 
 all: build
@@ -86,6 +89,10 @@ run: configure
 	@cd $(BUILD) && ./korvane; status=$$?; \
 	  case $$status in 0|1|130) ;; *) exit $$status ;; esac
 
+# The Python module korvane in $(BUILD)/python/: PYTHONPATH=$(BUILD)/python python3.
+python: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korvane_python
+
 # The tests include the comparison of the program with its portable build, so that
 # is built first.
 test: build portable
@@ -115,11 +122,13 @@ web-test: web build
 # $(PORTABLE_BUILD)/korvane: the whole program with the model computed in the portable
 # extended type (KORVANE_PORTABLE_EXTENDED), as a processor without the x87 format
 # computes it. Only the program and its pictures are built; test-portable builds and
-# runs every test on it.
+# runs every test on it. It is a Release build (nothing reads its debug information),
+# and a folder configured otherwise before is configured again.
 portable: deps
-	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
-	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
-	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
+	@if [ ! -f $(PORTABLE_BUILD)/CMakeCache.txt ] || [ -n "$(strip $(CMAKE_FLAGS))" ] || \
+	    ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' $(PORTABLE_BUILD)/CMakeCache.txt; then \
+	  echo "cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(PORTABLE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_EXTENDED=ON $(CMAKE_FLAGS); \
 	fi
 	cmake --build $(PORTABLE_BUILD) -j $(JOBS) --target korvane pictures
 
@@ -152,11 +161,13 @@ static-checks: deps deps-checks configure
 	tools/static_checks.sh $(BUILD)
 
 # Measures the program's speed in a Release build of its own (build-bench): the model's
-# throughput, then the whole program in a pseudo-terminal. Each benchmark prints its table.
+# throughput, then the whole program in a pseudo-terminal, then the web page and the
+# same study in every build (native, portable, Node.js, Chromium). Each benchmark
+# prints its table; the load average is printed beside the machine.
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DKORVANE_BENCH=ON -DKORVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
-	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+	@echo "Machine: $$(nproc) CPUs,$$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2); load average $$(cut -d' ' -f1-3 /proc/loadavg)"
 	build-bench/bench/design_bench
 	@echo "The model as it was, with glibc's log2l and expm1l:"
 	build-bench/bench/design_bench_glibc --benchmark_filter='computeDesign|Sweep'
@@ -165,10 +176,15 @@ bench: deps
 	build-bench/bench/study_bench
 	build-bench/bench/study_parallel_bench
 	build-bench/bench/sizing_bench
+	@python=$$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' build-bench/CMakeCache.txt); \
+	if [ -n "$$python" ] && ls build-bench/python/korvane.*.so >/dev/null 2>&1; then \
+	  PYTHONPATH=build-bench/python $$python bench/python_bench.py build-bench/korvane; \
+	else echo "Python figures skipped: the module was not built (make deps)"; fi
 	build-bench/bench/terminal_bench
 	build-bench/bench/program_bench
 	@if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && [ -d $(PUPPETEER) ]; then \
-	  $(MAKE) --no-print-directory web && node bench/web_bench.js build-web build-bench/korvane; \
+	  $(MAKE) --no-print-directory web portable && node bench/web_bench.js build-web build-bench/korvane && \
+	  $(WEB_ENV) node bench/builds_bench.js build-bench/korvane $(PORTABLE_BUILD)/korvane build-web; \
 	else \
 	  echo "web figures skipped: make deps installs emscripten, chromium and puppeteer-core"; \
 	fi

@@ -25,10 +25,12 @@ void runStudyBench(benchmark::State& state, const std::vector<std::string>& args
   state.counters["designs"] = static_cast<double>(designs) / static_cast<double>(state.iterations());
 }
 
+// The calculator's columns, which were the defaults before the estimate's: its table
+// is computed for every design.
 void BM_study10000DesignsWithTables(benchmark::State& state) {
   runStudyBench(state,
                 {"study", "--kind", "powered", "--vary", "B=30:49.8:0.2", "--vary", "W=600:798:2", "--format", "csv",
-                 "--jobs", "1"},
+                 "--columns", "B,W,S,W/S,AR,Vmins,RSmin,LDmax,THPm,RCstar,RCcmax,V@RCcmax,V@RCc0,FP,WV2", "--jobs", "1"},
                 "designs with tables (items/s = designs/s)");
 }
 BENCHMARK(BM_study10000DesignsWithTables)->Unit(benchmark::kMillisecond);

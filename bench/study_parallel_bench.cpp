@@ -30,12 +30,15 @@ long peakKib() {
   return usage.ru_maxrss;
 }
 
-// 1000 spans x 1000 weights (or 100 x 100), the default columns (the consistent climb
-// needs the table).
+// 1000 spans x 1000 weights (or 100 x 100), the calculator's columns that were the
+// defaults before the estimate's (the consistent climb needs the table): the same work
+// as the figures measured with them.
+constexpr const char* kTableColumns = "B,W,S,W/S,AR,Vmins,RSmin,LDmax,THPm,RCstar,RCcmax,V@RCcmax,V@RCc0,FP,WV2";
+
 double runStudy(unsigned jobs, bool million = true) {
   const std::vector<std::string> args = {"study", "--kind", "powered", "--vary", million ? "B=30:39.99:0.01" : "B=30:39.9:0.1",
                                          "--vary", million ? "W=600:699.9:0.1" : "W=600:699:1", "--format", "csv",
-                                         "--jobs", std::to_string(jobs)};
+                                         "--columns", kTableColumns, "--jobs", std::to_string(jobs)};
   CommandIo io;
   io.outFd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const Clock::time_point start = Clock::now();

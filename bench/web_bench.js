@@ -152,7 +152,7 @@ function folderBytes(folder) {
     const ms = (x) => x.toFixed(x < 10 ? 2 : 0) + ' ms';
     console.log('Web page (headless Chromium, local server):');
     console.log(`  first frame            ${ms(median(first))} median of ${first.length} (goal 1000 ms)`);
-    console.log(`  design + table shown   ${(design.table * 1000).toFixed(0)} us mean of 100 (goal 2000 us)`);
+    console.log(`  design + table shown   ${(design.table * 1000).toFixed(0)} us mean of 100 (goal 1000 us)`);
     console.log(`  ... and its chart      ${(design.chart * 1000).toFixed(0)} us mean of 100`);
     console.log(`  key to frame           ${ms(median(keys))} median, ${ms(Math.max(...keys))} worst of ${keys.length} (goal 16 ms)`);
     const ratio = (page, nat) => `${page.toFixed(2)} s, native one core ${nat.toFixed(2)} s: ${(page / nat).toFixed(2)} x`;

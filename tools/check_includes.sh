@@ -22,6 +22,7 @@ declare -A allowed=(
   [chart]="base"
   [design]="model base"
   [study]="design chart model base"
+  [python]="study design model base"
   [app]="driver study web console platform base"
 )
 

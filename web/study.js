@@ -207,7 +207,7 @@
     for (const [name, q] of entries) {
       const row = table.insertRow();
       row.insertCell().textContent = name;
-      row.insertCell().textContent = fmt(q.value);
+      row.insertCell().textContent = q.value === null && q.reason ? q.reason : fmt(q.value);
       row.insertCell().textContent = q.unit;
       row.insertCell().textContent = q.description;
       row.cells[0].className = 'name';
@@ -263,14 +263,16 @@
     warnings('design', r.warnings);
     const d = JSON.parse(r.output);
     const report = $('report');
-    report.replaceChildren(quantityTable('Inputs', Object.entries(d.inputs)),
-                           quantityTable('Derived quantities', Object.entries(d.outputs)));
+    // The estimate first, the figures to design with (a figure without a value shows its
+    // reason); then the inputs, the calculator's figures, and the estimate's tables
+    // (cross_country, circling, climb_with_altitude), each labelled as the estimate's.
+    const figures = d.estimate ? Object.entries(d.estimate).filter(([, q]) => !Array.isArray(q)) : [];
+    report.replaceChildren(...(d.estimate ? [quantityTable('Performance estimate: the figures to design with',
+                                                           figures.map(([k, q]) => [k, q.value === null ? { ...q, value: q.reason } : q]))] : []),
+                           quantityTable('Inputs', Object.entries(d.inputs)),
+                           quantityTable("The calculator's figures: its method's idealised ones, exact to the dialogue",
+                                         Object.entries(d.outputs)));
     if (d.estimate) {
-      // The estimate's figures (a figure without a value shows its reason), then its
-      // tables (cross_country, circling, climb_with_altitude), each labelled as the estimate's.
-      const figures = Object.entries(d.estimate).filter(([, q]) => !Array.isArray(q));
-      report.appendChild(quantityTable('Performance estimate (textbook methods, not the calculator\'s)',
-                                       figures.map(([k, q]) => [k, q.value === null ? { ...q, value: q.reason } : q])));
       for (const [name, list] of Object.entries(d.estimate).filter(([, q]) => Array.isArray(q) && q.length > 0)) {
         const columns = Object.keys(list[0]).map((k) => ({ name: k, unit: list[0][k].unit, description: k }));
         const table = rowsTable(columns, list, (row, c) => fmt(row[c.name] ? row[c.name].value : ''));

@@ -13,6 +13,16 @@
 # break.
 set(KORVANE_SITE_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The static site the web build makes")
 
+# The model and the float texts are compiled for speed: at -Os this emscripten turns
+# inlining off (em++ passes -fno-inline-functions before the flags it is given, so the
+# later -finline-functions wins), which leaves every operation of the portable extended
+# type a call. The rest of the program stays small (the study commands with inlining
+# on would make a design's JSON and table three times faster, but the site 0.1 MB
+# larger than it may be).
+foreach(fast korvane_model korvane_base)
+  target_compile_options(${fast} PRIVATE -O3 -finline-functions)
+endforeach()
+
 korvane_library(korvane_web web korvane_platform)
 # The study page's interface (src/webstudy): C functions the page calls, kept in the
 # module by naming them as exported.

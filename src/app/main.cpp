@@ -61,7 +61,8 @@ std::string helpText() {
          "       korvane -h | --help | --version\n"
          "\n"
          "Commands, with no dialogue (design files, structured output, charts):\n" +
-         korvane::commandListing() + kAbout;
+         korvane::commandListing() + "\nEvery symbol's meaning and units: korvane quantities.\n" +
+         std::string(korvane::kWhichFigures) + "\n" + kAbout;
 }
 
 bool isOption(const char* argument, std::initializer_list<const char*> names) {

@@ -1,8 +1,12 @@
 #include "base/float_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <fast_float/fast_float.h>
 #include <fmt/compile.h>
@@ -129,6 +133,107 @@ std::string shortestText(double value) { return shortestOf(value); }
 
 std::string scientificText(double value, int decimals) {
   return fmt::format("{:.{}e}", value, decimals);
+}
+
+namespace {
+
+__extension__ using U128 = unsigned __int128;
+
+// An unsigned number of 192 bits, three words, the lowest first.
+struct U192 {
+  std::uint64_t w[3];
+};
+
+constexpr U192 timesSmall(const U192& a, std::uint64_t b) {
+  U192 r{};
+  U128 carry = 0;
+  for (int i = 0; i < 3; ++i) {
+    const U128 p = static_cast<U128>(a.w[i]) * b + carry;
+    r.w[i] = static_cast<std::uint64_t>(p);
+    carry = p >> 64;
+  }
+  return r;
+}
+
+// 5^s for the scales a float takes to 16 digits: 5^60 x 2^24 < 2^164.
+constexpr int kMaxFivePower = 63;
+constexpr std::array<U192, kMaxFivePower + 1> kFivePowers = [] {
+  std::array<U192, kMaxFivePower + 1> t{};
+  t[0] = U192{{1, 0, 0}};
+  for (int s = 1; s <= kMaxFivePower; ++s) t[s] = timesSmall(t[s - 1], 5);
+  return t;
+}();
+
+bool bitAt(const U192& a, int i) { return (a.w[i / 64] >> (i % 64)) & 1; }
+bool anyBelow(const U192& a, int i) {
+  for (int k = 0; k < i / 64; ++k)
+    if (a.w[k] != 0) return true;
+  return i % 64 != 0 && (a.w[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1)) != 0;
+}
+// a >> shift, for a result below 2^64.
+std::uint64_t shiftedDown(const U192& a, int shift) {
+  const int word = shift / 64, bit = shift % 64;
+  std::uint64_t r = a.w[word] >> bit;
+  if (bit != 0 && word < 2) r |= a.w[word + 1] << (64 - bit);
+  return r;
+}
+
+constexpr std::uint64_t kTen15 = 1'000'000'000'000'000ULL, kTen16 = 10 * kTen15;
+
+// The whole part of a number, and whether its fraction is above, at or below a half.
+struct Scaled {
+  std::uint64_t whole;
+  bool roundBit, sticky;
+};
+std::uint64_t roundedToEven(const Scaled& s) {
+  return s.whole + (s.roundBit && (s.sticky || (s.whole & 1)) ? 1 : 0);
+}
+
+U128 tenTo(int k) {
+  U128 r = 1;
+  while (k-- > 0) r *= 10;
+  return r;
+}
+
+// m 2^e2 x 10^s, for a result below 10^17.
+Scaled scaledByTenTo(std::uint32_t m, int e2, int s) {
+  if (s < 0) {  // m 2^e2 >= 10^16 is a whole number below 2^128
+    const U128 a = static_cast<U128>(m) << e2;
+    const U128 divisor = tenTo(-s), rest = a % divisor;
+    return {static_cast<std::uint64_t>(a / divisor), 2 * rest >= divisor, 2 * rest != divisor && rest != 0};
+  }
+  // m 5^s 2^(e2 + s)
+  const U192 a = timesSmall(kFivePowers[static_cast<std::size_t>(s)], m);
+  const int t = e2 + s;
+  if (t >= 0) return {a.w[0] << t, false, false};
+  return {shiftedDown(a, -t), bitAt(a, -t - 1), anyBelow(a, -t - 1)};
+}
+
+}  // namespace
+
+SixteenDigits sixteenDigitsOf(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits &= 0x7fffffffu;
+  const int field = static_cast<int>(bits >> 23);
+  // |value| = m 2^e2
+  const std::uint32_t m = field == 0 ? bits : (bits & 0x7fffffu) | 0x800000u;
+  const int e2 = (field == 0 ? 1 : field) - 150;
+  // 2^b <= |value| < 2^(b + 1), so the decimal exponent is floor(b log10 2) or one more
+  // (78913 / 2^18 is log10 2 to within 2^-23, exact enough for |b| < 150).
+  const int b = e2 + 31 - std::countl_zero(m);
+  int exponent = (b * 78913) >> 18;
+  Scaled scaled = scaledByTenTo(m, e2, 15 - exponent);
+  if (scaled.whole >= kTen16) scaled = scaledByTenTo(m, e2, 15 - ++exponent);
+  std::uint64_t n = roundedToEven(scaled);
+  if (n == kTen16) {
+    n = kTen15;
+    ++exponent;
+  }
+  SixteenDigits d{};
+  d.exponent = exponent;
+  for (int i = 15; i >= 0; --i, n /= 10) d.digits[i] = static_cast<char>('0' + n % 10);
+  return d;
 }
 
 DecimalRead readDecimal(const char* first, const char* last, double& value) {

@@ -21,6 +21,15 @@ std::string shortestText(double value);
 // (printf's "%.*e": "d.ddde+XX", at least two exponent digits).
 std::string scientificText(double value, int decimals);
 
+// The magnitude of a finite non-zero float correctly rounded to 16 significant digits
+// (to nearest, ties to even): the digits of scientificText(|value|, 15), d1 not 0, and
+// the power of ten of d1. Computed from the float's bits in integers, with no text.
+struct SixteenDigits {
+  char digits[16];
+  int exponent;
+};
+SixteenDigits sixteenDigitsOf(float value);
+
 // Reads a decimal number from the start of [first, last) as std::from_chars(double)
 // does in its general format (an optional '-', digits with an optional point and
 // exponent, or inf and nan; no '+', no blanks, the C locale's point): `ptr` is the end

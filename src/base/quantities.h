@@ -22,11 +22,13 @@
 
 namespace korvane {
 
-// What a quantity measures; each has one unit in each system of the study commands.
+// What a quantity measures, and in which unit the model holds it; each dimension has
+// one unit in each system of the study commands (a rate is one unit, however held).
 enum class Dimension : std::uint8_t {
   None,
   Speed,
   Weight,
+  Force,
   Length,
   Diameter,
   Power,
@@ -34,8 +36,10 @@ enum class Dimension : std::uint8_t {
   Area,
   WingLoading,
   SpanLoading,
-  RateFps,
+  RateFps,  // held in ft/s (the calculator's sink), shown as every rate is
   RateFpm,
+  GlideRatio,  // without a unit, as the next: a chart draws each kind on one axis
+  Efficiency,
   Energy,
   // The designer's figures (model/performance.h).
   Distance,  // statute miles
@@ -162,15 +166,15 @@ inline constexpr Quantity kOutputs[] = {
     out("Vso", "stall speed with flaps", D::Speed, kAll, &O::Vso),
     out("Vmins", "speed of minimum sink", D::Speed, kAll, &O::Vmins),
     out("RSmin", "minimum sink rate", D::RateFps, kAll, &O::RSmin),
-    out("LDmax", "maximum lift-to-drag ratio", D::None, kAll, &O::LDmax),
+    out("LDmax", "maximum lift-to-drag ratio", D::GlideRatio, kAll, &O::LDmax),
     out("Ad", "drag area", D::Area, kAll, &O::Ad),
     out("THPm", "minimum power for level flight", D::Power, kAll, &O::THPm),
-    out("Dmin", "minimum drag", D::Weight, kAll, &O::Dmin),
+    out("Dmin", "minimum drag", D::Force, kAll, &O::Dmin),
     out("CDO", "zero-lift drag coefficient", D::None, kAll, &O::CDO),
     out("CLmins", "lift coefficient at minimum sink", D::None, kAll, &O::CLmins),
     out("RCstar", "maximum ideal climb rate", D::RateFpm, kPowered, &O::RCstar),
     out("Vprop", "reference propeller airspeed for an efficiency of .74", D::Speed, kPowered, &O::Vprop),
-    out("Ts", "ideal static thrust", D::Weight, kPowered, &O::Ts),
+    out("Ts", "ideal static thrust", D::Force, kPowered, &O::Ts),
     out("MP", "propeller tip Mach number", D::None, kPowered, &O::MP),
 };
 
@@ -189,48 +193,49 @@ inline constexpr Quantity kFigures[] = {
     fig("Sinkcmin", "least sink rate of the speed polar", D::RateFpm, kGlider, &F::Sinkcmin),
     fig("V@Sinkcmin", "airspeed of the least sink rate of the speed polar", D::Speed, kGlider,
         &F::VatSinkcmin),
-    fig("LDcmax", "best glide ratio of the speed polar", D::None, kGlider, &F::LDcmax),
+    fig("LDcmax", "best glide ratio of the speed polar", D::GlideRatio, kGlider, &F::LDcmax),
     fig("V@LDcmax", "airspeed of the best glide ratio of the speed polar", D::Speed, kGlider, &F::VatLDcmax),
 };
 
 // The columns of the sink and climb table.
 inline constexpr TableColumn kTableColumns[] = {
     {"V", "Airspeed", "airspeed", D::Speed, kAll, &R::V},
-    {"RC", "Rate of climb (calculator's)",
+    {"RC", "Rate of climb (calculator's table)",
      "the calculator's rate of climb: RCstar x Eta less the sink in ft/s", D::RateFpm, kAll, &R::RC},
-    {"Eta", "Propeller efficiency", "propeller efficiency", D::None, kPowered, &R::Eta},
-    {"Sink", "Sink rate (calculator's)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
+    {"Eta", "Propeller efficiency, calculator's", "propeller efficiency", D::Efficiency, kPowered, &R::Eta},
+    {"Sink", "Sink rate (calculator's table)", "the calculator's sink rate", D::RateFps, kAll, &R::Sink},
     {"Re", "Reynolds number", "Reynolds number", D::None, kAll, &R::Re},
-    {"Sinkc", "Sink rate", "sink rate", D::RateFpm, kAll, &R::Sinkc, true},
-    {"RCc", "Rate of climb", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
+    {"Sinkc", "Sink rate, calculator's", "sink rate", D::RateFpm, kAll, &R::Sinkc, true},
+    {"RCc", "Rate of climb, calculator's", "consistent rate of climb: RCstar x Eta less the sink in ft/min", D::RateFpm,
      kPowered, &R::RCc, true},
-    {"LDc", "Glide ratio", "glide ratio: airspeed over sink rate", D::None, kGlider, &R::LDc, true},
+    {"LDc", "Glide ratio, calculator's", "glide ratio: airspeed over sink rate", D::GlideRatio, kGlider, &R::LDc, true},
     // The performance estimate's curves (textbook methods, not the calculator's).
     {"estimate.Sink", "Sink rate, estimate", "the estimate's sink rate (textbook methods)", D::RateFpm, kGlider,
      &R::eSink, false, true},
-    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::None, kGlider,
+    {"estimate.LD", "Glide ratio, estimate", "the estimate's glide ratio (textbook methods)", D::GlideRatio, kGlider,
      &R::eLD, false, true},
     {"estimate.Flap", "Flap setting, estimate", "the flap setting of the estimate's glide, degrees (a flapped wing)",
      D::None, kGlider, &R::eFlap, false, true},
     {"estimate.RC", "Rate of climb, estimate", "the estimate's climb rate at full throttle (textbook methods)",
      D::RateFpm, kPowered, &R::eRC, false, true},
-    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::None, kPowered,
+    {"estimate.Eta", "Propeller efficiency, estimate", "the estimate's propeller efficiency", D::Efficiency, kPowered,
      &R::eEta, false, true},
 };
 
 // The figures of the performance estimate (a second calculation beside the
 // calculator's, model/estimate.h); a study's columns "estimate.LDmax" and so on.
 inline constexpr Quantity kEstimate[] = {
-    est("estimate.LDmax", "estimate: best glide ratio (powered: engine off, the propeller as prop_off says)", D::None, kAll,
-        &E::LDmax),
-    est("estimate.V_LDmax", "estimate: airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
-    est("estimate.sink_min", "estimate: least sink rate (powered: engine off, the propeller as prop_off says)", D::RateFps, kAll,
-        &E::sink_min),
-    est("estimate.V_sink_min", "estimate: airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
-    est("estimate.RC_max", "estimate: best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),
-    est("estimate.V_y", "estimate: airspeed of the best climb rate", D::Speed, kPowered, &E::V_y),
-    est("estimate.V_max", "estimate: top speed in level flight at full throttle", D::Speed, kPowered, &E::V_max),
-    est("estimate.ceiling", "estimate: service ceiling, where the best climb falls to 100 ft/min", D::Length,
+    // A powered aircraft's glide figures are with the engine off and the propeller
+    // stopped; the outputs say so where they show a powered design's.
+    est("estimate.LDmax", "the estimate's best glide ratio", D::GlideRatio, kAll, &E::LDmax),
+    est("estimate.V_LDmax", "the estimate's airspeed of the best glide", D::Speed, kAll, &E::V_LDmax),
+    est("estimate.sink_min", "the estimate's least sink rate", D::RateFps, kAll, &E::sink_min),
+    est("estimate.V_sink_min", "the estimate's airspeed of the least sink rate", D::Speed, kAll, &E::V_sink_min),
+    est("estimate.RC_max", "the estimate's best climb rate at full throttle", D::RateFpm, kPowered, &E::RC_max),
+    est("estimate.V_y", "the estimate's airspeed of the best climb rate", D::Speed, kPowered, &E::V_y),
+    est("estimate.V_max", "the estimate's top speed in level flight at full throttle", D::Speed, kPowered,
+        &E::V_max),
+    est("estimate.ceiling", "the estimate's service ceiling, where the best climb falls to 100 ft/min", D::Length,
         kPowered, &E::ceiling),
 };
 

@@ -57,25 +57,17 @@ DigitRun rounded(DigitRun run, int keep) {
 
 }  // namespace
 
-// The scientific form with 15 decimals gives the double's value correctly rounded to
-// 16 significant digits, the same text as printf's "%.15e" (checked for every positive
-// float by tools/check_float_text.cpp); the double holds the float exactly. Its digits
-// are d1..d16 and its exponent is e - 1.
+// The float's exact value correctly rounded to 16 significant digits (the digits of
+// printf's "%.15e": checked for every positive float by tools/check_float_text.cpp).
 DigitRun detail::exactDigits(float value, bool& negative) {
   negative = false;
   DigitRun run;
   if (value == 0.0f || !std::isfinite(value)) return run;
-  const std::string scientific = scientificText(std::fabs(static_cast<double>(value)), kFormDigits - 1);
-  const char* text = scientific.data();
-  const char* end = text + scientific.size();
-  // "d.ddddddddddddddde+XX"
-  run.digits[0] = text[0];
-  std::copy(text + 2, text + 1 + kFormDigits, run.digits + 1);
-  int exponent = 0;
-  std::from_chars(text + 2 + kFormDigits + (text[2 + kFormDigits] == '+' ? 1 : 0), end, exponent);
+  const SixteenDigits sixteen = sixteenDigitsOf(value);
+  std::copy(sixteen.digits, sixteen.digits + kFormDigits, run.digits);
   negative = value < 0.0f;
   run.count = withoutTrailingZeros(run.digits, kFormDigits);
-  run.exponent = exponent + 1;
+  run.exponent = sixteen.exponent + 1;
   return run;
 }
 

@@ -140,6 +140,13 @@ std::string choicesText(const Choice<T> (&choices)[N]) {
   return text;
 }
 
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower;
+}
+
+// A text value is taken in any case, as kind is ("Composite", "METAL").
 // A value in any case, a hyphen, an underscore and a space alike ("Fixed_Faired").
 bool sameChoice(std::string_view accepted, std::string_view given) {
   if (accepted.size() != given.size()) return false;
@@ -154,7 +161,7 @@ bool sameChoice(std::string_view accepted, std::string_view given) {
 
 template <class T, std::size_t N>
 T choose(const Assignment& a, const Choice<T> (&choices)[N]) {
-  if (!a.isNumber)
+  if (!a.isNumber && a.kind.empty())
     for (const Choice<T>& c : choices)
       if (sameChoice(c.text, a.text)) return c.value;
   failAt(a.where, a.name, "accepted: " + choicesText(choices));
@@ -225,6 +232,40 @@ std::vector<std::string_view> inputNames() {
 
 }  // namespace
 
+std::span<const TextKey> textKeys() {
+  const auto names = [](const auto& choices) {
+    std::vector<std::string_view> list;
+    for (const auto& c : choices) list.push_back(c.text);
+    return list;
+  };
+  static const TextKey kKeys[] = {
+      {"kind", "the kind of aircraft (default glider, as the dialogue's first answer)",
+       {"glider", "powered", "g", "p"}, Shown::All},
+      {"units", "the units of the values in and out (a design file's key; --units)", {"us", "si"}, Shown::All},
+      {"construction", "the estimate's airframe (default: a glider composite, a powered aircraft metal)",
+       names(kConstructions), Shown::All},
+      {"fuselage", "the estimate's fuselage (default: a glider a single-seat sailplane's, a powered aircraft a "
+                   "two-seat cabin)", names(kFuselages), Shown::All},
+      {"bracing", "the estimate's wing bracing (default: struts for a steel-tube-and-fabric powered aircraft, "
+                  "else none)", names(kBracings), Shown::All},
+      {"gear", "the estimate's landing gear (default fixed)", names(kGears), Shown::All},
+      {"section", "the estimate's wing section (default by the construction)", names(kSections), Shown::All},
+      {"flaps", "the estimate's flaps (default none; camber: a flapped sailplane's)", names(kFlaps), Shown::All},
+      {"prop", "the estimate's propeller (default fixed-pitch)", names(kProps), Shown::Powered},
+      {"prop_off", "the estimate's propeller with the engine off (default: feathered with a motor-glider's "
+                   "fuselage, else stopped)", names(kPropOffs), Shown::Powered},
+      {"thermal", "the thermal model of a glider's cross-country speeds", names(kThermals), Shown::Glider},
+      {"runway", "the runway of the take-off and landing distances", names(kRunways), Shown::All},
+  };
+  return kKeys;
+}
+
+std::vector<NumberKey> numberKeys() {
+  std::vector<NumberKey> keys;
+  for (const PerformanceInput& p : kPerformanceInputs) keys.push_back({p.name, p.what, p.dimension});
+  return keys;
+}
+
 bool takesText(std::string_view name) {
   return name == "kind" || name == "thermal" || name == "runway" ||
          std::find(std::begin(kEstimateTextInputs), std::end(kEstimateTextInputs), name) !=
@@ -292,8 +333,7 @@ std::string acceptedInputNames() {
 }
 
 std::optional<bool> parseKind(std::string_view text) {
-  std::string lower(text);
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string lower = lowerCase(text);
   if (lower == "glider" || lower == "g") return true;
   if (lower == "powered" || lower == "p") return false;
   return std::nullopt;
@@ -341,8 +381,9 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 }
 
 std::optional<UnitSystem> parseUnits(std::string_view text) {
-  if (text == "us") return UnitSystem::Us;
-  if (text == "si") return UnitSystem::Si;
+  const std::string lower = lowerCase(text);
+  if (lower == "us") return UnitSystem::Us;
+  if (lower == "si") return UnitSystem::Si;
   return std::nullopt;
 }
 

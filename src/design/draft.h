@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,26 @@ std::string didYouMean(std::string_view given, const std::vector<std::string_vie
 // A glider takes its own values of this entered figure (BHP, Dp, RPM) and has no
 // propeller to choose (prop): given for a glider, it is not used.
 bool unusedByGlider(std::string_view name);
+
+// A key that takes a text value, with the values it accepts (in any case, a hyphen, an
+// underscore and a space alike), and which
+// kind of design uses it.
+struct TextKey {
+  std::string_view name;
+  std::string_view description;
+  std::vector<std::string_view> values;
+  Shown shown;
+};
+std::span<const TextKey> textKeys();
+
+// The optional numeric inputs beside the twelve figures (ballast, fuel, ...): the name,
+// what it is and what it measures.
+struct NumberKey {
+  std::string_view name;
+  std::string_view description;
+  Dimension dimension;
+};
+std::vector<NumberKey> numberKeys();
 
 // The names that take a text, not a number (kind, the estimate's construction, gear,
 // prop, fuselage, bracing, section, flaps, prop_off, and the designer's thermal, runway).

@@ -143,6 +143,40 @@ DesignResult evaluateDesign(const InputParameters& input, bool withTable, const 
   return r;
 }
 
+std::vector<TableRow> estimateCurves(const DesignResult& r, UnitSystem u, double step) {
+  std::vector<TableRow> rows;
+  if (!r.estimate || r.failure || !r.estimateOptions) return rows;
+  // Every input given as it was resolved: the same estimate as the design's.
+  const ResolvedOptions& o = *r.estimateOptions;
+  const EstimateOptions given{o.construction, o.gear, o.prop, o.fuselage, o.bracing, o.section, o.flaps, o.propOff};
+  const EstimateModel m = prepareEstimate(r.input, given);
+  const double toShown = shownValue(1.0f, Dimension::Speed, u);  // a MPH in the speed unit of u
+  const double last = r.rows.empty() ? 4.0 * r.input.Vmax : r.rows.back().V;
+  const double least = r.estimate->sink_min.known() ? r.estimate->sink_min.value * 60.0 : 0.0;  // ft/min
+  constexpr int kMostRows = 200;
+  for (double shown = r.input.Vs1 * toShown; rows.size() < kMostRows;
+       shown = (std::floor(shown / step + 1e-9) + 1.0) * step) {
+    const float v = static_cast<float>(shown / toShown);
+    if (!rows.empty() && v > last) break;
+    const EstimatePoint p = estimateAt(m, v);
+    TableRow row{v, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
+    const auto put = [](float& cell, std::optional<double> x) {
+      if (x && std::isfinite(*x) && std::fabs(*x) <= FLT_MAX) cell = static_cast<float>(*x);
+    };
+    put(row.eSink, p.sink);
+    put(row.eLD, p.glideRatio);
+    put(row.eRC, p.climb);
+    put(row.eEta, p.efficiency);
+    put(row.eFlap, p.flap);
+    // The estimate's stall is its true airspeed at ALT, above Vs1: its curves start there.
+    if (rows.empty() && std::isnan(row.eSink) && std::isnan(row.eRC)) continue;
+    rows.push_back(row);
+    if (isGlider(r.input) ? least > 0 && row.eSink >= kCurveSinkMultiple * least : !(row.eRC > 0.0f) && rows.size() > 1)
+      break;
+  }
+  return rows;
+}
+
 std::optional<float> quantityValue(const Quantity& q, const DesignResult& r) {
   if (q.input != nullptr) return r.input.*q.input;
   if (r.failure) return std::nullopt;

@@ -54,6 +54,15 @@ EvaluationNeeds needsOf(std::span<const Quantity* const> figures);
 DesignResult evaluateDesign(const InputParameters& input, bool withTable, const EstimateOptions* estimate = nullptr,
                             const PerformanceOptions* performance = nullptr);
 
+// The estimate's curves on airspeeds of their own, round in the units `u`: from the
+// stall speed (the estimate computes nothing below it), then every `step` of `u`'s
+// speed unit, to where a glider's sink reaches kCurveSinkMultiple times its least or
+// a powered aircraft's climb has run out, and at most to the calculator's last row.
+// A row each, in the model's units: V and the estimate's columns (the others NaN).
+// Nothing when the estimate was not computed.
+constexpr double kCurveSinkMultiple = 5;
+std::vector<TableRow> estimateCurves(const DesignResult& r, UnitSystem u, double step);
+
 // The value of a quantity in the model's units; nothing when the design does not
 // give it (a failure, a figure of a table not computed or not finished).
 std::optional<float> quantityValue(const Quantity& q, const DesignResult& r);

@@ -11,11 +11,15 @@ namespace korvane {
 
 namespace {
 
+// A dimension's unit in each system, and the factor from the model's unit (the
+// dialogue's) to it: a rate is shown in ft/min in US units whether the model holds it
+// in ft/s (the calculator's sink) or in ft/min.
 struct UnitRow {
   Dimension dimension;
   std::string_view us;
   std::string_view si;
-  double toSi;  // SI value = the dialogue's value x toSi
+  double toSi;  // SI value = the model's value x toSi
+  double toUs = 1.0;  // US value = the model's value x toUs
 };
 
 using units::kFoot;
@@ -28,6 +32,7 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::None, "", "", 1.0},
     {Dimension::Speed, "MPH", "km/h", kKmh},
     {Dimension::Weight, "LB", "kg", kPound},
+    {Dimension::Force, "lbf", "N", units::kPoundForce},
     {Dimension::Length, "FT", "m", kFoot},
     {Dimension::Diameter, "in", "mm", units::kInch * 1000.0},
     {Dimension::Power, "HP", "kW", units::kHorsepower / 1000.0},
@@ -35,8 +40,10 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
     {Dimension::Area, "FT2", "m2", kFoot * kFoot},
     {Dimension::WingLoading, "LB/FT2", "kg/m2", kPound / (kFoot * kFoot)},
     {Dimension::SpanLoading, "LB/FT", "kg/m", kPound / kFoot},
-    {Dimension::RateFps, "ft/s", "m/s", kFoot},
+    {Dimension::RateFps, "ft/min", "m/s", kFoot, 60.0},
     {Dimension::RateFpm, "ft/min", "m/s", kFoot / 60.0},
+    {Dimension::GlideRatio, "", "", 1.0},
+    {Dimension::Efficiency, "", "", 1.0},
     {Dimension::Energy, "LB-MPH2", "kg-(km/h)2", kPound * kKmh * kKmh},
     {Dimension::Distance, "mi", "km", kKmh},
     {Dimension::Hours, "h", "h", 1.0},
@@ -50,7 +57,7 @@ constexpr std::array<UnitRow, kDimensionCount> kUnits = {{
 
 constexpr bool everyDimensionHasItsRow() {
   for (std::size_t i = 0; i < kUnits.size(); ++i)
-    if (static_cast<std::size_t>(kUnits[i].dimension) != i || (i != 0 && kUnits[i].toSi == 0)) return false;
+    if (static_cast<std::size_t>(kUnits[i].dimension) != i || (i != 0 && (kUnits[i].toSi == 0 || kUnits[i].toUs == 0))) return false;
   return true;
 }
 static_assert(everyDimensionHasItsRow(), "kUnits: a dimension lacks its row, or a row is out of order");
@@ -77,6 +84,8 @@ double shortestDouble(double v) {
   return back;
 }
 
+double toShown(Dimension d, UnitSystem u) { return u == UnitSystem::Si ? unitRow(d).toSi : unitRow(d).toUs; }
+
 }  // namespace
 
 std::string_view unitName(Dimension d, UnitSystem u) {
@@ -85,7 +94,7 @@ std::string_view unitName(Dimension d, UnitSystem u) {
 }
 
 std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
-  const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
+  const double toSi = toShown(d, u);
   return asFloat(toSi == 1.0 ? value : value / toSi);
 }
 
@@ -94,7 +103,7 @@ std::optional<float> fromUnits(double value, Dimension d, UnitSystem u) {
 // 12.999999), and what is shown reads back. In the model's units that is the float's
 // own shortest text.
 double shownValue(float model, Dimension d, UnitSystem u) {
-  const double toSi = u == UnitSystem::Si ? unitRow(d).toSi : 1.0;
+  const double toSi = toShown(d, u);
   if (toSi == 1.0 || model == 0.0f || !std::isfinite(model)) {
     const std::string text = shortestText(model);
     double back = 0;
@@ -118,6 +127,25 @@ double shownValue(float model, Dimension d, UnitSystem u) {
 
 std::optional<float> toUnits(float model, Dimension d, UnitSystem u) {
   return asFloat(shownValue(model, d, u));
+}
+
+std::string readableText(double value) {
+  if (value == 0 || !std::isfinite(value)) return shortestText(value == 0 ? 0.0 : value);
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  if (magnitude >= 7 || magnitude < -4) {
+    std::string text = scientificText(value, kReadableDigits - 1);  // "3.403e+38"
+    const std::size_t e = text.find('e');
+    std::size_t end = text.find_last_not_of('0', e - 1);
+    if (text[end] == '.') --end;
+    return text.substr(0, end + 1) + text.substr(e);
+  }
+  const int decimals = std::max(0, kReadableDigits - 1 - magnitude);
+  if (decimals == 0) return std::to_string(std::llround(value));
+  // The digits as a whole number over an exact power of ten: one correct rounding.
+  const double scale = kPowersOfTen[decimals];
+  const double rounded = std::nearbyint(value * scale) / scale;
+  if (std::fabs(rounded) >= 1e4) return std::to_string(std::llround(rounded));  // 9999.95 rounds to 10000
+  return shortestText(rounded);
 }
 
 std::string withUnit(std::string_view text, Dimension d, UnitSystem u) {

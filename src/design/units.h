@@ -24,6 +24,13 @@ std::optional<float> fromUnits(double value, Dimension d, UnitSystem u);
 // fromUnits reads back to the same float, so a value given is shown as it was given.
 // Not bound to the float range.
 double shownValue(float model, Dimension d, UnitSystem u);
+// A value as a person reads it: kReadableDigits significant digits, a whole number
+// from 10 000 to 10 million kept whole, trailing zeros dropped ("205.8", "0.02954",
+// "19428", "100"), the scientific form beyond ("3.403e+38"). For text meant to be
+// read; JSON and CSV keep the shortest exact form.
+constexpr int kReadableDigits = 4;
+std::string readableText(double value);
+
 // The same as a float, for the charts; nothing past the float range.
 std::optional<float> toUnits(float model, Dimension d, UnitSystem u);
 

@@ -20,7 +20,9 @@
 
 namespace korvane {
 
-inline Extended checkedDiv(Extended dividend, Extended divisor, FailureSite at) {
+// Each is a test and one operation, inlined into every formula even where link-time
+// optimisation would rather call it (the call costs more than the operation).
+[[gnu::always_inline]] inline Extended checkedDiv(Extended dividend, Extended divisor, FailureSite at) {
   const Extended zero{};
   if (divisor == zero) {
     const bool invalid = dividend == zero || isNanOf(dividend);
@@ -29,13 +31,13 @@ inline Extended checkedDiv(Extended dividend, Extended divisor, FailureSite at) 
   return dividend / divisor;
 }
 
-inline Extended checkedSqrt(Extended value, FailureSite at) {
+[[gnu::always_inline]] inline Extended checkedSqrt(Extended value, FailureSite at) {
   if (value < Extended{}) raiseFailure(FailureCode::IllegalFunctionCall, at);
   return sqrtOf(value);
 }
 
 // The one rounding of a formula's value: to the nearest float, ties to even.
-inline float storeFloat(Extended value, FailureSite at) {
+[[gnu::always_inline]] inline float storeFloat(Extended value, FailureSite at) {
   const float stored = toFloat(value);
   if (!std::isfinite(stored)) raiseFailure(FailureCode::Overflow, at);
   return stored;

@@ -59,14 +59,14 @@ enum class PropOff : std::uint8_t { Stopped, Feathered, Folded, Retracted };
 // The estimate's own inputs; a missing one takes its default from the kind and the other
 // inputs (resolveOptions).
 struct EstimateOptions {
-  std::optional<Construction> construction;
-  std::optional<Gear> gear;
-  std::optional<PropellerKind> prop;
-  std::optional<Fuselage> fuselage;
-  std::optional<Bracing> bracing;
-  std::optional<Section> section;
-  std::optional<Flaps> flaps;
-  std::optional<PropOff> propOff;
+  std::optional<Construction> construction{};
+  std::optional<Gear> gear{};
+  std::optional<PropellerKind> prop{};
+  std::optional<Fuselage> fuselage{};
+  std::optional<Bracing> bracing{};
+  std::optional<Section> section{};
+  std::optional<Flaps> flaps{};
+  std::optional<PropOff> propOff{};
 };
 
 // Every input with its default filled in:

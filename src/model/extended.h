@@ -28,6 +28,14 @@
 
 namespace korvane {
 
+// A value's fields as the format stores them: the sign, the biased exponent (0 for zero
+// and the denormals, 0x7FFF for the infinities and NaNs) and the 64-bit significand.
+struct ExtendedFields {
+  bool negative;
+  int field;
+  std::uint64_t significand;
+};
+
 #if defined(KORVANE_PORTABLE_EXTENDED)
 
 using Extended = SoftExtended;
@@ -47,6 +55,12 @@ inline std::uint64_t significandBits(Extended x) { return x.significand; }
 inline Extended unitSignificand(Extended x, int& exponent) { return softUnitSignificand(x, exponent); }
 inline Extended extendedFromParts(bool negative, int exponent, std::uint64_t significand) {
   return softFromParts(negative, exponent, significand);
+}
+inline ExtendedFields fieldsOf(Extended x) {
+  return {softIsNegative(x), softExponentField(x), x.significand};
+}
+inline Extended fromFields(ExtendedFields f) {
+  return Extended(static_cast<std::uint16_t>((f.negative ? kSoftSignBit : 0) | f.field), f.significand);
 }
 
 #else
@@ -106,6 +120,14 @@ inline Extended scaleByTwo(Extended x, int n) {
   if (n < kMinNormal - 66) return x * 0.0L;
   return (x * twoTo(n + kStepUp)) * twoTo(-kStepUp);
 }
+inline ExtendedFields fieldsOf(Extended x) {
+  std::uint16_t signExponent = 0;
+  std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signExponent);
+  return {(signExponent & kSoftSignBit) != 0, signExponent & kSoftExponentMask, significandBits(x)};
+}
+inline Extended fromFields(ExtendedFields f) {
+  return x87Value(f.significand, static_cast<std::uint16_t>((f.negative ? kSoftSignBit : 0) | f.field));
+}
 inline Extended extendedFromParts(bool negative, int exponent, std::uint64_t significand) {
   const Extended magnitude = std::ldexp(static_cast<Extended>(significand), exponent - 63);
   return negative ? -magnitude : magnitude;
@@ -122,6 +144,7 @@ inline Extended extendedFromParts(bool negative, int exponent, std::uint64_t sig
 //   significandBits          the 64-bit significand field
 //   unitSignificand(x, e)    for a finite non-zero x: |x| = m 2^e, returns m in [1, 2)
 //   extendedFromParts        significand x 2^(exponent - 63), rounded once
+//   fieldsOf, fromFields     a value's fields, and the value of given fields
 
 // A stored value or a single-precision constant as an operand: widening is exact.
 inline Extended wide(float value) { return Extended(value); }

@@ -1,6 +1,6 @@
 #include "model/extended_math.h"
 
-#include <cfloat>
+#include <bit>
 #include <cstdint>
 
 #if defined(KORVANE_GLIBC_LOG2_EXP2)
@@ -11,104 +11,130 @@ namespace korvane {
 
 namespace {
 
-// A constant of the extended format: significand x 2^(exponent - 63).
-struct ConstantParts {
-  bool negative;
-  int exponent;
-  std::uint64_t significand;
+__extension__ using U128 = unsigned __int128;
+__extension__ using S128 = __int128;
+
+// A fixed-point constant at the scale 2^126 as its two's-complement halves.
+struct Fixed128 {
+  std::uint64_t hi, lo;
 };
 
 #include "model/extended_tables.inc"
 
-// The series' far terms are computed in double, which gives the same bits everywhere
-// only when double expressions are evaluated in double (and, as the build sets, with
-// no fused multiply-add).
-static_assert(FLT_EVAL_METHOD == 0, "double expressions must be evaluated in double");
+// The computation is in fixed point: a signed value v held as the whole number
+// v x 2^126 in 128 bits (|v| < 2), with no floating-point operation inside, so that
+// every build computes the same bits. The far terms of each series are summed at the
+// scale 2^63 in 64 bits, which is enough for them.
+constexpr int kScale = 126;
 
-Extended constantOf(const ConstantParts& c) {
-  return extendedFromParts(c.negative, c.exponent, c.significand);
+constexpr S128 fixed(const Fixed128& c) { return static_cast<S128>((static_cast<U128>(c.hi) << 64) | c.lo); }
+constexpr std::int64_t fixed63(const Fixed128& c) { return static_cast<std::int64_t>(fixed(c) >> 63); }
+
+constexpr U128 magnitude(S128 v) { return v < 0 ? -static_cast<U128>(v) : static_cast<U128>(v); }
+
+// The 256-bit product a b as its high and low 128 bits.
+struct U256 {
+  U128 hi, lo;
+};
+[[gnu::always_inline]] inline U256 product(U128 a, U128 b) {
+  const U128 aLo = static_cast<std::uint64_t>(a), aHi = a >> 64;
+  const U128 bLo = static_cast<std::uint64_t>(b), bHi = b >> 64;
+  const U128 ll = aLo * bLo, lh = aLo * bHi, hl = aHi * bLo, hh = aHi * bHi;
+  const U128 middle = (ll >> 64) + static_cast<std::uint64_t>(lh) + static_cast<std::uint64_t>(hl);
+  return {hh + (lh >> 64) + (hl >> 64) + (middle >> 64), (middle << 64) | static_cast<std::uint64_t>(ll)};
 }
 
-// A value as the sum of two halves of at most 32 significant bits each, so that the
-// product of a half with a 32-bit constant is exact (Dekker's product).
-struct Split {
-  Extended head, tail;
-};
+// a b for fixed-point a and b with |a b| < 2, rounded down: the high part of the
+// product of their two's complements, less the terms that their signs add to it.
+[[gnu::always_inline]] inline S128 times(S128 a, S128 b) {
+  const U256 p = product(static_cast<U128>(a), static_cast<U128>(b));
+  const U128 high = p.hi - (a < 0 ? static_cast<U128>(b) : 0) - (b < 0 ? static_cast<U128>(a) : 0);
+  return static_cast<S128>((high << (128 - kScale)) | (p.lo >> kScale));
+}
 
-// hi + lo, non-overlapping: a value carried with about 128 bits.
-struct Pair {
-  Extended hi, lo;
-};
+// a b / 2^63 for 64-bit values at the scale 2^63, rounded down.
+constexpr std::int64_t times63(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>((static_cast<S128>(a) * b) >> 63);
+}
 
-Pair pairOf(const ConstantParts (&c)[2]) { return {constantOf(c[0]), constantOf(c[1])}; }
+// sum over n of c[n] r^n for n = 0..count - 1 (count 10 or 11), as
+// (c0 + c1 r) + r^2 ((c2 + c3 r) + r^2 T(r)), and T the same way, whose products do
+// not wait on each other as Horner's rule's do. T, the terms from the fifth on, is
+// summed in 64 bits at the scale 2^63: its error, times r^4 <= 2^-36, stays below 2^-99.
+[[gnu::always_inline]] inline S128 series(const Fixed128* c, int count, S128 r) {
+  const auto r1 = static_cast<std::int64_t>(r >> 63);
+  const std::int64_t r2 = times63(r1, r1), r4 = times63(r2, r2);
+  const std::int64_t t4 = fixed63(c[4]) + times63(fixed63(c[5]), r1);
+  const std::int64_t t6 = fixed63(c[6]) + times63(fixed63(c[7]), r1);
+  std::int64_t t8 = fixed63(c[8]) + times63(fixed63(c[9]), r1);
+  if (count == 11) t8 += times63(fixed63(c[10]), r2);
+  const std::int64_t tail = t4 + times63(r2, t6) + times63(r4, t8);
+  const S128 square = times(r, r);
+  const S128 low = fixed(c[0]) + times(fixed(c[1]), r);
+  const S128 middle = fixed(c[2]) + times(fixed(c[3]), r);
+  return low + times(square, middle + times(square, static_cast<S128>(tail) << 63));
+}
 
-struct Tables {
-  Extended one, half, sixtyFour, thirtyTwo, oneThirtySecond, wholeShift, splitter;
-  Extended logCentre[65];
-  Pair logOfCentre[65];
-  Pair twoTo[33];                  // hi has 32 bits
-  Extended inverseLn2;             // to 64 bits
-  Pair inverseLn2Split, ln2Split;  // hi has 32 bits
-  Extended logThird, expSixth;
-};
+constexpr int kBias = 16383;
 
-Tables makeTables() {
-  Tables t{};
-  t.one = extendedOf(1);
-  t.half = wide(0.5f);
-  t.sixtyFour = extendedOf(64);
-  t.thirtyTwo = extendedOf(32);
-  t.oneThirtySecond = wide(0x1p-5f);
-  t.wholeShift = wide(0x1.8p63f);
-  t.splitter = wideDouble(0x1p32 + 1);
-  for (int i = 0; i < 65; ++i) {
-    t.logCentre[i] = constantOf(kLogCentre[i]);
-    t.logOfCentre[i] = pairOf(kLogOfCentre[i]);
+// (negative ? -1 : 1) x m x 2^(e - 127) for m with its top bit set, rounded to the
+// extended format (to nearest, ties to even), a denormal when e is below the normal
+// range. |e| stays far inside the range here, so nothing overflows.
+Extended rounded(bool negative, U128 m, int e) {
+  int dropped = 64;
+  int field = e + kBias;
+  if (field < 1) {  // a denormal keeps 64 - (1 - field) bits
+    dropped += 1 - field;
+    field = 0;
   }
-  for (int j = 0; j < 33; ++j) t.twoTo[j] = pairOf(kTwoToThirtySeconds[j]);
-  t.inverseLn2 = constantOf(kInverseLn2);
-  t.inverseLn2Split = pairOf(kInverseLn2Split);
-  t.ln2Split = pairOf(kLn2Split);
-  t.logThird = constantOf(kLogThird);
-  t.expSixth = constantOf(kExpSixth);
-  return t;
+  if (dropped > 128) return fromFields({negative, 0, 0});
+  const U128 kept = dropped == 128 ? 0 : m >> dropped;
+  const U128 rest = dropped == 128 ? m : m & ((static_cast<U128>(1) << dropped) - 1);
+  const U128 half = static_cast<U128>(1) << (dropped - 1);
+  auto significand = static_cast<std::uint64_t>(kept);
+  if (rest > half || (rest == half && (significand & 1) != 0)) ++significand;
+  if (field == 0) {
+    if (significand >> 63 != 0) field = 1;  // rounded up to the least normal value
+  } else if (significand == 0) {            // carried out of the top bit: 2^64
+    significand = 1ULL << 63;
+    ++field;
+  }
+  return fromFields({negative, field, significand});
 }
 
-const Tables kTables = makeTables();
-
-// Dekker's split with 2^32 + 1, which needs no access to the bits.
-Split split(Extended a) {
-  const Extended scaled = a * kTables.splitter;
-  const Extended head = scaled - (scaled - a);
-  return {head, a - head};
+// m shifted up until its top bit is set, and by how much (0 stays 0).
+struct Normalised {
+  U128 m;
+  int shift;
+};
+[[gnu::always_inline]] inline Normalised normalised(U128 m) {
+  if (m == 0) return {0, 0};
+  const int zeros = m >> 64 != 0 ? std::countl_zero(static_cast<std::uint64_t>(m >> 64))
+                                 : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+  return {m << zeros, zeros};
 }
 
-// a x b exactly, as hi + lo, for a b of at most 32 significant bits.
-Pair twoProduct(Extended a, Extended b32) {
-  const Split as = split(a);
-  const Extended p = a * b32;
-  return {p, (as.head * b32 - p) + as.tail * b32};
+// A magnitude m x 2^(top - 127), rounded, wherever its top bit is; 0 is a signed zero.
+[[gnu::always_inline]] inline Extended roundedMagnitude(bool negative, U128 m, int top) {
+  if (m == 0) return fromFields({negative, 0, 0});
+  const Normalised n = normalised(m);
+  return rounded(negative, n.m, top - n.shift);
 }
 
-// a + b exactly, as hi + lo, for |a| >= |b| or a = 0 (Dekker's sum).
-Pair fastTwoSum(Extended a, Extended b) {
-  const Extended s = a + b;
-  return {s, b - (s - a)};
-}
-
-double polynomial(const double* c, int count, double x) {
-  double sum = c[count - 1];
-  for (int k = count - 2; k >= 0; --k) sum = sum * x + c[k];
-  return sum;
+// A finite non-zero value as m x 2^(e - 63), m a 64-bit significand with its top bit set.
+struct Unpacked {
+  bool negative;
+  int e;
+  std::uint64_t m;
+};
+Unpacked unpacked(Extended x) {
+  const ExtendedFields f = fieldsOf(x);
+  if (f.field != 0) return {f.negative, f.field - kBias, f.significand};
+  const int zeros = std::countl_zero(f.significand);  // a denormal, normalised
+  return {f.negative, 1 - kBias - zeros, f.significand << zeros};
 }
 
 }  // namespace
-
-Whole nearestWhole(Extended x) {
-  const Extended shifted = x + kTables.wholeShift;
-  const auto n = static_cast<std::int64_t>(significandBits(shifted) - 0xC000000000000000ULL);
-  return {shifted - kTables.wholeShift, static_cast<int>(n)};
-}
 
 #if defined(KORVANE_GLIBC_LOG2_EXP2) && !defined(KORVANE_PORTABLE_EXTENDED)
 
@@ -120,76 +146,77 @@ Extended exp2Minus1(Extended x) { return std::expm1(x * 0.6931471805599453094172
 
 #else
 
-// log2(x) = k + log2(m) for x = m x 2^k, 1 <= m < 2; with c the table's value near
-// 1/m (64 / (64 + i), i the nearest whole number to 64 (m - 1), held to 32 bits),
-// log2(m) = -log2(c) + log2(1 + r), r = m c - 1, |r| <= 1/128 + 2^-32.
-// m c is exact as hi + lo; r = (hi - 1) + lo, where hi - 1 is exact. The table's
-// -log2(c) is exact for i = 0 (0) and i = 64 (1), so x near 1 from either side loses
-// nothing to cancellation. log2(1 + r) = (r - r^2/2 + r^3/3) / ln 2 + r^4 P(r): the
-// first term carried as a pair, the next two (below r/128 and r/49152) to the
-// extended precision, the series (below r/2^22) in double, which is enough for it.
-// The sums with k and -log2(c) are exact as pairs: |k - log2(c)| is at least the
-// other term's magnitude, or zero.
+// log2(x) = k + log2(m) for x = m 2^k, 1 <= m < 2. With c the table's value near 1/m
+// (256 / (256 + i), i the nearest whole number to 256 (m - 1), held to 64 bits),
+// log2(m) = -log2(c) + log2(1 + r) with r = m c - 1 exact in 128 bits, |r| <= 2^-9,
+// and log2(1 + r) = r Q(r), Q a series of 11 terms (the 12th is below 2^-100 of it).
+// r Q is formed from r's significant bits, so that x near 1, where k - log2(c) is 0
+// (c = 1 for i = 0; c = 1/2 for i = 256, k = -1), keeps all of its precision; anywhere
+// else |k - log2(c) + r Q| >= 2^-8.5 and the sum is taken at the scale 2^112. The
+// result is correctly rounded but where the exact value lies within about 2^-30
+// units in the last place of a half-way point.
 Extended log2Of(Extended x) {
   const Extended zero{};
-  const Tables& t = kTables;
   if (!(x > zero)) {
     if (isNanOf(x)) return x + x;
-    return x == zero ? -t.one / zero : zero / zero;
+    return x == zero ? -extendedOf(1) / zero : zero / zero;
   }
   if (!(x - x == zero)) return x + x;  // +inf
-  int k = 0;
-  const Extended m = unitSignificand(x, k);
-  const int i = nearestWhole((m - t.one) * t.sixtyFour).n;
-  const Pair p = twoProduct(m, t.logCentre[i]);
-  const Extended pMinus1 = p.hi - t.one;
-  const Extended r = pMinus1 + p.lo;
-  const Extended rLo = p.lo - (r - pMinus1);
-  // r / ln 2 as a pair.
-  Pair lead = twoProduct(r, t.inverseLn2Split.hi);
-  lead.lo = lead.lo + (r * t.inverseLn2Split.lo + rLo * t.inverseLn2);
-  // (- r^2/2 + r^3/3) / ln 2 and the series.
-  const Extended square = r * r;
-  const Extended halfSquare = square * t.half + r * rLo;
-  const double rd = toDouble(r);
-  const double series = (rd * rd) * (rd * rd) * polynomial(kLogSeries, 7, rd);
-  const Extended small = (lead.lo - t.inverseLn2 * halfSquare) + ((square * r) * t.logThird + wideDouble(series));
-  const Pair head = fastTwoSum(extendedOf(k), t.logOfCentre[i].hi);
-  const Pair sum = fastTwoSum(head.hi, lead.hi);
-  return sum.hi + (((head.lo + sum.lo) + t.logOfCentre[i].lo) + small);
+  const Unpacked u = unpacked(x);
+  const int i = static_cast<int>(((u.m >> 54) - 511) >> 1);
+  const S128 r = static_cast<S128>(static_cast<U128>(u.m) * kLogCentre[i]) - (static_cast<S128>(1) << kScale);
+  const int k = u.e;
+  const bool wholePartZero = (i == 0 && k == 0) || (i == 256 && k == -1);
+  if (r == 0) {  // m is the table's 1 / c exactly: x is a power of two, or 1 + i/256 times one
+    if (wholePartZero) return zero;
+    const S128 sum = (static_cast<S128>(k) << 112) + (fixed(kMinusLog2OfCentre[i]) >> (kScale - 112));
+    return roundedMagnitude(sum < 0, magnitude(sum), 127 - 112);
+  }
+  const auto q = static_cast<U128>(series(kLogSeries, 11, r));
+  // |r| Q = p x 2^(-124 - zeros): p has its top bit at 125 or 126.
+  const Normalised rBits = normalised(magnitude(r));
+  const int zeros = rBits.shift;
+  const U128 p = product(rBits.m, q).hi;
+  if (wholePartZero) return roundedMagnitude(r < 0, p, 127 - 124 - zeros);
+  const auto rq = static_cast<S128>(p >> (124 + zeros - 112));
+  const S128 sum =
+      (static_cast<S128>(k) << 112) + (fixed(kMinusLog2OfCentre[i]) >> (kScale - 112)) + (r < 0 ? -rq : rq);
+  return roundedMagnitude(sum < 0, magnitude(sum), 127 - 112);
 }
 
-// 2^x - 1 = (2^(j/32) - 1) + 2^(j/32) (2^u - 1) for x = j/32 + u, j the nearest whole
-// number to 32x, |u| <= 1/64 (exact). 2^u - 1 = e^t - 1 with t = u ln 2 as a pair,
-// = t + t^2/2 + t^3/6 + t^4 Q(t), Q in double; 2^(j/32) is a pair from the table
-// (a 32-bit hi and the rest), 2^(j/32) - 1 is exact.
-// 2^x - 1 = (2^(j/32) - 1) + 2^(j/32) (2^u - 1) for x = j/32 + u, j the nearest whole
-// number to 32x, |u| <= 1/64 (exact). 2^u - 1 = e^t - 1 with t = u ln 2 as a pair,
-// = t + t^2/2 + t^3/6 + t^4 Q(t), Q (below t/2^20) in double; 2^(j/32) is a pair from
-// the table (a 32-bit hi and the rest), 2^(j/32) - 1 is exact.
+// 2^x - 1 = (2^(j/256) - 1) + 2^(j/256) (2^u - 1) for x = j/256 + u, j the nearest
+// whole number to 256 x, |u| <= 2^-9, and 2^u - 1 = u P(u), P a series of 10 terms
+// (the 11th is below 2^-100 of it). For j = 0, x P(x) is formed from x's own 64 bits,
+// so that a small x keeps all of its precision; otherwise |2^x - 1| >= 2^-9.6 and the
+// sum is taken at the scale 2^126. Correctly rounded as log2Of is.
 Extended exp2Minus1(Extended x) {
   if (x == Extended{}) return x;  // keeps the sign of a zero
-  const Tables& t = kTables;
-  const Whole j = nearestWhole(x * t.thirtyTwo);
-  const Extended u = x - j.value * t.oneThirtySecond;
-  // t = u ln 2 as a pair; ln 2's 32-bit hi leaves lo at 2^-33 of t, so the pair is
-  // gathered again before t's powers are taken.
-  const Pair product = twoProduct(u, t.ln2Split.hi);
-  const Pair lead = fastTwoSum(product.hi, product.lo + u * t.ln2Split.lo);
-  const Extended v = lead.hi;
-  const Extended square = v * v;
-  const double vd = toDouble(v);
-  const double series = (vd * vd) * (vd * vd) * polynomial(kExpSeries, 6, vd);
-  const Extended small =
-      (lead.lo + (square * t.half + v * lead.lo)) + ((square * v) * t.expSixth + wideDouble(series));
-  if (j.n == 0) return v + small;
-  const Pair& power = t.twoTo[j.n + 16];
-  const Pair scaled = twoProduct(v, power.hi);
-  // |2^(j/32) - 1| >= 0.0214 > |2^(j/32) v|.
-  const Pair sum = fastTwoSum(power.hi - t.one, scaled.hi);
-  return sum.hi + ((((sum.lo + scaled.lo) + power.hi * small) + power.lo) + power.lo * (v + small));
+  const Unpacked u = unpacked(x);
+  // |x| x 2^126, truncated where |x| < 2^-63 (then only P's argument, which needs no more).
+  const int shift = u.e + 63;
+  const U128 scaled = shift >= 0 ? static_cast<U128>(u.m) << shift : (shift > -64 ? u.m >> -shift : 0);
+  const S128 value = u.negative ? -static_cast<S128>(scaled) : static_cast<S128>(scaled);
+  const int j = static_cast<int>((scaled + (static_cast<U128>(1) << 117)) >> 118) * (u.negative ? -1 : 1);
+  if (j == 0) {
+    const auto p = static_cast<U128>(series(kExpSeries, 10, value));
+    // |x| P = m p x 2^(e - 63 - 126): its high 128 bits of 192, at 2^(e - 125).
+    const U128 high = static_cast<U128>(u.m) * static_cast<std::uint64_t>(p >> 64) +
+                      ((static_cast<U128>(u.m) * static_cast<std::uint64_t>(p)) >> 64);
+    return roundedMagnitude(u.negative, high, 127 + u.e - 125);
+  }
+  const S128 small = value - (static_cast<S128>(j) << (kScale - 8));
+  const S128 power = fixed(kTwoToJ256[j + 128]);
+  const S128 sum = (power - (static_cast<S128>(1) << kScale)) + times(power, times(small, series(kExpSeries, 10, small)));
+  return roundedMagnitude(sum < 0, magnitude(sum), 127 - kScale);
 }
 
 #endif
+
+Whole nearestWhole(Extended x) {
+  const Extended shift = wide(0x1.8p63f);
+  const Extended shifted = x + shift;
+  const auto n = static_cast<std::int64_t>(significandBits(shifted) - 0xC000000000000000ULL);
+  return {shifted - shift, static_cast<int>(n)};
+}
 
 }  // namespace korvane

@@ -1,11 +1,11 @@
 // model: log2 and 2^x - 1 of the project's own, on Extended.
 //
-// Both are written over the operations of Extended alone (the five correctly rounded
-// ones, exact scaling and the exponent of a value), so every build computes the same
-// bits, the x87 one and the portable one alike, on any processor; no library routine
-// enters. Each carries about 72 bits through its reduction and rounds once at its end:
-// the result is within 0.51 units in the last place, and correctly rounded but for
-// arguments within a few hundredths of a unit of a half-way point.
+// Both are computed in fixed point on 128-bit integers from the argument's fields, with
+// no floating-point operation inside (model/extended_math.cpp), so every build
+// computes the same bits, the x87 one, the portable one and the WebAssembly one, on any
+// processor; no library routine enters. Each carries about 100 bits and rounds once at
+// its end: the result is correctly rounded but for arguments within about 2^-30 units
+// in the last place of a half-way point.
 #pragma once
 
 #include "model/extended.h"

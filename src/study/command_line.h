@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/plausibility.h"
 #include "study/design_input.h"
 #include "design/evaluate.h"
 #include "study/output.h"
@@ -34,6 +35,7 @@ struct Options {
   std::string kind, units, format, out, columns, jobs, size;  // size: empty for the default
   bool table = false;
   bool terminal = false;
+  bool strict = false;  // a plausibility warning is an error (status 2)
   OutputFormat outputFormat = OutputFormat::Text;  // --format read, for a command that takes it
   // solve and size: the parameters, the target, the objective and the requirements.
   std::vector<std::string> frees, requirements;
@@ -120,6 +122,17 @@ InputParameters designAt(const Setup& s, const std::vector<Vary>& varies, std::s
 // its output is written.
 void refuseUnfinishedDesigns(const Setup& s, const std::vector<Vary>& varies);
 
+// A study's plausibility warnings (WarningTally, study/output.h) from its designs' warnings.
+void tallyWarnings(std::vector<WarningTally>& tallies, const std::vector<Warning>& warnings, std::size_t k);
+void mergeTallies(std::vector<WarningTally>& into, const std::vector<WarningTally>& piece);
+// One line on standard error a warning (a study's: a check, with its count and first
+// design); with --strict the first is refused instead (status 2, nothing written), which
+// a command checks with refuseWhenStrict before it writes.
+void noteWarnings(const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                  const std::vector<Vary>* varies, const Setup& s, CommandIo& io);
+void refuseWhenStrict(const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                      const std::vector<Vary>* varies, const Setup& s);
+
 // Every combination computed on `jobs` threads: `each(result, k, piece)` adds design k
 // to its block's Piece, on any thread; `take(piece)` gets the blocks on this thread in
 // the order of the combinations, and returns false to stop. With `estimate` each
@@ -150,12 +163,20 @@ int cannotWrite(const Options& o, const std::string& reason, int error, CommandI
 // A design that fails: its message, and the status.
 int designFails(const Options& o, const Failure& f, CommandIo& io);
 
+// A block of a study's rows as written, and the tally of their designs' warnings.
+struct StudyPiece {
+  std::string text;
+  std::vector<WarningTally> warnings;
+};
+// Every design's warnings, computed (without table or estimate) on `jobs` threads.
+std::vector<WarningTally> studyWarnings(const Setup& s, const std::vector<Vary>& varies, unsigned jobs);
+
 // A study's columns: those --columns names, or by default the varied parameters and
 // the kind's figures.
 std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Vary>& varies, bool glider);
 
-// The columns a study's chart may draw: the one --columns names, or the candidates
-// for the default, in order of preference.
+// The columns a study's chart may draw: those --columns names, or the candidates for
+// the default (the estimate's figures), in order of preference.
 std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider);
 
 // One design's chart (the plot command without --vary), or nothing with the `problem`
@@ -164,9 +185,9 @@ std::optional<Chart> chartOfDesign(const DesignResult& r, const std::vector<cons
                                    std::string& problem);
 
 // A study's chart from every design's values of the candidate columns (design after
-// design, the candidates in order) and its failures counted: the first candidate that
-// changes with each varied parameter (else the last) against the first varied
-// parameter. Without a chart, the problem (every design fails); with some designs
+// design, the candidates in order) and its failures counted: with `every`, each
+// candidate (the columns --columns names), else the first candidate that changes with
+// each varied parameter (else the first), against the first varied parameter. Without a chart, the problem (every design fails); with some designs
 // failed, the note that says so (also on the chart).
 struct StudyChart {
   std::optional<Chart> chart;
@@ -174,12 +195,14 @@ struct StudyChart {
   std::string note;
 };
 StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
-                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units);
+                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units,
+                        bool every = false);
 
 // The commands, each a row of the command table (command_table.h).
 int runDesign(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env);
 int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env);
+int runQuantities(const Options& o, CommandIo& io, const StudyEnvironment& env);
 
 // What --size accepts, for the help and the messages.
 std::string sizeAccepted();

@@ -24,8 +24,9 @@ enum CommandOption : std::uint16_t {
   kTakesColumns = 1 << 3,  // and --jobs; the help lists a study's columns
   kTakesTerminal = 1 << 4,  // --terminal and --size; the help lists one design's table columns
   kTakesClimb = 1 << 5,     // --climb: a glider's cross-country speeds at climb rates given
-  kTakesSizing = 1 << 6,    // --free, --maximise, --minimise, --require; the help lists the figures
-  kTakesTarget = 1 << 7,    // --for and --target; the help lists the figures
+  kTakesStrict = 1 << 6,    // --strict: a design's plausibility warnings are errors
+  kTakesSizing = 1 << 7,    // --free, --maximise, --minimise, --require; the help lists the figures
+  kTakesTarget = 1 << 8,    // --for and --target; the help lists the figures
 };
 
 struct CommandRow {
@@ -39,6 +40,11 @@ struct CommandRow {
   std::string_view out;       // --out's help
   int (*run)(const Options& o, CommandIo& io, const StudyEnvironment& env);
 };
+
+// Which figures to use for what, with the validation's count of the aircraft it was not
+// calibrated on (the holdout's point figures, the README's validation, `make validate`):
+// every text report and --help says it.
+constexpr std::string_view kWhichFigures = "Design with the estimate (holdout: 12 of 21 within 10 %), not the calculator.";
 
 std::span<const CommandRow> commandRows();
 // The row of `name`, or null.

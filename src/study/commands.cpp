@@ -19,15 +19,15 @@ std::vector<const Quantity*> studyColumns(const Options& o, const std::vector<Va
   std::vector<const Quantity*> list;
   list.reserve(varies.size() + 13);
   for (const Vary& v : varies) list.push_back(v.quantity);
-  // A powered design's climb is the consistent one, where power available meets power
-  // required; the calculator's RCmax and V@RCmax (its sink in ft/s) stay to be named.
-  std::vector<const char*> names = {"S", "W/S", "AR", "Vmins", "RSmin", "LDmax", "THPm"};
-  if (!glider) names.insert(names.end(), {"RCstar", "RCcmax", "V@RCcmax", "V@RCc0", "FP", "WV2"});
-  for (const char* name : names) {
-    const Quantity* q = findQuantity(name);
-    if (std::find(list.begin(), list.end(), q) == list.end()) list.push_back(q);
-  }
-  return list;
+  // The wing's figures, then the estimate's (the figures to design with); the
+  // calculator's stay to be named.
+  for (const char* name : {"S", "W/S", "AR"}) list.push_back(findQuantity(name));
+  for (const Quantity& q : estimateQuantities())
+    if (shownFor(q, glider)) list.push_back(&q);
+  std::vector<const Quantity*> once;
+  for (const Quantity* q : list)
+    if (std::find(once.begin(), once.end(), q) == once.end()) once.push_back(q);
+  return once;
 }
 
 namespace {
@@ -87,6 +87,60 @@ void noteUnused(const Options& o, const Setup& s, CommandIo& io) {
   for (const std::string& where : s.unused) list += (list.empty() ? "" : ", ") + where;
   io.err += "korvane " + o.command +
             ": a glider takes the glider values of BHP, Dp and RPM and no prop; not used: " + list + "\n";
+}
+
+void tallyWarnings(std::vector<WarningTally>& tallies, const std::vector<Warning>& warnings, std::size_t k) {
+  for (const Warning& w : warnings) {
+    auto it = std::find_if(tallies.begin(), tallies.end(), [&](const WarningTally& t) { return t.check == w.check; });
+    if (it == tallies.end()) it = tallies.insert(tallies.end(), {w.check, 0, k, w.message});
+    ++it->designs;
+  }
+}
+
+void mergeTallies(std::vector<WarningTally>& into, const std::vector<WarningTally>& piece) {
+  for (const WarningTally& t : piece) {
+    auto it = std::find_if(into.begin(), into.end(), [&](const WarningTally& i) { return i.check == t.check; });
+    if (it == into.end()) into.push_back(t);
+    else it->designs += t.designs;  // the pieces come in order: the first stays the first
+  }
+}
+
+namespace {
+
+// "B = 40 FT, W = 1400 LB": the varied values of design k.
+std::string designNamed(const std::vector<Vary>& varies, std::size_t k, UnitSystem u) {
+  const auto [i, j] = combinationAt(varies, k);
+  std::string text;
+  for (std::size_t v = 0; v < varies.size(); ++v) {
+    const Quantity& q = *varies[v].quantity;
+    const std::string_view unit = unitName(q.dimension, u);
+    text += (v == 0 ? "" : ", ") + std::string(q.symbol) + " = " + floatText(varies[v].shown[v == 0 ? i : j]) +
+            (unit.empty() ? "" : " " + std::string(unit));
+  }
+  return text;
+}
+
+std::string warningLine(const WarningTally& t, std::size_t designs, const std::vector<Vary>* varies, UnitSystem u) {
+  if (varies == nullptr || designs <= 1) return t.message;
+  return t.message + " (" + (t.designs == designs ? "every design" : std::to_string(t.designs) + " of " +
+                                                                         std::to_string(designs) + " designs") +
+         "; the first: " + designNamed(*varies, t.first, u) + ")";
+}
+
+}  // namespace
+
+void noteWarnings(const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                  const std::vector<Vary>* varies, const Setup& s, CommandIo& io) {
+  for (const WarningTally& t : tallies)
+    io.err += "korvane " + o.command + ": warning: " + warningLine(t, designs, varies, s.units) + "\n";
+}
+
+void refuseWhenStrict(const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                      const std::vector<Vary>* varies, const Setup& s) {
+  if (!o.strict || tallies.empty()) return;
+  const std::string more = tallies.size() > 1 ? " (and " + std::to_string(tallies.size() - 1) + " more)" : "";
+  usage("--strict: " + warningLine(tallies.front(), designs, varies, s.units) + more +
+        "; accepted: a design within every plausibility check, or no --strict");
 }
 
 void requireKind(const Options& o, std::string_view name, Shown shown, bool glider) {
@@ -247,10 +301,31 @@ int runDesign(const Options& o, CommandIo& io, const StudyEnvironment&) {
   performance.climbRates = climbRates(o, s);
   const DesignResult r = evaluateDesign(finishDesign(s.draft), o.table, &s.draft.estimate, &performance);
   if (r.failure) return designFails(o, *r.failure, io);
-  const std::string text = formatDesign(r, s.units, format);
+  const std::vector<Warning> warnings = plausibilityWarnings(r, s.draft.S.has_value(), s.units);
+  std::vector<WarningTally> tallies;
+  tallyWarnings(tallies, warnings, 0);
+  refuseWhenStrict(o, tallies, 1, nullptr, s);
+  const std::string text = formatDesign(r, s.units, format, warnings);
   const int status = writeOutput(o, io, [&](OutputStream& out) { put(out, text); });
-  if (status == 0) noteUnused(o, s, io);
+  if (status == 0 && io.outError == 0) {
+    noteWarnings(o, tallies, 1, nullptr, s, io);
+    noteUnused(o, s, io);
+  }
   return status;
+}
+
+std::vector<WarningTally> studyWarnings(const Setup& s, const std::vector<Vary>& varies, unsigned jobs) {
+  std::vector<WarningTally> tallies;
+  forEachDesign<std::vector<WarningTally>>(
+      s, varies, false, false, jobs,
+      [&](const DesignResult& r, std::size_t k, std::vector<WarningTally>& piece) {
+        tallyWarnings(piece, plausibilityWarnings(r, s.draft.S.has_value(), s.units), k);
+      },
+      [&](std::vector<WarningTally>&& piece) {
+        mergeTallies(tallies, piece);
+        return true;
+      });
+  return tallies;
 }
 
 int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
@@ -263,20 +338,33 @@ int runStudy(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   // A refusal comes before the first byte written, so a study that is refused writes nothing.
   refuseUnfinishedDesigns(s, varies);
   const EvaluationNeeds needs = needsOf(columns);
+  const bool areaGiven = s.draft.S.has_value();
+  // Strict, the designs are checked before anything is written (their calculations
+  // alone, without table or estimate, are what the checks read).
+  if (o.strict) refuseWhenStrict(o, studyWarnings(s, varies, jobs), designCount(varies), &varies, s);
   // The rows are written as they are computed, in order: a study keeps no designs, only
-  // the rows of the blocks not yet written.
+  // the rows of the blocks not yet written, and a tally of their warnings.
+  std::vector<WarningTally> tallies;
   const int status = writeOutput(o, io, [&](OutputStream& out) {
     if (!put(out, studyHeader(columns, s.draft.glider, s.units, format))) return;
     bool writing = true;
-    forEachDesign<std::string>(
+    forEachDesign<StudyPiece>(
         s, varies, needs.table, needs.estimate, jobs,
-        [&](const DesignResult& r, std::size_t k, std::string& text) {
-          appendStudyRow(text, columns, r, k, s.units, format);
+        [&](const DesignResult& r, std::size_t k, StudyPiece& piece) {
+          appendStudyRow(piece.text, columns, r, k, s.units, format);
+          tallyWarnings(piece.warnings, plausibilityWarnings(r, areaGiven, s.units), k);
         },
-        [&](std::string&& text) { return writing = put(out, text); }, needs.performance);
-    if (writing) put(out, studyFooter(designCount(varies), format));
+        [&](StudyPiece&& piece) {
+          mergeTallies(tallies, piece.warnings);
+          return writing = put(out, piece.text);
+        },
+        needs.performance);
+    if (writing) put(out, studyFooter(designCount(varies), format, tallies));
   });
-  if (status == 0) noteUnused(o, s, io);
+  if (status == 0 && io.outError == 0) {
+    noteWarnings(o, tallies, designCount(varies), &varies, s, io);
+    noteUnused(o, s, io);
+  }
   return status;
 }
 

@@ -34,6 +34,8 @@ void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
     app.add_option("--columns", o.columns, std::string(c.columns));
     app.add_option("--jobs", o.jobs, "N: compute the designs on N threads (default: the machine's cores; 1: one thread)");
   }
+  if ((c.options & kTakesStrict) != 0)
+    app.add_flag("--strict", o.strict, "refuse a design that fails a plausibility check (status 2), not only warn");
   if ((c.options & kTakesTarget) != 0) {
     app.add_option("--for", o.forName, "NAME or NAME=LO:HI: the parameter solved for (or S), over its range "
                    "(default: from half to twice the design's value)");
@@ -54,13 +56,24 @@ void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
   }
 }
 
-// --format, or the command's own format without it (the first its help names).
+// --format, or the command's own format without it (the first its help names); a
+// format the command's help does not name is refused.
 OutputFormat formatOf(const Options& o, const CommandRow& c) {
-  const std::string f = o.format.empty() ? std::string(c.format.substr(0, c.format.find('|'))) : o.format;
-  if (f == "text") return OutputFormat::Text;
-  if (f == "json") return OutputFormat::Json;
-  if (f == "csv") return OutputFormat::Csv;
-  usage("--format " + cut(o.format) + ": not a format; accepted: text, json, csv");
+  const std::string_view formats = c.format.substr(0, c.format.find(' '));  // "text|json|csv"
+  const std::string f = o.format.empty() ? std::string(formats.substr(0, formats.find('|'))) : o.format;
+  std::string accepted;
+  bool named = false;
+  for (std::size_t start = 0; start <= formats.size();) {
+    const std::size_t bar = std::min(formats.find('|', start), formats.size());
+    const std::string_view one = formats.substr(start, bar - start);
+    named = named || one == f;
+    accepted += (accepted.empty() ? "" : ", ") + std::string(one);
+    start = bar + 1;
+  }
+  if (named && f == "text") return OutputFormat::Text;
+  if (named && f == "json") return OutputFormat::Json;
+  if (named && f == "csv") return OutputFormat::Csv;
+  usage("--format " + cut(o.format) + ": not a format; accepted: " + accepted);
 }
 
 std::string acceptedOptions(const CLI::App& app) {
@@ -127,11 +140,11 @@ void refuseFlagValues(const CLI::App& app, const std::vector<std::string>& args)
 }
 
 void configure(CLI::App& app, Options& o, const CommandRow& c) {
-  app.description(std::string(c.summary));
+  app.description(std::string(c.summary) + "\n" + std::string(kWhichFigures));
   addOptions(app, o, c);
   std::string footer = "Example:\n  " + std::string(c.example) +
-                       "\n\nNames are the report's symbols; whatever neither FILE nor --set gives is the "
-                       "dialogue's default.";
+                       "\n\nNames are the report's symbols (korvane quantities lists them with their units); "
+                       "whatever neither FILE nor --set gives is the dialogue's default.";
   if ((c.options & kTakesColumns) != 0) footer += "\nColumns of a study: " + acceptedColumns() + ".";
   if ((c.options & kTakesTerminal) != 0) footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
   if ((c.options & (kTakesSizing | kTakesTarget)) != 0 && (c.options & kTakesColumns) == 0)

@@ -8,6 +8,7 @@
 
 #include "base/failure_quantities.h"
 #include "base/float_text.h"
+#include "study/command_table.h"
 #include "study/estimate_uncertainty.h"
 
 namespace korvane {
@@ -74,8 +75,17 @@ std::vector<const Quantity*> estimateFiguresOf(const DesignResult& r) {
 }
 
 std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft);
-std::string layOutColumns(const std::vector<std::vector<std::string>>& rows, std::size_t columns) {
-  return layOut(rows, std::vector<bool>(columns, false));
+std::string blockedTable(const std::vector<std::vector<std::string>>& rows, std::size_t keep);
+std::string paragraph(const std::string& text);
+
+// A text table: wrapped by rows (blocks of columns, the first kept) to kTextWidth.
+std::string layOutColumns(const std::vector<std::vector<std::string>>& rows, std::size_t) {
+  return blockedTable(rows, 1);
+}
+
+// A value of a text table as a person reads it.
+std::string readableCell(std::optional<float> model, Dimension d, UnitSystem u) {
+  return model ? readableText(shownValue(*model, d, u)) : "-";
 }
 
 // The designer's tables: each column its key, its dimension and its field; NAN where a
@@ -146,7 +156,7 @@ std::string tableLines(const std::vector<Row>& rows, const TableField<Row> (&fie
     lines.emplace_back();
     for (std::size_t i = 0; i < shown; ++i) {
       const std::optional<float> v = tableValue(row.*fields[i].field);
-      lines.back().push_back(v ? valueText(v, fields[i].dimension, u) : "-");
+      lines.back().push_back(readableCell(v, fields[i].dimension, u));
     }
   }
   return layOutColumns(lines, shown);
@@ -218,7 +228,11 @@ constexpr std::string_view kJsonEnd = "\n}\n";
 
 constexpr std::string_view kRowDescription = "the row's place in the calculator's table, from 1";
 
-std::string designJson(const DesignResult& r, UnitSystem u) {
+Json warningJson(const PlausibilityCheck& check, const std::string& message) {
+  return Json{{"check", std::string(check.name)}, {"message", message}};
+}
+
+std::string designJson(const DesignResult& r, UnitSystem u, const std::vector<Warning>& warnings) {
   Json inputs = Json::object();
   Json outputs = Json::object();
   for (const Quantity* q : designQuantities(r, false))
@@ -245,7 +259,9 @@ std::string designJson(const DesignResult& r, UnitSystem u) {
       if (q->figure != nullptr) figures[std::string(q->symbol)] = quantityJson(*q, r, u);
     text += jsonMember(false, "table", t, true);
   }
-  return text + std::string(kJsonEnd);
+  Json list = Json::array();
+  for (const Warning& w : warnings) list.push_back(warningJson(*w.check, w.message));
+  return text + jsonMember(false, "warnings", list, true) + std::string(kJsonEnd);
 }
 
 std::string csvField(std::string_view text) {
@@ -292,16 +308,42 @@ std::string designCsv(const DesignResult& r, UnitSystem u) {
   return text;
 }
 
-// Cells laid out in columns two blanks apart; `alignLeft` says which columns are
-// left-aligned (numbers are right-aligned). Trailing blanks are dropped.
-std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
+// The words of `text` in lines of at most `width` characters (a longer word alone).
+std::vector<std::string> wrapWords(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string layOutText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
   std::vector<std::size_t> widths(alignLeft.size(), 0);
   for (const auto& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  // The last column, when it is text, wraps under itself to keep the lines in kTextWidth.
+  std::size_t before = 0;
+  for (std::size_t i = 0; i + 1 < widths.size(); ++i) before += widths[i] + 2;
+  const bool wraps = !alignLeft.empty() && alignLeft.back() && before + 2 + 20 <= kTextWidth;
   std::string text;
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
+      const bool last = i + 1 == row.size() && i + 1 == widths.size();
+      if (last && wraps) {
+        const std::vector<std::string> parts = wrapWords(row[i], kTextWidth - before - 2);
+        line += "  " + parts[0];
+        for (std::size_t k = 1; k < parts.size(); ++k) line += "\n" + std::string(before + 2, ' ') + parts[k];
+        continue;
+      }
       const std::string pad(widths[i] - row[i].size(), ' ');
       line += "  " + (alignLeft[i] ? row[i] + pad : pad + row[i]);
     }
@@ -311,67 +353,135 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows, const std:
   return text;
 }
 
+namespace {
+
+std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignLeft) {
+  return layOutText(rows, alignLeft);
+}
+
+// A text in lines of kTextWidth.
+std::string paragraph(const std::string& text) {
+  std::string lines;
+  for (const std::string& line : wrapWords(text, kTextWidth)) lines += line + "\n";
+  return lines;
+}
+
+// A value as a person reads it (readableText); an entered figure as it was given.
+std::string readable(std::optional<float> model, Dimension d, UnitSystem u, bool given = false) {
+  if (!model) return "-";
+  return given ? shortestText(shownValue(*model, d, u)) : readableText(shownValue(*model, d, u));
+}
+
 // The text layout's lines of quantities: symbol, value, unit, description.
 std::string quantityLines(const std::vector<const Quantity*>& list, const DesignResult& r, UnitSystem u) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(list.size());
   for (const Quantity* q : list) {
-    const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
-    rows.push_back({std::string(q->symbol), value.empty() ? "-" : value, std::string(unitName(q->dimension, u)),
-                    std::string(q->description)});
+    const std::string_view why = quantityReason(*q, r);
+    const std::optional<float> value = quantityValue(*q, r);
+    // Under the estimate's heading its figures need not say whose they are.
+    std::string description(q->description);
+    if (q->estimate != nullptr && description.starts_with("the estimate's ")) description.erase(0, 15);
+    if (!value && !why.empty()) description += " (" + std::string(why) + ")";
+    rows.push_back({std::string(q->symbol), readable(value, q->dimension, u, q->input != nullptr),
+                    std::string(unitName(q->dimension, u)), description});
   }
   return layOut(rows, {true, false, false, true});
 }
 
-std::string tableText(const DesignResult& r, UnitSystem u) {
-  const std::vector<const TableColumn*> columns = designColumns(r);
-  std::vector<std::vector<std::string>> rows = {{"row"}, {""}};
-  for (const TableColumn* c : columns) {
-    rows[0].push_back(std::string(c->symbol));
-    rows[1].push_back(std::string(unitName(c->dimension, u)));
-  }
-  for (std::size_t i = 0; i < r.rows.size(); ++i) {
-    rows.push_back({std::to_string(i + 1)});
-    for (const TableColumn* c : columns) {
-      const std::string v = valueText(cellValue(*c, r.rows[i], r), c->dimension, u);
-      rows.back().push_back(v.empty() ? "-" : v);
+// A table too wide for kTextWidth is written in blocks of columns, each with all the
+// rows and the first column (the row or the airspeed) again: it wraps by rows.
+std::string blockedTable(const std::vector<std::vector<std::string>>& rows, std::size_t keep) {
+  if (rows.empty()) return {};
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  std::size_t fixed = 0;
+  for (std::size_t i = 0; i < keep; ++i) fixed += widths[i] + 2;
+  std::string text;
+  for (std::size_t start = keep; start < widths.size();) {
+    std::size_t end = start;
+    std::size_t width = fixed;
+    while (end < widths.size() && (end == start || width + widths[end] + 2 <= kTextWidth)) width += widths[end++] + 2;
+    std::vector<std::vector<std::string>> block;
+    for (const auto& row : rows) {
+      std::vector<std::string> cells(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keep));
+      cells.insert(cells.end(), row.begin() + static_cast<std::ptrdiff_t>(start), row.begin() + static_cast<std::ptrdiff_t>(end));
+      block.push_back(std::move(cells));
     }
+    text += (start == keep ? "" : "\n") + layOut(block, std::vector<bool>(block.front().size(), false));
+    start = end;
   }
+  return text;
+}
+
+// Rows of a table's text: the heading, the units, then a row each.
+std::vector<std::vector<std::string>> tableCells(const std::vector<const TableColumn*>& columns,
+                                                 const std::vector<TableRow>& rows, const DesignResult& r,
+                                                 UnitSystem u, bool numbered) {
+  std::vector<std::vector<std::string>> cells = {{}, {}};
+  if (numbered) cells[0].emplace_back("row"), cells[1].emplace_back("");
+  for (const TableColumn* c : columns) {
+    cells[0].emplace_back(c->symbol);
+    cells[1].emplace_back(unitName(c->dimension, u));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    cells.emplace_back();
+    if (numbered) cells.back().push_back(std::to_string(i + 1));
+    for (const TableColumn* c : columns) cells.back().push_back(readable(cellValue(*c, rows[i], r), c->dimension, u));
+  }
+  return cells;
+}
+
+// The calculator's table: its own columns and the consistent ones, as the JSON's rows.
+std::string tableText(const DesignResult& r, UnitSystem u) {
+  std::vector<const TableColumn*> columns;
+  for (const TableColumn* c : designColumns(r))
+    if (!c->estimate) columns.push_back(c);
   const bool glider = isGlider(r.input);
-  std::string text =
-      "\nSink and climb table\n"
-      "RC and Sink are the calculator's columns, as the dialogue computes them:\n"
-      "RC is RCstar x Eta (ft/min) less the sink in ft/s.\n";
-  text +=
-      (glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar).\n"
-              : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.\n");
-  if (r.estimate)
-    text += glider ? "estimate.Sink and estimate.LD are the performance estimate's polar (textbook methods).\n"
-                   : "estimate.RC and estimate.Eta are the performance estimate's climb and propeller (textbook methods).\n";
+  std::string about =
+      "RC and Sink are its columns as the dialogue computes them: RC is RCstar x Eta (ft/min) less the sink in "
+      "ft/s. ";
+  about += glider ? "Sinkc and LDc are consistent: the sink in ft/min and the glide ratio (the polar)."
+                  : "Sinkc and RCc are consistent: the sink in ft/min and the climb rate less it.";
   if (r.rows.size() > 1 && r.rows[1].repeat)
-    text += "Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0,\n"
-            "and the stall speed is a multiple of its step. The consistent columns give each airspeed once.\n";
-  text += layOut(rows, std::vector<bool>(columns.size() + 1, false));
+    about += " Row 2 repeats row 1, as in the dialogue: after its first row the calculator steps up from 0, and "
+             "the stall speed is a multiple of its step. The consistent columns give each airspeed once.";
+  std::string text = "\nThe calculator's sink and climb table\n" + paragraph(about) + blockedTable(tableCells(columns, r.rows, r, u, true), 2);
   if (r.stop != SweepStop::None) text += "The table " + sweepStopReason(r.stop, r.output.Vstep) + ".\n";
   if (r.consistentFailure) text += "The consistent table fails: " + describeFailure(*r.consistentFailure) + ".\n";
   return text;
+}
+
+// The estimate's curves on round airspeeds of the units in force.
+constexpr double kCurveStep = 10;  // MPH, or km/h
+
+std::string estimateCurvesText(const DesignResult& r, UnitSystem u) {
+  const std::vector<TableRow> rows = estimateCurves(r, u, kCurveStep);
+  if (rows.empty()) return {};
+  std::vector<const TableColumn*> columns = {findTableColumn("V")};
+  for (const TableColumn* c : designColumns(r))
+    if (c->estimate) columns.push_back(c);
+  return "\nThe estimate's curves" + std::string(isGlider(r.input) ? " (its speed polar)" : "") + ", from the stall speed\n" +
+         blockedTable(tableCells(columns, rows, r, u, false), 1);
 }
 
 // The designer's tables under the estimate's figures, each labelled as the estimate's.
 std::string designerTables(const DesignResult& r, UnitSystem u) {
   if (!r.tables) return {};
   if (!isGlider(r.input))
-    return "\nClimb with altitude (estimate): the best climb at full throttle, its true airspeed, and the time\n"
-           "from ALT, to the ceiling\n" +
+    return "\n" + paragraph("Climb with altitude (estimate): the best climb at full throttle, its true airspeed, and "
+                            "the time from ALT, to the ceiling") +
            tableLines(r.tables->climb, kClimbTable, u);
   const bool given = !r.tables->crossCountry.empty() && std::isnan(r.tables->crossCountry.front().strength);
   std::string text =
-      "\nCross-country speed (estimate; MacCready's speed to fly V_fly and average speed V_xc, for the achieved climb)\n";
+      "\n" + paragraph("Cross-country speed (estimate; MacCready's speed to fly V_fly and average speed V_xc, for the "
+                       "achieved climb)");
   if (given) {
     text += "At the climb rates given (--climb), at the mass flown:\n" + tableLines(r.tables->crossCountry, kCrossCountry, u, kEveryEntry);
   } else {
-    text += "In the thermal model (thermal, thermal_radius) of each core strength: dry, then with the best ballast\n"
-            "up to ballast_max; the climb at the best bank angle of the circling polar:\n";
+    text += paragraph("In the thermal model (thermal, thermal_radius) of each core strength: dry, then with the best "
+                      "ballast up to ballast_max; the climb at the best bank angle of the circling polar:");
     std::vector<std::vector<std::string>> lines(2);
     const std::size_t order[] = {3, 0, 1, 2, 4, 5, 6, 7, 8};
     for (std::size_t i : order) {
@@ -382,12 +492,13 @@ std::string designerTables(const DesignResult& r, UnitSystem u) {
       lines.emplace_back();
       for (std::size_t i : order) {
         const std::optional<float> v = tableValue(row.*kCrossCountry[i].field);
-        lines.back().push_back(v ? valueText(v, kCrossCountry[i].dimension, u) : "-");
+        lines.back().push_back(readableCell(v, kCrossCountry[i].dimension, u));
       }
     }
     text += layOutColumns(lines, std::size(order));
   }
-  return text + "\nCircling (estimate): the least sink in a steady turn at each bank angle, at the mass flown\n" +
+  return text + "\n" + paragraph("Circling (estimate): the least sink in a steady turn at each bank angle, at the mass "
+                                 "flown") +
          tableLines(r.tables->circling, kCircling, u);
 }
 
@@ -397,58 +508,84 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
   if (list.empty()) return {};
   std::vector<std::vector<std::string>> rows;
   for (const Quantity* q : list) {
-    const std::string value = valueText(quantityValue(*q, r), q->dimension, u);
+    const std::optional<float> model = quantityValue(*q, r);
+    const std::string value = model ? readable(model, q->dimension, u) : "";
     const std::string_view why = quantityReason(*q, r);
     const FigureUncertainty f = figureUncertainty(r, *q);
     const EstimateFigure& e = (*r.estimate).*q->estimate;
     const std::string flap = e.flapped && !value.empty() ? " (flap " + flapText(e.flap) + ")" : "";
+    // Under the estimate's heading its figures need not say whose they are.
+    std::string description(q->description);
+    if (description.starts_with("the estimate's ")) description.erase(0, 15);
     rows.push_back({std::string(q->symbol), value.empty() ? "-" : value + (f.uncertainty ? " " + uncertaintyText(f) : ""),
                     std::string(unitName(q->dimension, u)),
-                    std::string(q->description) + flap + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "") +
+                    description + flap + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "") +
                         (!value.empty() && !f.uncertainty ? " " + uncertaintyText(f) : "")});
   }
-  std::string text =
-      "\nPerformance estimate (textbook methods at ALT in the standard atmosphere; not the calculator's figures)\n";
+  std::string text = "\nPerformance estimate (textbook methods, at ALT in the standard atmosphere)\n";
   if (r.input.glider == 0.0f && r.estimateOptions) {
     static constexpr const char* kPropOff[] = {"stopped", "feathered", "folded", "retracted"};
-    text += std::string("Glide figures with the engine off and the propeller ") +
+    text += std::string("Its glide figures are with the engine off and the propeller ") +
             kPropOff[static_cast<int>(r.estimateOptions->propOff)] + ".\n";
   }
-  text += "Each figure with its validated uncertainty (the holdout's RMS error for its class of aircraft).\n";
+  text += paragraph("Each figure with its validated uncertainty (the holdout's RMS error for its class of aircraft).");
   return text + layOut(rows, {true, false, false, true}) + designerTables(r, u);
 }
 
 std::string designText(const DesignResult& r, UnitSystem u) {
   std::string text = std::string("Korvane design: ") + (isGlider(r.input) ? "a glider" : "a powered aircraft") + ", " +
-                     (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n\nInput parameters\n";
+                     (u == UnitSystem::Si ? "SI units" : "US units (the dialogue's)") + "\n" +
+                     std::string(kWhichFigures) + "\n";
   std::vector<const Quantity*> inputs;
   std::vector<const Quantity*> outputs;
   std::vector<const Quantity*> figures;
   for (const Quantity* q : designQuantities(r, r.tabled))
     (q->input != nullptr ? inputs : q->output != nullptr ? outputs : figures).push_back(q);
-  text += quantityLines(inputs, r, u) + "\nOutput parameters\n" + quantityLines(outputs, r, u);
-  if (r.tabled) text += tableText(r, u) + "\nTable figures\n" + quantityLines(figures, r, u);
-  return text + estimateText(r, u);
+  text += estimateText(r, u);
+  if (r.tabled) text += estimateCurvesText(r, u);
+  text += "\nInput parameters\n" + quantityLines(inputs, r, u) + "\n" +
+          paragraph("The calculator's figures: its method's own idealised figures, exact to the dialogue (up to "
+                    "2.1 times off real aircraft's; for comparison, not for design)") +
+          quantityLines(outputs, r, u);
+  if (r.tabled) text += tableText(r, u) + "\nThe calculator's table figures\n" + quantityLines(figures, r, u);
+  return text;
 }
 
-// A study's text layout: every column as wide as its heading or the longest float text,
-// so that rows can be written as they are computed.
-constexpr std::size_t kFloatTextWidth = 14;  // "-1.1754944e-38"
+// A study's text layout: every column as wide as its heading or the longest readable
+// text, so that rows can be written as they are computed; a row too wide for
+// kTextWidth goes on in further lines, the heading likewise, a blank line between rows.
+constexpr std::size_t kReadableWidth = 10;  // "-1.235e-38"
 
 std::string padLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::size_t textWidth(const Quantity& q, UnitSystem u) {
-  return std::max({kFloatTextWidth, q.symbol.size(), unitName(q.dimension, u).size()});
+// A heading in two lines: "estimate." over "LDmax"; a symbol without a point under nothing.
+std::pair<std::string, std::string> headingLines(std::string_view symbol) {
+  const std::size_t point = symbol.find('.');
+  if (point == std::string_view::npos) return {"", std::string(symbol)};
+  return {std::string(symbol.substr(0, point + 1)), std::string(symbol.substr(point + 1))};
 }
 
-// What a study's row says in its failure column: the design's failure, or that its
-// table stopped before the climb rate ran out (its figures of the end are then blank).
-std::string rowFailure(const DesignResult& r) {
-  if (r.failure) return describeFailure(*r.failure);
-  if (r.stop != SweepStop::None) return "the table " + sweepStopReason(r.stop, r.output.Vstep);
-  return {};
+std::size_t textWidth(const Quantity& q, UnitSystem u) {
+  const auto [over, name] = headingLines(q.symbol);
+  return std::max({kReadableWidth, over.size(), name.size(), unitName(q.dimension, u).size()});
+}
+
+// The columns of each line of a study's text row: [first, end) ranges.
+std::vector<std::pair<std::size_t, std::size_t>> studyLines(const std::vector<const Quantity*>& columns, UnitSystem u) {
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::size_t w = textWidth(*columns[i], u) + 2;
+    if (lines.empty() || width + w > kTextWidth) {
+      lines.emplace_back(i, i);
+      width = 0;
+    }
+    lines.back().second = i + 1;
+    width += w;
+  }
+  return lines;
 }
 
 Json studyRowJson(const std::vector<const Quantity*>& columns, const DesignResult& r, UnitSystem u) {
@@ -478,10 +615,17 @@ std::string describeFailure(const Failure& failure) {
   return text;
 }
 
-std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format) {
+std::string rowFailure(const DesignResult& r) {
+  if (r.failure) return describeFailure(*r.failure);
+  if (r.stop != SweepStop::None) return "the table " + sweepStopReason(r.stop, r.output.Vstep);
+  return {};
+}
+
+std::string formatDesign(const DesignResult& r, UnitSystem units, OutputFormat format,
+                         const std::vector<Warning>& warnings) {
   switch (format) {
     case OutputFormat::Json:
-      return designJson(r, units);
+      return designJson(r, units, warnings);
     case OutputFormat::Csv:
       return designCsv(r, units);
     case OutputFormat::Text:
@@ -510,14 +654,23 @@ std::string studyHeader(const std::vector<const Quantity*>& columns, bool glider
     case OutputFormat::Text:
       break;
   }
-  std::string names;
-  std::string units;
-  for (const Quantity* q : columns) {
-    names += padLeft(std::string(q->symbol), textWidth(*q, u) + 2);
-    units += padLeft(std::string(unitName(q->dimension, u)), textWidth(*q, u) + 2);
+  const auto lines = studyLines(columns, u);
+  std::string text = std::string(kWhichFigures) + "\n";
+  for (const auto& [first, end] : lines) {
+    std::string overs;
+    std::string names;
+    std::string units;
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t width = textWidth(*columns[i], u) + 2;
+      const auto [over, name] = headingLines(columns[i]->symbol);
+      overs += padLeft(over, width);
+      names += padLeft(name, width);
+      units += padLeft(std::string(unitName(columns[i]->dimension, u)), width);
+    }
+    for (std::string* line : {&overs, &units}) line->erase(line->find_last_not_of(' ') + 1);
+    text += (overs.empty() ? "" : overs + "\n") + names + "\n" + units + "\n";
   }
-  units.erase(units.find_last_not_of(' ') + 1);
-  return names + "\n" + units + "\n";
+  return text + (lines.size() > 1 ? "\n" : "");
 }
 
 void appendStudyRow(std::string& text, const std::vector<const Quantity*>& columns, const DesignResult& r,
@@ -537,18 +690,29 @@ void appendStudyRow(std::string& text, const std::vector<const Quantity*>& colum
     case OutputFormat::Text:
       break;
   }
-  for (const Quantity* q : columns) {
-    const std::string v = valueText(quantityValue(*q, r), q->dimension, u);
-    text += padLeft(v.empty() ? "-" : v, textWidth(*q, u) + 2);
+  const auto lines = studyLines(columns, u);
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::size_t i = lines[l].first; i < lines[l].second; ++i) {
+      const Quantity& q = *columns[i];
+      text += padLeft(readable(quantityValue(q, r), q.dimension, u, q.input != nullptr), textWidth(q, u) + 2);
+    }
+    if (l + 1 < lines.size()) text += "\n";
   }
   if (r.failure) text += "  fails: " + describeFailure(*r.failure);
   else if (r.stop != SweepStop::None) text += "  " + rowFailure(r);
-  text += "\n";
+  text += lines.size() > 1 ? "\n\n" : "\n";
 }
 
-std::string studyFooter(std::size_t rows, OutputFormat format) {
+std::string studyFooter(std::size_t rows, OutputFormat format, const std::vector<WarningTally>& warnings) {
   if (format != OutputFormat::Json) return {};
-  return jsonArrayClose(rows == 0) + std::string(kJsonEnd);
+  Json list = Json::array();
+  for (const WarningTally& w : warnings) {
+    Json j = warningJson(*w.check, w.message);
+    j["designs"] = w.designs;
+    j["first_row"] = w.first + 1;
+    list.push_back(std::move(j));
+  }
+  return jsonArrayClose(rows == 0) + jsonMember(false, "warnings", list, false) + std::string(kJsonEnd);
 }
 
 }  // namespace korvane

@@ -16,16 +16,18 @@ double shown(float model, Dimension d, UnitSystem u) {
   return v ? static_cast<double>(*v) : 0.0;
 }
 
-// The consistent curves, and beside them the estimate's when it was computed.
+// The estimate's curves when it was computed, and beside them the calculator's
+// consistent ones to compare.
 std::vector<const TableColumn*> consistentColumns(bool glider, bool estimate) {
   std::vector<const TableColumn*> list;
-  for (const char* symbol : glider ? std::vector<const char*>{"Sinkc", "LDc"}
-                                   : std::vector<const char*>{"RCc", "Sinkc", "Eta"})
-    list.push_back(findTableColumn(symbol));
   if (estimate)
     for (const char* symbol : glider ? std::vector<const char*>{"estimate.Sink", "estimate.LD"}
                                      : std::vector<const char*>{"estimate.RC", "estimate.Eta"})
       list.push_back(findTableColumn(symbol));
+  // (A powered design's sink, which the estimate does not draw, would only squeeze the climbs.)
+  for (const char* symbol : glider ? std::vector<const char*>{"Sinkc", "LDc"}
+                                   : std::vector<const char*>{"RCc", "Eta"})
+    list.push_back(findTableColumn(symbol));
   return list;
 }
 
@@ -49,25 +51,53 @@ std::string rateText(float model, UnitSystem u) {
   return markedValue(shown(model, Dimension::RateFpm, u)) + " " + std::string(unitName(Dimension::RateFpm, u));
 }
 
-// The marks, each on the axis of the curve it belongs to.
+// The marks, each on the axis of the curve it belongs to: the estimate's optima, then
+// the calculator's (on its consistent curves).
 void addMarks(Chart& chart, const DesignResult& r, UnitSystem u, bool sinkRight, bool climbRight) {
   const TableFigures& f = r.figures;
   const auto x = [&](float v) { return shown(v, Dimension::Speed, u); };
   const auto rate = [&](float v) { return shown(v, Dimension::RateFpm, u); };
+  const auto known = [](const EstimateFigure& e) { return e.known() && std::isfinite(e.value) && std::fabs(e.value) < 1e30; };
+  const auto f32 = [](const EstimateFigure& e) { return static_cast<float>(e.value); };
   if (isGlider(r.input)) {
+    if (r.estimate && known(r.estimate->LDmax) && known(r.estimate->V_LDmax))
+      chart.marks.push_back({"Estimate's best glide: L/D " + markedValue(r.estimate->LDmax.value) + " at " +
+                                 speedText(f32(r.estimate->V_LDmax), u),
+                             x(f32(r.estimate->V_LDmax)), r.estimate->LDmax.value, !sinkRight});
+    if (r.estimate && known(r.estimate->sink_min) && known(r.estimate->V_sink_min)) {
+      const float sink = f32(r.estimate->sink_min) * 60.0f;  // ft/s to ft/min
+      chart.marks.push_back({"Estimate's minimum sink: " + rateText(sink, u) + " at " +
+                                 speedText(f32(r.estimate->V_sink_min), u),
+                             x(f32(r.estimate->V_sink_min)), rate(sink), sinkRight});
+    }
     if (f.LDcmax && f.VatLDcmax)
-      chart.marks.push_back({"Best glide: L/D " + markedValue(*f.LDcmax) + " at " + speedText(*f.VatLDcmax, u),
+      chart.marks.push_back({"Calculator's best glide: L/D " + markedValue(*f.LDcmax) + " at " +
+                                 speedText(*f.VatLDcmax, u),
                              x(*f.VatLDcmax), *f.LDcmax, !sinkRight});
     if (f.Sinkcmin && f.VatSinkcmin)
-      chart.marks.push_back({"Minimum sink: " + rateText(*f.Sinkcmin, u) + " at " + speedText(*f.VatSinkcmin, u),
+      chart.marks.push_back({"Calculator's minimum sink: " + rateText(*f.Sinkcmin, u) + " at " +
+                                 speedText(*f.VatSinkcmin, u),
                              x(*f.VatSinkcmin), rate(*f.Sinkcmin), sinkRight});
     return;
   }
+  if (r.estimate && known(r.estimate->RC_max) && known(r.estimate->V_y))
+    chart.marks.push_back({"Estimate's best climb: " + rateText(f32(r.estimate->RC_max), u) + " at " +
+                               speedText(f32(r.estimate->V_y), u),
+                           x(f32(r.estimate->V_y)), rate(f32(r.estimate->RC_max)), climbRight});
+  if (r.estimate && known(r.estimate->V_max))
+    chart.marks.push_back({"Estimate's top speed " + speedText(f32(r.estimate->V_max), u),
+                           x(f32(r.estimate->V_max)), 0.0, climbRight});
   if (f.RCcmax && f.VatRCcmax)
-    chart.marks.push_back({"Best climb: " + rateText(*f.RCcmax, u) + " at " + speedText(*f.VatRCcmax, u),
+    chart.marks.push_back({"Calculator's best climb: " + rateText(*f.RCcmax, u) + " at " + speedText(*f.VatRCcmax, u),
                            x(*f.VatRCcmax), rate(*f.RCcmax), climbRight});
   if (f.VatRCc0)
-    chart.marks.push_back({"Climb runs out at " + speedText(*f.VatRCc0, u), x(*f.VatRCc0), 0.0, climbRight});
+    chart.marks.push_back({"Calculator's climb runs out at " + speedText(*f.VatRCc0, u), x(*f.VatRCc0), 0.0, climbRight});
+}
+
+std::string symbolList(const std::vector<const Quantity*>& columns) {
+  std::string list;
+  for (const Quantity* q : columns) list += (list.empty() ? "" : ", ") + std::string(q->symbol);
+  return list;
 }
 
 std::string symbols(const std::vector<const TableColumn*>& columns) {
@@ -111,10 +141,16 @@ std::string markedValue(double value) {
   return text;
 }
 
-std::string axisKey(const TableColumn& c, UnitSystem u) {
-  const std::string_view unit = unitName(c.dimension, u);
-  return unit.empty() ? "=" + std::string(c.symbol) : std::string(unit);
+std::string axisKey(Dimension d, std::string_view symbol, UnitSystem u) {
+  const std::string_view unit = unitName(d, u);
+  if (!unit.empty()) return std::string(unit);
+  // A ratio of one kind (a glide ratio, an efficiency) shares its axis; any other
+  // quantity without a unit has its own.
+  if (d != Dimension::None) return "=" + std::to_string(static_cast<int>(d));
+  return "=" + std::string(symbol);
 }
+
+std::string axisKey(const TableColumn& c, UnitSystem u) { return axisKey(c.dimension, c.symbol, u); }
 
 std::vector<TableRow> usefulRows(const DesignResult& r) {
   const bool consistent = !r.consistentFailure;
@@ -137,6 +173,8 @@ std::vector<TableRow> usefulRows(const DesignResult& r) {
   return rows;
 }
 
+// The step of the estimate's curves on a design's chart, in MPH or km/h.
+constexpr double kEstimateChartStep = 2;
 // The validated band around an estimate curve: two dashed curves at the curve's value
 // times 1 +/- the class's RMS error (the polar's for the sink and the glide ratio, the
 // best climb's for the climb), where the design and the airspeed lie within the validated
@@ -185,59 +223,89 @@ Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& 
   const bool consistent = columns.empty();
   const std::vector<const TableColumn*> chosen = consistent ? consistentColumns(glider, r.estimate.has_value()) : columns;
   Chart chart;
-  chart.title = consistent ? glider ? "Glider speed polar, consistent units" : "Powered design: consistent climb and sink rates"
+  chart.title = consistent ? glider ? "Glider speed polar: the estimate's and the calculator's"
+                                    : "Climb: the estimate's and the calculator's"
                            : "Sink and climb table: " + symbols(chosen);
   chart.xLabel = withUnit("Airspeed", Dimension::Speed, u);
   std::vector<std::string> keys;
   for (const TableColumn* c : chosen)
     if (std::find(keys.begin(), keys.end(), axisKey(*c, u)) == keys.end()) keys.push_back(axisKey(*c, u));
   const std::vector<TableRow> rows = usefulRows(r);
+  // The estimate's curves are functions of the airspeed: drawn on a finer grid of their
+  // own from their stall speed, over the same airspeeds, so that their optima lie on them.
+  std::vector<TableRow> fine;
+  for (const TableRow& row : estimateCurves(r, u, kEstimateChartStep))
+    if (!rows.empty() && row.V <= rows.back().V) fine.push_back(row);
   for (const TableColumn* c : chosen) {
     ChartSeries s;
     s.name = withUnit(c->legend, c->dimension, u);
     s.rightAxis = axisKey(*c, u) != keys.front();
-    for (const TableRow& row : rows) {
+    const std::vector<TableRow>& drawn = c->estimate && !fine.empty() ? fine : rows;
+    for (const TableRow& row : drawn) {
       s.x.push_back(shown(row.V, Dimension::Speed, u));
       // A gap where there is no value (the estimate below its stall speed).
       const std::optional<float> value = cellValue(*c, row, r);
       s.y.push_back(value ? shown(*value, c->dimension, u) : NAN);
     }
     chart.series.push_back(s);
-    if (c->estimate) addBand(chart, s, *c, r, rows, u);
+    if (c->estimate) addBand(chart, s, *c, r, drawn, u);
   }
   chart.yLabel = axisLabel(chosen, keys.front(), u);
   if (keys.size() > 1) chart.y2Label = axisLabel(chosen, keys[1], u);
   if (consistent) {
-    const bool sinkRight = axisKey(*findTableColumn("Sinkc"), u) != keys.front();
+    const bool sinkRight = axisKey(*findTableColumn("Sinkc"), u) != keys.front();  // the rates share an axis
     const bool climbRight = axisKey(*findTableColumn("RCc"), u) != keys.front();
     addMarks(chart, r, u, sinkRight, climbRight);
   }
   return chart;
 }
 
-Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity& column, const StudyAxis& first,
-                 const std::optional<StudyAxis>& second, UnitSystem u) {
+Chart studyChart(const std::vector<std::vector<std::optional<float>>>& values, const std::vector<const Quantity*>& columns,
+                 const StudyAxis& first, const std::optional<StudyAxis>& second, UnitSystem u) {
   Chart chart;
-  chart.title = std::string(column.symbol) + " (" + std::string(column.description) + ") against " +
-                std::string(first.quantity->symbol);
+  const Quantity& lead = *columns.front();
+  chart.title = columns.size() == 1 ? std::string(lead.symbol) + " (" + std::string(lead.description) + ") against " +
+                                          std::string(first.quantity->symbol)
+                                    : symbolList(columns) + " against " + std::string(first.quantity->symbol);
   if (second) {
     chart.title += ", one curve for each " + std::string(second->quantity->symbol);
     chart.seriesSummary = seriesSummary(*second, u);
   }
   chart.xLabel = withUnit(std::string(first.quantity->symbol) + ": " + std::string(first.quantity->description),
                           first.quantity->dimension, u);
-  chart.yLabel = withUnit(std::string(column.symbol) + ": " + std::string(column.description), column.dimension, u);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string name = second ? std::string(second->quantity->symbol) + " = " + floatText(second->values[i]) +
-                                          unitSuffix(*second->quantity, u)
-                                    : std::string(column.symbol);
-    auto series = std::find_if(chart.series.begin(), chart.series.end(),
-                               [&](const ChartSeries& s) { return s.name == name; });
-    if (series == chart.series.end()) series = chart.series.insert(series, {name, {}, {}, false});
-    const std::optional<float> y = values[i] ? toUnits(*values[i], column.dimension, u) : std::nullopt;
-    // A design without a value breaks its curve there.
-    series->x.push_back(first.values[i]);
-    series->y.push_back(y ? static_cast<double>(*y) : NAN);
+  // An axis a unit: the columns of one dimension share it (a column without a unit has its own).
+  std::vector<std::string> keys;
+  const auto keyOf = [&](const Quantity& q) { return axisKey(q.dimension, q.symbol, u); };
+  for (const Quantity* q : columns)
+    if (std::find(keys.begin(), keys.end(), keyOf(*q)) == keys.end()) keys.push_back(keyOf(*q));
+  const auto label = [&](const std::string& key) {
+    std::string names;
+    Dimension d = Dimension::None;
+    for (const Quantity* q : columns)
+      if (keyOf(*q) == key) {
+        names += (names.empty() ? "" : ", ") + std::string(q->symbol) + (columns.size() == 1 ? ": " + std::string(q->description) : "");
+        d = q->dimension;
+      }
+    return withUnit(names, d, u);
+  };
+  chart.yLabel = label(keys.front());
+  if (keys.size() > 1) chart.y2Label = label(keys[1]);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const Quantity& column = *columns[c];
+    for (std::size_t i = 0; i < values[c].size(); ++i) {
+      std::string name = columns.size() > 1 || !second ? std::string(column.symbol) : "";
+      if (second)
+        name += (name.empty() ? "" : ", ") + std::string(second->quantity->symbol) + " = " +
+                floatText(second->values[i]) + unitSuffix(*second->quantity, u);
+      auto series = std::find_if(chart.series.begin(), chart.series.end(),
+                                 [&](const ChartSeries& s) { return s.name == name; });
+      if (series == chart.series.end())
+        series = chart.series.insert(chart.series.end(), {name, {}, {}, keyOf(column) != keys.front()});
+      const std::optional<float> y = values[c][i] ? toUnits(*values[c][i], column.dimension, u) : std::nullopt;
+      // A design without a value breaks its curve there.
+      series->x.push_back(first.values[i]);
+      series->y.push_back(y ? static_cast<double>(*y) : NAN);
+    }
   }
   return chart;
 }

@@ -19,8 +19,10 @@ namespace korvane {
 // is drawn once. Each unit has an axis of its own, the first the left-hand one.
 Chart designChart(const DesignResult& r, const std::vector<const TableColumn*>& columns, UnitSystem units);
 
-// The axis a table column is drawn against: its unit, or for a column without a unit
-// (each on a scale of its own) its symbol. A chart has two axes.
+// The axis a quantity is drawn against: its unit; without a unit, its kind of ratio (a
+// glide ratio, an efficiency), or else its symbol (each on a scale of its own). A
+// chart has two axes.
+std::string axisKey(Dimension d, std::string_view symbol, UnitSystem units);
 std::string axisKey(const TableColumn& c, UnitSystem units);
 constexpr size_t kChartAxes = 2;
 
@@ -32,15 +34,17 @@ constexpr size_t kChartAxes = 2;
 constexpr float kSinkMultiple = 5;
 std::vector<TableRow> usefulRows(const DesignResult& r);
 
-// A study's chart: `column` against the first varied parameter, one curve per value of
-// the second (or one curve). `values` holds the column's value of each design (in the
-// model's units; nothing for a failed design, which leaves its point out), `first`
-// and `second` the varied values of each design as shown (in the units in force).
+// A study's chart: each of `columns` against the first varied parameter, one curve per
+// value of the second (or one curve); columns of one unit share an axis, and a chart
+// has two. `values[c]` holds column c's value of each design (in the model's units;
+// nothing for a failed design, which leaves its point out), `first` and `second` the
+// varied values of each design as shown (in the units in force).
 struct StudyAxis {
   const Quantity* quantity = nullptr;
   std::vector<float> values;  // one a row, as shown
 };
-Chart studyChart(const std::vector<std::optional<float>>& values, const Quantity& column, const StudyAxis& first,
+Chart studyChart(const std::vector<std::vector<std::optional<float>>>& values,
+                 const std::vector<const Quantity*>& columns, const StudyAxis& first,
                  const std::optional<StudyAxis>& second, UnitSystem units);
 
 // The designer's charts (the estimate's), of one design or one curve per design of a

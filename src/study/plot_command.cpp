@@ -64,12 +64,14 @@ std::vector<const TableColumn*> plotTableColumns(const Options& o, bool glider) 
   return columnList<TableColumn>(o, glider, find, "not a column of the table", names, tableColumnNames());
 }
 
-// A chart has an axis a unit, and two axes: more units than that are refused.
-void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns, UnitSystem u) {
+// A chart has an axis a dimension (a unit, or a kind of ratio), and two axes: more
+// than that are refused.
+template <class Column>
+void checkAxes(const Options& o, const std::vector<const Column*>& columns, UnitSystem u) {
   std::vector<std::string> keys;
   std::string units;
-  for (const TableColumn* c : columns) {
-    const std::string key = axisKey(*c, u);
+  for (const Column* c : columns) {
+    const std::string key = axisKey(c->dimension, c->symbol, u);
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     keys.push_back(key);
     const std::string_view unit = unitName(c->dimension, u);
@@ -84,17 +86,12 @@ void checkAxes(const Options& o, const std::vector<const TableColumn*>& columns,
 }  // namespace
 
 std::vector<const Quantity*> plotStudyColumns(const Options& o, bool glider) {
-  if (!o.columns.empty()) {
-    const Quantity* q = findQuantity(o.columns);
-    if (q == nullptr)
-      usage({"--columns ", cut(o.columns), ": ", cut(o.columns), ": not one column; ",
-             didYouMean(o.columns, columnSymbols()), "accepted: one of ", acceptedColumns()});
-    else requireKind(o, o.columns, q->shown, glider);
-    return {q};
-  }
+  if (!o.columns.empty())
+    return columnList<Quantity>(o, glider, findQuantity, "unknown column", columnSymbols(), acceptedColumns());
   std::vector<const Quantity*> list;
-  for (const char* name : glider ? std::vector<const char*>{"Sinkcmin", "LDcmax", "RSmin", "LDmax"}
-                                 : std::vector<const char*>{"RCcmax", "FP", "RSmin", "LDmax"})
+  for (const char* name : glider ? std::vector<const char*>{"estimate.LDmax", "estimate.sink_min", "estimate.V_LDmax"}
+                                 : std::vector<const char*>{"estimate.RC_max", "estimate.V_max", "estimate.LDmax",
+                                                            "estimate.ceiling"})
     list.push_back(findQuantity(name));
   return list;
 }
@@ -187,27 +184,34 @@ std::optional<Chart> chartOfDesign(const DesignResult& r, const std::vector<cons
 }
 
 StudyChart chartOfStudy(const std::vector<const Quantity*>& candidates, const std::vector<std::optional<float>>& all,
-                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units) {
+                        const StudyFailures& failures, const std::vector<Vary>& varies, UnitSystem units, bool every) {
   StudyChart made;
   if (failures.failed == failures.designs) {
     made.problem = "every design fails, there is nothing to draw: " + failures.reasons.front().first +
                    (failures.reasons.size() > 1 ? " (and " + std::to_string(failures.reasons.size() - 1) + " other reasons)" : "");
     return made;
   }
-  std::size_t chosen = 0;
-  while (chosen + 1 < candidates.size() && !dependsOnEach(all, chosen, candidates.size(), varies)) ++chosen;
-  const Quantity& column = *candidates[chosen];
+  std::vector<std::size_t> drawn;
+  if (every) {
+    for (std::size_t c = 0; c < candidates.size(); ++c) drawn.push_back(c);
+  } else {
+    std::size_t chosen = 0;
+    while (chosen < candidates.size() && !dependsOnEach(all, chosen, candidates.size(), varies)) ++chosen;
+    drawn.push_back(chosen < candidates.size() ? chosen : 0);  // when none does, the first
+  }
+  std::vector<const Quantity*> columns;
+  for (std::size_t c : drawn) columns.push_back(candidates[c]);
   StudyAxis first{varies[0].quantity, {}};
   std::optional<StudyAxis> second;
   if (varies.size() > 1) second = StudyAxis{varies[1].quantity, {}};
-  std::vector<std::optional<float>> values;
+  std::vector<std::vector<std::optional<float>>> values(drawn.size());
   for (std::size_t k = 0; k < designCount(varies); ++k) {
     const auto [i, j] = combinationAt(varies, k);
-    values.push_back(all[k * candidates.size() + chosen]);
+    for (std::size_t c = 0; c < drawn.size(); ++c) values[c].push_back(all[k * candidates.size() + drawn[c]]);
     first.values.push_back(varies[0].shown[i]);
     if (second) second->values.push_back(varies[1].shown[j]);
   }
-  made.chart = studyChart(values, column, first, second, units);
+  made.chart = studyChart(values, columns, first, second, units);
   if (failures.failed > 0) {
     made.note = failuresNote(failures);
     made.chart->notes.push_back(made.note);
@@ -222,10 +226,18 @@ namespace {
 struct StudyValues {
   std::vector<std::optional<float>> values;
   std::vector<std::optional<Failure>> failures;
+  std::vector<WarningTally> warnings;
+};
+
+// The warnings of a chart's designs, and which designs they were.
+struct PlotWarnings {
+  std::vector<WarningTally> tallies;
+  std::size_t designs = 1;
+  std::vector<Vary> varies;  // none for one design's chart
 };
 
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
-                                int& status) {
+                                int& status, PlotWarnings& warned) {
   if (!o.frees.empty()) return sizingChart(o, io, status);
   if (isDesignerChart(o)) return designerChart(o, s, io, env, status);
   if (o.varies.empty()) {
@@ -236,6 +248,8 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
       status = designFails(o, *r.failure, io);
       return std::nullopt;
     }
+    tallyWarnings(warned.tallies, plausibilityWarnings(r, s.draft.S.has_value(), s.units), 0);
+    refuseWhenStrict(o, warned.tallies, 1, nullptr, s);
     std::string problem;
     std::optional<Chart> chart = chartOfDesign(r, columns, s.units, problem);
     if (!chart) {
@@ -246,6 +260,7 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   }
   const std::vector<Vary> varies = parseVaries(o, s, env);
   const std::vector<const Quantity*> candidates = plotStudyColumns(o, s.draft.glider);
+  if (!o.columns.empty()) checkAxes(o, candidates, s.units);
   const unsigned jobs = jobsOf(o, env);
   const EvaluationNeeds needs = needsOf(candidates);
   // Each design's value of every candidate, design after design, and their failures.
@@ -253,17 +268,23 @@ std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io,
   StudyFailures failures;
   forEachDesign<StudyValues>(
       s, varies, needs.table, needs.estimate, jobs,
-      [&](const DesignResult& r, std::size_t, StudyValues& piece) {
+      [&](const DesignResult& r, std::size_t k, StudyValues& piece) {
         for (const Quantity* q : candidates) piece.values.push_back(quantityValue(*q, r));
         piece.failures.push_back(r.failure);
+        tallyWarnings(piece.warnings, plausibilityWarnings(r, s.draft.S.has_value(), s.units), k);
       },
       [&](StudyValues&& piece) {
+        mergeTallies(warned.tallies, piece.warnings);
         values.insert(values.end(), piece.values.begin(), piece.values.end());
         for (const std::optional<Failure>& f : piece.failures) countFailure(failures, f);
         return true;
       },
       needs.performance);
-  StudyChart made = chartOfStudy(candidates, values, failures, varies, s.units);
+  refuseWhenStrict(o, warned.tallies, designCount(varies), &varies, s);
+  warned.designs = designCount(varies);
+  warned.varies = varies;
+  // Named columns are all drawn; of the default's candidates, one.
+  StudyChart made = chartOfStudy(candidates, values, failures, varies, s.units, !o.columns.empty());
   if (!made.chart) {
     io.err += "korvane plot: " + made.problem + "\n";
     status = kExitFailure;
@@ -284,7 +305,8 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
   const ImageTarget target = o.terminal ? ImageTarget{} : imageTarget(o);
   const Setup s = setUp(o);
   int status = 0;
-  const std::optional<Chart> chart = buildChart(o, s, io, env, status);
+  PlotWarnings warned;
+  const std::optional<Chart> chart = buildChart(o, s, io, env, status, warned);
   if (!chart) return status;
   if (o.terminal) {
     const std::string drawn = brailleChart(*chart, env.terminalColumns, std::max(env.terminalRows - 1, 8), env.colour);
@@ -299,7 +321,10 @@ int runPlot(const Options& o, CommandIo& io, const StudyEnvironment& env) {
     }
     status = writeResult(o, image, io);
   }
-  if (status == 0) noteUnused(o, s, io);
+  if (status == 0 && io.outError == 0) {
+    noteWarnings(o, warned.tallies, warned.designs, warned.varies.empty() ? nullptr : &warned.varies, s, io);
+    noteUnused(o, s, io);
+  }
   return status;
 }
 

@@ -255,6 +255,19 @@ std::vector<ValidationRow> validateAircraft(std::string_view json, const std::st
   return rows;
 }
 
+std::vector<ValidationDesign> validationDesigns(std::string_view json, const std::string& where) {
+  std::vector<ValidationDesign> designs;
+  try {
+    const Json list = Json::parse(json);
+    if (!list.is_array()) bad(where, "not a list of aircraft");
+    for (std::size_t i = 0; i < list.size(); ++i)
+      designs.push_back({list[i].at("name").get<std::string>(), draftOf(list[i], where + ": aircraft " + std::to_string(i + 1))});
+  } catch (const Json::exception& e) {
+    bad(where, e.what());
+  }
+  return designs;
+}
+
 namespace {
 
 double residual(const ValidationRow& r) { return *r.estimate / r.published - 1.0; }

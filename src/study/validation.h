@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/draft.h"
 #include "study/estimate_uncertainty.h"
 
 namespace korvane {
@@ -62,6 +63,14 @@ struct ValidationRow {
 // the JSON text; a text that is not such a file is a UsageError naming `where` and what
 // is wrong.
 std::vector<ValidationRow> validateAircraft(std::string_view json, const std::string& where);
+
+// Each aircraft of the file as the design it becomes (at its gross weight).
+struct ValidationDesign {
+  std::string aircraft;
+  DesignDraft draft;
+};
+std::vector<ValidationDesign> validationDesigns(std::string_view json, const std::string& where);
+
 
 // How far a group of rows lies from the estimate: their count, how many within 10 %
 // (15 % where weak), the root mean square and the worst of estimate / published - 1.

@@ -164,7 +164,17 @@ struct Study {
   std::vector<std::optional<float>> chartValues;
   StudyFailures failures;
   std::string csv, json;  // the text of the last block in each format
+  std::vector<WarningTally> warnings;  // the designs' plausibility warnings, a tally a check
 };
+
+// Each line the command writes on standard error for the warnings, as the page shows them.
+void pushWarnings(Json& out, const Options& o, const std::vector<WarningTally>& tallies, std::size_t designs,
+                  const std::vector<Vary>* varies, const Setup& setup) {
+  CommandIo io;
+  noteWarnings(o, tallies, designs, varies, setup, io);
+  for (std::size_t start = 0, end; (end = io.err.find('\n', start)) != std::string::npos; start = end + 1)
+    out["warnings"].push_back(io.err.substr(start, end - start));
+}
 std::optional<Study> study;
 
 }  // namespace
@@ -236,7 +246,13 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_design(const char* text) {
   if (r.failure) return reply(Json{{"errors", Json::array()}, {"failure", failureJson("design", *r.failure, input)}});
   Json out{{"errors", Json::array()}, {"warnings", Json::array()}};
   const std::string format = request.value("format", "json");
-  out["output"] = formatDesign(r, form.setup.units, format == "csv" ? OutputFormat::Csv : OutputFormat::Json);
+  const std::vector<Warning> warnings = plausibilityWarnings(r, draft.S.has_value(), form.setup.units);
+  out["output"] = formatDesign(r, form.setup.units, format == "csv" ? OutputFormat::Csv : OutputFormat::Json, warnings);
+  std::vector<WarningTally> tallies;
+  tallyWarnings(tallies, warnings, 0);
+  Options design;
+  design.command = "design";
+  pushWarnings(out, design, tallies, 1, nullptr, form.setup);
   if (r.consistentFailure)
     out["warnings"].push_back("korvane design: the consistent table fails: " + describeFailure(*r.consistentFailure));
   if (request.value("chart", false)) {
@@ -346,6 +362,7 @@ EMSCRIPTEN_KEEPALIVE int korvane_study_next(int count) {
     appendStudyRow(s.csv, s.columns, r, s.next, s.setup.units, OutputFormat::Csv);
     if (s.withJson || s.next < s.shownRows) appendStudyRow(s.json, s.columns, r, s.next, s.setup.units, OutputFormat::Json);
     countFailure(s.failures, r.failure);
+    tallyWarnings(s.warnings, plausibilityWarnings(r, s.setup.draft.S.has_value(), s.setup.units), s.next);
     if (s.charted)
       for (const Quantity* q : s.candidates) s.chartValues.push_back(quantityValue(*q, r));
   }
@@ -366,7 +383,8 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_finish() {
   if (!study) return reply(Json{{"errors", Json::array()}});
   Study& s = *study;
   Json out{{"errors", Json::array()}, {"warnings", Json::array()},
-           {"csv", studyFooter(s.designs, OutputFormat::Csv)}, {"json", studyFooter(s.designs, OutputFormat::Json)},
+           {"csv", studyFooter(s.designs, OutputFormat::Csv)},
+           {"json", studyFooter(s.designs, OutputFormat::Json, s.warnings)},
            {"svg", ""}};
   if (s.charted) {
     const StudyChart made = chartOfStudy(s.candidates, s.chartValues, s.failures, s.varies, s.setup.units);
@@ -376,6 +394,10 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_finish() {
   } else if (s.failures.failed > 0) {
     out["warnings"].push_back("korvane study: " + failuresNote(s.failures));
   }
+  // Said as the command whose output the page shows says them: the chart's, or the study's.
+  Options said = s.options;
+  said.command = s.charted ? "plot" : "study";
+  pushWarnings(out, said, s.warnings, s.designs, &s.varies, s.setup);
   study.reset();
   return reply(out);
 }

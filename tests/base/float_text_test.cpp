@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -50,6 +52,37 @@ TEST(ScientificText, IsPrintfsExactForm) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.15e", d);
     EXPECT_EQ(scientificText(d, 15), expected);
+  }
+}
+
+// The 16 digits printf's "%.15e" gives a float, as sixteenDigitsOf lays them out.
+std::string printfSixteen(float f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15e", std::fabs(static_cast<double>(f)));
+  std::string digits = std::string(1, text[0]) + std::string(text + 2, 15);
+  return digits + " e" + std::to_string(std::atoi(text + 18));
+}
+std::string ourSixteen(float f) {
+  const SixteenDigits d = sixteenDigitsOf(f);
+  return std::string(d.digits, 16) + " e" + std::to_string(d.exponent);
+}
+
+TEST(SixteenDigits, ArePrintfsExactDigits) {
+  // The ends of the range, the denormals' edge, the powers of ten on either side (where
+  // the decimal exponent's first guess is one too small), a rounding that carries into a
+  // new digit, and a negative value.
+  for (const float f : {1e-45f, 2.8e-45f, 1.1754942e-38f, 1.17549435e-38f, 3.4028235e38f, 1.0f, 0.1f, 10.0f,
+                        1e15f, 1e16f, 1e17f, 1e-10f, 9.9999999e-11f, 999999.94f, 1e38f, 8388608.0f, 16777215.0f,
+                        0.3f, -123.456f}) {
+    for (const float g : {std::nextafter(f, 0.0f), f, std::nextafter(f, INFINITY)}) {
+      if (!std::isfinite(g) || g == 0) continue;
+      EXPECT_EQ(ourSixteen(g), printfSixteen(g)) << g;
+    }
+  }
+  // Every 997th positive float (tools/check_float_text.cpp checks every one of them).
+  for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 997) {
+    const float f = std::bit_cast<float>(bits);
+    ASSERT_EQ(ourSixteen(f), printfSixteen(f)) << bits;
   }
 }
 

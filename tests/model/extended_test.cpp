@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -110,37 +111,54 @@ TEST(ExtendedMath, ExactValuesAndTheEdgesOfTheDomain) {
 }
 
 #if defined(KORVANE_HAVE_QUADMATH)
-// Within 0.51 units in the last place, and correctly rounded for all but a few in ten
-// thousand arguments (the x87 routines of glibc miss in 3 % and 29 %).
+// Correctly rounded (the routines before the fixed-point ones missed in about 2 and 20
+// of 100 000 arguments, glibc's x87 ones in 3 % and 29 %): the 113-bit value rounded to
+// the extended format, which differs from the exact one's rounding only within 2^-49
+// units of the last place of a half-way point.
 double unitsInLastPlace(long double got, __float128 exact) {
   int e = 0;
   frexpq(exact, &e);
-  return static_cast<double>(fabsq((static_cast<__float128>(got) - exact) / ldexpq(1, e - 64)));
+  const int unit = std::max(e - 64, -16445);  // a denormal's unit is the least denormal
+  return static_cast<double>(fabsq((static_cast<__float128>(got) - exact) / ldexpq(1, unit)));
 }
 
-TEST(ExtendedMath, AccurateToTheLastPlace) {
-  std::mt19937_64 random(7);
+TEST(ExtendedMath, CorrectlyRounded) {
+  const __float128 ln2 = logq(2);
   double worstLog = 0, worstExp = 0;
   int logMissed = 0, expMissed = 0;
+  auto checkLog = [&](long double x) {
+    const __float128 log = log2q(static_cast<__float128>(x));
+    const long double got = x87(log2Of(ext(x)));
+    worstLog = std::max(worstLog, unitsInLastPlace(got, log));
+    if (got != static_cast<long double>(log) && ++logMissed <= 5) ADD_FAILURE() << std::hexfloat << "log2 " << x;
+  };
+  auto checkExp = [&](long double f) {
+    const __float128 e = expm1q(static_cast<__float128>(f) * ln2);
+    const long double got = x87(exp2Minus1(ext(f)));
+    if (e != 0) worstExp = std::max(worstExp, unitsInLastPlace(got, e));
+    if (got != static_cast<long double>(e) && ++expMissed <= 5) ADD_FAILURE() << std::hexfloat << "2^x - 1 " << f;
+  };
+  // The ends of the tables' intervals and of the ranges: x next to 1 and to 1 + i/256,
+  // the least and greatest values, denormals; f at +-1/2, at the steps of 1/256 and
+  // half-way between them, tiny and denormal.
+  for (const long double x : {1 + 0x1p-63L, 1 - 0x1p-64L, 1 + 0x1p-9L, 1 - 0x1p-10L, 1 + 0x1.8p-8L, 2 - 0x1p-63L,
+                              0x1p-16445L, 0x1.8p-16440L, LDBL_MIN, LDBL_MAX, 3.0L, 0.1L, 1e-4000L})
+    for (const long double near : {std::nextafter(x, 0.0L), x, std::nextafter(x, 4.0L)}) checkLog(near);
+  for (const long double f : {0.5L, 0x1p-8L, 0x1.8p-8L, 0x1p-9L, 0x1.02p-9L, 0x1p-63L, 0x1p-64L, 0x1p-100L,
+                              0x1p-16000L, 0x1p-16440L, 0x1p-16445L, LDBL_MIN})
+    for (const long double near : {std::nextafter(f, 0.0L), f, -f}) checkExp(near);
+  std::mt19937_64 random(7);
   constexpr int kCount = 200'000;
   for (int i = 0; i < kCount; ++i) {
     const int exponent = i % 3 == 0 ? static_cast<int>(random() % 3) - 1 : static_cast<int>(random() % 33000) - 16500;
-    const long double x = std::ldexp(static_cast<long double>(random() | (1ULL << 63)), exponent - 63);
-    const __float128 log = log2q(static_cast<__float128>(x));
-    const long double gotLog = x87(log2Of(ext(x)));
-    worstLog = std::max(worstLog, unitsInLastPlace(gotLog, log));
-    if (gotLog != static_cast<long double>(log)) ++logMissed;
+    checkLog(std::ldexp(static_cast<long double>(random() | (1ULL << 63)), exponent - 63));
     long double f = std::ldexp(static_cast<long double>(random()), -65 - static_cast<int>(random() % 4 == 0 ? random() % 60 : 0));
-    if ((random() & 1) != 0) f = -f;
-    const __float128 e = expm1q(static_cast<__float128>(f) * logq(static_cast<__float128>(2)));
-    const long double gotExp = x87(exp2Minus1(ext(f)));
-    worstExp = std::max(worstExp, unitsInLastPlace(gotExp, e));
-    if (gotExp != static_cast<long double>(e)) ++expMissed;
+    checkExp((random() & 1) != 0 ? -f : f);
   }
-  EXPECT_LT(worstLog, 0.51);
-  EXPECT_LT(worstExp, 0.51);
-  EXPECT_LT(logMissed, kCount / 1000);
-  EXPECT_LT(expMissed, kCount / 1000);
+  EXPECT_LE(worstLog, 0.5 + 1e-9);
+  EXPECT_LE(worstExp, 0.5 + 1e-9);
+  EXPECT_EQ(logMissed, 0);
+  EXPECT_EQ(expMissed, 0);
 }
 #endif
 

@@ -191,11 +191,11 @@ TEST(CommandTable, EveryRowRunsWithItsHelpAndAMisspeltNameIsSuggested) {
     EXPECT_NE(run.io.out.find("Example:\n  " + std::string(c.example)), std::string::npos);
     EXPECT_EQ(run.io.out.find("--format") != std::string::npos, (c.options & kTakesFormat) != 0);
   }
-  EXPECT_EQ(commandNames("|"), "design|study|plot|solve|size");
+  EXPECT_EQ(commandNames("|"), "design|study|plot|quantities|solve|size");
   for (const auto& [given, err] : std::vector<std::pair<std::string, std::string>>{
-           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot, solve, size\n"},
-           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot, solve, size\n"},
-           {"zebra", "korvane: accepted commands: design, study, plot, solve, size\n"}}) {
+           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot, quantities, solve, size\n"},
+           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot, quantities, solve, size\n"},
+           {"zebra", "korvane: accepted commands: design, study, plot, quantities, solve, size\n"}}) {
     const CommandRun run = runCommand({given});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.io.err, err);
@@ -268,8 +268,9 @@ TEST(Study, OneRowPerCombinationInOrderWithTheDefaultColumns) {
   const CommandRun run = runCommand({"study", "--kind", "powered", "--vary", "B=30:40:5", "--vary", "W=600:700:100"});
   ASSERT_EQ(run.status, 0) << run.io.err;
   const std::vector<std::string> expected = {
-      "B (FT),W (LB),S (FT2),W/S (LB/FT2),AR,Vmins (MPH),RSmin (ft/s),LDmax,THPm (HP),RCstar (ft/min),"
-      "RCcmax (ft/min),V@RCcmax (MPH),V@RCc0 (MPH),FP,WV2 (LB-MPH2),failure"};
+      "B (FT),W (LB),S (FT2),W/S (LB/FT2),AR,estimate.LDmax,estimate.V_LDmax (MPH),estimate.sink_min (ft/min),"
+      "estimate.V_sink_min (MPH),estimate.RC_max (ft/min),estimate.V_y (MPH),estimate.V_max (MPH),"
+      "estimate.ceiling (FT),failure"};
   std::vector<std::string> lines;
   std::string line;
   std::istringstream in(run.io.out);
@@ -454,19 +455,21 @@ TEST(ConsistentTable, ALightAircraftsClimbRunsOutJustBelowItsTopSpeed) {
   }
 }
 
-TEST(ConsistentTable, TheSinkIsSixtyTimesTheCalculatorsAndTheClimbSubtractsIt) {
+// The calculator's sink (held in ft/s) is shown in the one unit of a rate: it is the
+// consistent sink, and the consistent climb subtracts it.
+TEST(ConsistentTable, TheCalculatorsSinkIsShownInTheUnitOfEveryRateAndTheClimbSubtractsIt) {
   const nlohmann::json j = jsonOf(runCommand({"design", "--kind", "powered", "--table", "--format", "json"}));
   const nlohmann::json& t = j["table"];
   std::vector<std::string> names;
   for (const auto& c : t["columns"]) names.push_back(c["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"row", "V", "RC", "Eta", "Sink", "Re", "Sinkc", "RCc", "estimate.RC",
                                              "estimate.Eta"}));
-  EXPECT_EQ(t["columns"][4]["unit"], "ft/s");
+  EXPECT_EQ(t["columns"][4]["unit"], "ft/min");
   EXPECT_EQ(t["columns"][6]["unit"], "ft/min");
   const double RCstar = j["outputs"]["RCstar"]["value"].get<double>();
   for (const auto& row : t["rows"]) {
     if (row[0] == 2) continue;  // the repeated first row: the consistent columns are blank
-    EXPECT_NEAR(row[6].get<double>(), 60 * row[4].get<double>(), 1e-4 * row[6].get<double>());
+    EXPECT_NEAR(row[6].get<double>(), row[4].get<double>(), 1e-4 * row[6].get<double>());
     EXPECT_NEAR(row[7].get<double>(), RCstar * row[3].get<double>() - row[6].get<double>(), 1e-2);
   }
 }
@@ -481,7 +484,8 @@ TEST(ConsistentTable, AGlidersPolarPeaksAtTheModelsLiftToDragRatio) {
   EXPECT_EQ(f["V@LDcmax"]["value"].get<float>(), static_cast<float>(Vmins * std::pow(3.0L, 0.25L)));
   EXPECT_FALSE(f.contains("V@RCc0"));
   EXPECT_EQ(f["V@Sinkcmin"]["value"].get<float>(), Vmins);
-  EXPECT_EQ(f["Sinkcmin"]["value"].get<float>(), 60 * j["outputs"]["RSmin"]["value"].get<float>());
+  EXPECT_NEAR(f["Sinkcmin"]["value"].get<double>(), j["outputs"]["RSmin"]["value"].get<double>(),
+              1e-6 * f["Sinkcmin"]["value"].get<double>());  // both in ft/min
 }
 
 TEST(ConsistentTable, ItsFailureLeavesTheCalculatorsTableAsTheDialogueShowsIt) {
@@ -551,7 +555,7 @@ TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRowToPastTheZeroClimb) 
   in.RPM = 2700;
   const DesignResult r = evaluateDesign(in, true);
   const Chart c = designChart(r, {}, UnitSystem::Us);
-  ASSERT_EQ(c.series.size(), 3u);
+  ASSERT_EQ(c.series.size(), 2u);  // no estimate computed: the calculator's climb and efficiency
   // The climb runs out at about 125 MPH: the rows from 50 to 150, a quarter beyond it
   // (50 once, though the table has it twice).
   const float zero = *r.figures.VatRCc0;
@@ -571,15 +575,14 @@ TEST(PlotData, APoweredDesignsConsistentCurvesOnePointPerRowToPastTheZeroClimb) 
   // The calculator's columns on request: over the same useful airspeeds (its climb rate
   // runs out only at several hundred MPH).
   EXPECT_EQ(designChart(r, {findTableColumn("RC")}, UnitSystem::Us).series[0].x, c.series[0].x);
-  EXPECT_EQ(c.series[0].name, "Rate of climb (ft/min)");
-  EXPECT_EQ(c.series[1].name, "Sink rate (ft/min)");
-  EXPECT_TRUE(c.series[2].rightAxis);
-  EXPECT_EQ(c.y2Label, "Propeller efficiency");
+  EXPECT_EQ(c.series[0].name, "Rate of climb, calculator's (ft/min)");
+  EXPECT_TRUE(c.series[1].rightAxis);
+  EXPECT_EQ(c.y2Label, "Propeller efficiency, calculator's");
   EXPECT_EQ(c.xLabel, "Airspeed (MPH)");
-  EXPECT_NE(c.title.find("consistent"), std::string::npos);
+  EXPECT_EQ(c.title.find("consistent"), std::string::npos);
   // The best climb and where the climb runs out, in one precision.
   ASSERT_EQ(c.marks.size(), 2u);
-  EXPECT_TRUE(c.marks[0].label.starts_with("Best climb: ")) << c.marks[0].label;
+  EXPECT_TRUE(c.marks[0].label.starts_with("Calculator's best climb: ")) << c.marks[0].label;
   EXPECT_GE(c.marks[0].y, *std::max_element(c.series[0].y.begin(), c.series[0].y.end()));
   EXPECT_EQ(c.marks[0].x, *r.figures.VatRCcmax);
   EXPECT_EQ(c.marks[1].y, 0.0);
@@ -605,18 +608,18 @@ TEST(PlotData, AGlidersChartIsItsPolarWithBestGlideAndMinimumSinkMarked) {
   const Chart c = designChart(r, {}, UnitSystem::Si);
   EXPECT_NE(c.title.find("speed polar"), std::string::npos);
   ASSERT_EQ(c.series.size(), 2u);
-  EXPECT_EQ(c.series[0].name, "Sink rate (m/s)");
-  EXPECT_EQ(c.series[1].name, "Glide ratio");
+  EXPECT_EQ(c.series[0].name, "Sink rate, calculator's (m/s)");
+  EXPECT_EQ(c.series[1].name, "Glide ratio, calculator's");
   ASSERT_EQ(c.marks.size(), 2u);
   // The marks are the optima of the curves, at or beyond their best table rows.
-  EXPECT_TRUE(c.marks[0].label.starts_with("Best glide"));
+  EXPECT_TRUE(c.marks[0].label.starts_with("Calculator's best glide"));
   EXPECT_EQ(c.marks[0].y, *r.figures.LDcmax);
   EXPECT_GE(c.marks[0].y, *std::max_element(c.series[1].y.begin(), c.series[1].y.end()));
-  EXPECT_TRUE(c.marks[1].label.starts_with("Minimum sink"));
+  EXPECT_TRUE(c.marks[1].label.starts_with("Calculator's minimum sink"));
   EXPECT_LE(c.marks[1].y, *std::min_element(c.series[0].y.begin(), c.series[0].y.end()));
   // The calculator's columns on request.
   const Chart calc = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
-  EXPECT_EQ(calc.series[1].name, "Sink rate (calculator's) (ft/s)");
+  EXPECT_EQ(calc.series[1].name, "Sink rate (calculator's table) (ft/min)");
   EXPECT_TRUE(calc.marks.empty());
 }
 
@@ -624,18 +627,22 @@ TEST(PlotData, EachUnitHasItsAxisAndItsLabel) {
   InputParameters in = defaultParameters;
   in.glider = 0.0f;
   const DesignResult r = evaluateDesign(in, true);
-  const Chart c = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Us);
-  EXPECT_FALSE(c.series[0].rightAxis);
-  EXPECT_TRUE(c.series[1].rightAxis);
-  EXPECT_EQ(c.yLabel, "Rate of climb (calculator's) (ft/min)");
-  EXPECT_EQ(c.y2Label, "Sink rate (calculator's) (ft/s)");
-  // In SI both rates are m/s: one axis.
-  const Chart si = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, UnitSystem::Si);
-  EXPECT_FALSE(si.series[1].rightAxis);
-  EXPECT_EQ(si.y2Label, "");
-  const Chart eta = designChart(r, {findTableColumn("Eta"), findTableColumn("Re")}, UnitSystem::Us);
-  EXPECT_TRUE(eta.series[1].rightAxis);
-  EXPECT_EQ(eta.yLabel, "Propeller efficiency");
+  // Every rate is in one unit in each system, whichever column holds it: one axis.
+  for (const UnitSystem u : {UnitSystem::Us, UnitSystem::Si}) {
+    const Chart c = designChart(r, {findTableColumn("RC"), findTableColumn("Sink")}, u);
+    EXPECT_FALSE(c.series[1].rightAxis);
+    EXPECT_EQ(c.yLabel, u == UnitSystem::Us ? "Rate of climb (calculator's table), Sink rate (calculator's table) (ft/min)"
+                                            : "Rate of climb (calculator's table), Sink rate (calculator's table) (m/s)");
+    EXPECT_EQ(c.y2Label, "");
+  }
+  // Two efficiencies share theirs; the Reynolds number has its own.
+  const EstimateOptions options;
+  const DesignResult withEstimate = evaluateDesign(in, true, &options);
+  const Chart eta = designChart(withEstimate, {findTableColumn("Eta"), findTableColumn("estimate.Eta"), findTableColumn("Re")},
+                                UnitSystem::Us);
+  EXPECT_FALSE(eta.series[1].rightAxis);
+  EXPECT_TRUE(eta.series[2].rightAxis);
+  EXPECT_EQ(eta.yLabel, "Propeller efficiency, calculator's, Propeller efficiency, estimate");
   EXPECT_EQ(eta.y2Label, "Reynolds number");
 }
 
@@ -645,9 +652,9 @@ TEST(PlotData, AStudyIsOneCurvePerValueOfTheSecondParameter) {
   // Through the terminal stand-in: the chart's title and its curves.
   ASSERT_EQ(runCommand({"plot", "--vary", "B=30:40:2", "--vary", "W=600:800:100", "--terminal"}, io, env), 0)
       << io.err;
-  // The default column depends on both: a glider's least sink, not LDmax, which does
-  // not depend on W and would draw its curves one on another.
-  EXPECT_NE(io.out.find("Sinkcmin"), std::string::npos) << io.out;
+  // The default column is the estimate's, and depends on both.
+  EXPECT_TRUE(io.out.starts_with("estimate.LDmax (the estimate's best glide ratio) against B, one curve for each W"))
+      << io.out;
 }
 
 }  // namespace

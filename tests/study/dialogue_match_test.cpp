@@ -92,9 +92,12 @@ std::vector<std::string> printedRows(const std::vector<std::string>& rows) {
   return table;
 }
 
-::testing::AssertionResult sameFloat(const nlohmann::json& value, float expected, std::string_view what) {
+// The JSON's value, read back from the unit it is written in (a rate in ft/min, the
+// calculator's sink too), is the dialogue's float.
+::testing::AssertionResult sameFloat(const nlohmann::json& value, float expected, std::string_view what,
+                                     Dimension d = Dimension::None) {
   if (!value.is_number()) return ::testing::AssertionFailure() << what << " is not a number: " << value;
-  const auto got = static_cast<float>(value.get<double>());
+  const float got = fromUnits(value.get<double>(), d, UnitSystem::Us).value_or(NAN);
   if (std::memcmp(&got, &expected, sizeof got) == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << ": " << got << " against the dialogue's " << expected;
 }
@@ -120,7 +123,8 @@ TEST(DialogueMatch, TheJsonValuesAreTheDialoguesFloatsBitForBit) {
     EXPECT_EQ(j["inputs"].size(), shown);
     for (const Quantity& q : outputQuantities()) {
       if (!shownFor(q, c.glider)) continue;
-      EXPECT_TRUE(sameFloat(j["outputs"][std::string(q.symbol)]["value"], d.session.output.*q.output, q.symbol));
+      EXPECT_TRUE(sameFloat(j["outputs"][std::string(q.symbol)]["value"], d.session.output.*q.output, q.symbol,
+                            q.dimension));
     }
     const nlohmann::json& figures = j["table"]["figures"];
     EXPECT_TRUE(sameFloat(figures["FP"]["value"], d.session.output.FP, "FP"));
@@ -134,7 +138,10 @@ TEST(DialogueMatch, TheJsonValuesAreTheDialoguesFloatsBitForBit) {
     for (std::size_t i = 0; i < printed.size(); ++i) {
       EXPECT_EQ(rows[i][0], i + 1);  // the row's place in the table
       std::vector<float> values;
-      for (std::size_t k = 1; k <= (powered(c) ? 5u : 4u); ++k) values.push_back(rows[i][k].get<float>());
+      for (std::size_t k = 1; k <= (powered(c) ? 5u : 4u); ++k) {
+        const Dimension dim = findTableColumn(j["table"]["columns"][k]["name"].get<std::string>())->dimension;
+        values.push_back(fromUnits(rows[i][k].get<double>(), dim, UnitSystem::Us).value_or(NAN));
+      }
       std::string text = formatPattern(powered(c) ? "#####.#      ####.#       ##.##       ####.#       ########"
                                                   : "#####.#      ####.#                   ####.#       ########",
                                        values);

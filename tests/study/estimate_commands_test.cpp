@@ -35,7 +35,7 @@ TEST(EstimateOutput, EveryFigureOfTheKindAsAQuantity) {
     EXPECT_NE(f["description"].get<std::string>().find("estimate"), std::string::npos) << name;
   }
   EXPECT_EQ(powered["estimate"]["ceiling"]["unit"], "FT");
-  EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/s");
+  EXPECT_EQ(powered["estimate"]["sink_min"]["unit"], "ft/min");  // every rate in one unit
   const nlohmann::json glider = jsonOf(runCommand({"design", "--format", "json"}));
   // The glide figures, the designer's six and the cross-country and circling tables.
   EXPECT_EQ(glider["estimate"].size(), 12u);
@@ -53,8 +53,11 @@ TEST(EstimateOutput, AFigureWithoutAValueIsNullWithItsReasonAndTheCalculatorsSti
   EXPECT_TRUE(j["estimate"]["ceiling"]["value"].is_null());
   EXPECT_FALSE(j["estimate"]["RC_max"].contains("reason"));
   EXPECT_TRUE(j["outputs"]["RCstar"]["value"].is_number());
-  const std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
+  std::string text = runCommand({"design", "--kind", "powered", "--set", "BHP=3"}).io.out;
   EXPECT_NE(text.find("estimate.V_max"), std::string::npos);
+  // A description wraps within 80 columns: read it as one line.
+  for (std::size_t at; (at = text.find("\n ")) != std::string::npos || (at = text.find("  ")) != std::string::npos;)
+    text.replace(at, 2, " ");
   EXPECT_NE(text.find("no level flight at ALT"), std::string::npos);
 }
 
@@ -78,8 +81,11 @@ TEST(EstimateOutput, EachFigureWithItsValidatedUncertainty) {
   EXPECT_TRUE(outside["estimate"]["LDmax"]["uncertainty"].is_null());
   EXPECT_NE(outside["estimate"]["LDmax"]["validated"].get<std::string>().find("outside the validated range: aspect ratio"),
             std::string::npos);
-  EXPECT_NE(runCommand({"design", "--set", "B=90"}).io.out.find("(outside the validated range: aspect ratio"),
-            std::string::npos);
+  // (The text wraps its descriptions within 80 columns: read as one line.)
+  std::string wide = runCommand({"design", "--set", "B=90"}).io.out;
+  for (std::size_t at; (at = wide.find("\n ")) != std::string::npos || (at = wide.find("  ")) != std::string::npos;)
+    wide.replace(at, 2, " ");
+  EXPECT_NE(wide.find("(outside the validated range: aspect ratio"), std::string::npos);
   json.insert(json.end(), {"--set", "flaps=camber"});
   const nlohmann::json flapped = jsonOf(runCommand(json));
   EXPECT_GT(flapped["estimate"]["V_sink_min"]["flap"].get<double>(), flapped["estimate"]["V_LDmax"]["flap"].get<double>());
@@ -96,7 +102,7 @@ TEST(EstimateOutput, TextHasItsOwnHeadingAndSiConvertsTheFigures) {
     double factor;
     const char* unit;
   };
-  for (const Case& c : {Case{"V_y", 1.609344, "km/h"}, Case{"sink_min", 0.3048, "m/s"},
+  for (const Case& c : {Case{"V_y", 1.609344, "km/h"}, Case{"sink_min", 0.3048 / 60, "m/s"},
                         Case{"RC_max", 0.3048 / 60, "m/s"}, Case{"ceiling", 0.3048, "m"}, Case{"LDmax", 1.0, ""}}) {
     EXPECT_NEAR(si["estimate"][c.name]["value"].get<double>(), us["estimate"][c.name]["value"].get<double>() * c.factor,
                 1e-6 * si["estimate"][c.name]["value"].get<double>())
@@ -234,7 +240,7 @@ TEST(EstimatePlot, TheLegendSaysWhichCurveIsTheEstimate) {
   env.terminalColumns = 100;
   env.terminalRows = 30;
   const std::string chart = runCommand({"plot", "--terminal"}, env).io.out;
-  EXPECT_NE(chart.find("Sink rate (ft/min)"), std::string::npos);
+  EXPECT_NE(chart.find("Sink rate, calculator's (ft/min)"), std::string::npos);
   EXPECT_NE(chart.find("Sink rate, estimate (ft/min)"), std::string::npos);
   EXPECT_NE(chart.find("Glide ratio, estimate"), std::string::npos);
 }

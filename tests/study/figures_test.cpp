@@ -113,20 +113,22 @@ TEST(KindColumns, AGlidersEngineFiguresGivenAreSaidNotToBeUsed) {
   // A design that fails says only that.
   EXPECT_EQ(runCommand({"design", file.path, "--set", "CLmaxf=-1"}).io.err,
             "korvane design: the design fails: Illegal function call computing Vso (stall speed with flaps)\n");
-  // A powered design uses them: nothing to say.
-  EXPECT_EQ(runCommand({"design", file.path, "--kind", "powered"}).io.err, "");
+  // A powered design uses them: nothing to say of them.
+  EXPECT_EQ(runCommand({"design", file.path, "--kind", "powered"}).io.err.find("not used"), std::string::npos);
 }
 
 // ---- default columns
 
-TEST(DefaultColumns, APoweredStudyLeadsWithTheConsistentClimb) {
+TEST(DefaultColumns, APoweredStudyLeadsWithTheEstimate) {
   const CommandRun run = runCommand({"study", examplePath(), "--vary", "B=48:50:1"});
   ASSERT_EQ(run.status, 0);
   const std::string header = lines(run.io.out)[0];
-  EXPECT_NE(header.find("RCcmax (ft/min),V@RCcmax (MPH),V@RCc0 (MPH)"), std::string::npos) << header;
+  EXPECT_NE(header.find("estimate.RC_max (ft/min),estimate.V_y (MPH),estimate.V_max (MPH)"), std::string::npos)
+      << header;
   EXPECT_EQ(header.find("RCmax"), std::string::npos) << header;
+  EXPECT_EQ(header.find("RCcmax"), std::string::npos) << header;
   // The calculator's own stay available by name.
-  EXPECT_EQ(runCommand({"study", examplePath(), "--vary", "B=48:50:1", "--columns", "RCmax,V@RCmax"}).status, 0);
+  EXPECT_EQ(runCommand({"study", examplePath(), "--vary", "B=48:50:1", "--columns", "RCmax,V@RCmax,RCcmax"}).status, 0);
 }
 
 TEST(DefaultColumns, AStudysChartDrawsAColumnThatDependsOnBothParameters) {
@@ -135,10 +137,10 @@ TEST(DefaultColumns, AStudysChartDrawsAColumnThatDependsOnBothParameters) {
     std::string column;
   };
   const std::vector<Case> cases = {
-      {{"--kind", "powered", "--vary", "B=30:40:5", "--vary", "W=1200:1400:100"}, "RCcmax (largest"},
-      // The climb does not depend on the useful load; FP does.
-      {{"--kind", "powered", "--vary", "Wu=100:300:100", "--vary", "B=30:40:5"}, "FP (performance"},
-      {{"--vary", "B=30:40:5", "--vary", "W=600:800:100"}, "Sinkcmin (least"},
+      {{"--kind", "powered", "--vary", "B=30:40:5", "--vary", "W=1200:1400:100"}, "estimate.RC_max (the"},
+      // The estimate reads no E: none of its figures depends on it, and the first is drawn.
+      {{"--kind", "powered", "--vary", "E=0.7:0.9:0.1", "--vary", "B=30:40:5"}, "estimate.RC_max (the"},
+      {{"--vary", "B=30:40:5", "--vary", "W=600:800:100"}, "estimate.LDmax (the"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
@@ -275,7 +277,8 @@ TEST(TableRows, ATableStoppedAtItsBoundSaysSoInTheStudysRow) {
       }
     } else {
       const std::vector<std::string> rows = lines(run.io.out);
-      for (std::size_t i = format == "csv" ? 1 : 2; i < rows.size(); ++i)
+      // (The text's heading: the line on which figures to use, the names, the units.)
+      for (std::size_t i = format == "csv" ? 1 : 3; i < rows.size(); ++i)
         EXPECT_NE(rows[i].find(said), std::string::npos) << rows[i];
     }
   }
@@ -297,7 +300,7 @@ TEST(JsonLayout, ADesignIsIndentedAsTheLibraryWritesItAndAStudyHasARowALine) {
   }
   const std::string study = runCommand({"study", "--vary", "B=30:32:1", "--format", "json"}).io.out;
   const std::vector<std::string> rows = lines(study);
-  ASSERT_EQ(rows.size(), 10u);
+  ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[0], "{");
   EXPECT_EQ(rows[1], "  \"kind\": \"glider\",");
   EXPECT_TRUE(rows[3].starts_with("  \"columns\": [{\"name\":\"B\","));
@@ -306,8 +309,9 @@ TEST(JsonLayout, ADesignIsIndentedAsTheLibraryWritesItAndAStudyHasARowALine) {
     EXPECT_TRUE(rows[i].starts_with("    {\"B\":")) << rows[i];
     EXPECT_TRUE(nlohmann::json::accept(rows[i].substr(0, rows[i].find_last_of('}') + 1)));
   }
-  EXPECT_EQ(rows[8], "  ]");
-  EXPECT_EQ(rows[9], "}");
+  EXPECT_EQ(rows[8], "  ],");
+  EXPECT_TRUE(rows[9].starts_with("  \"warnings\": [")) << rows[9];
+  EXPECT_EQ(rows[10], "}");
 }
 
 // ---- --jobs
@@ -322,7 +326,9 @@ TEST(Jobs, EveryNumberOfThreadsWritesTheSameBytes) {
     args.insert(args.end(), {"--format", format, "--jobs", "1"});
     const CommandRun one = runCommand(args);
     ASSERT_EQ(one.status, 0);
-    EXPECT_EQ(lines(one.io.out).size(), 633u + (format == "csv" ? 1 : format == "text" ? 2 : 7));
+    // The text's 13 columns take three lines a row and a blank line, under a heading of
+    // the line on which figures to use and three lines for each line of a row.
+    EXPECT_EQ(lines(one.io.out).size(), format == "text" ? 633u * 4 + 11 : 633u + (format == "csv" ? 1 : 8));
     for (const std::string jobs : {"2", "3", "8", "64"}) {
       args.back() = jobs;
       EXPECT_EQ(runCommand(args).io.out, one.io.out) << jobs;

@@ -72,20 +72,20 @@ TEST(PlotImage, ADesignsSvgHasACurvePerSeriesWithTheTablesPoints) {
   std::string why;
   EXPECT_TRUE(test::wellFormed(svg, why)) << why;
   const std::vector<test::Polyline> drawn = test::curves(svg);
-  // The sink rate and the glide ratio, consistent and estimated, each estimate curve with
-  // the two dashed edges of its validated band.
+  // The sink rate and the glide ratio, estimated and consistent, each estimate curve with
+  // the two dashed edges of its validated band. The estimate's curves are on their own
+  // finer grid (every 2 MPH from its stall speed at 1000 FT, 40.6 MPH true), over the
+  // same airspeeds as the calculator's rows; their bands none beyond the airspeeds they
+  // were validated over.
   ASSERT_EQ(drawn.size(), 8u);
-  EXPECT_EQ(drawn[0].points.size(), rows);
-  EXPECT_EQ(drawn[1].points.size(), rows);
-  // The estimate has no point at the first row, 40 MPH, below its stall speed at 1000 FT
-  // (40 MPH as an equivalent airspeed, 40.6 MPH true); its band none beyond the airspeeds
-  // it was validated over.
-  EXPECT_EQ(drawn[2].points.size(), rows - 1);
-  EXPECT_EQ(drawn[5].points.size(), rows - 1);
-  for (std::size_t i : {3u, 4u, 6u, 7u}) {
-    EXPECT_LE(drawn[i].points.size(), rows - 1) << i;
+  EXPECT_GT(drawn[0].points.size(), 3 * rows);
+  EXPECT_EQ(drawn[3].points.size(), drawn[0].points.size());
+  for (std::size_t i : {1u, 2u, 4u, 5u}) {
+    EXPECT_LE(drawn[i].points.size(), drawn[0].points.size()) << i;
     EXPECT_GT(drawn[i].points.size(), 5u) << i;
   }
+  EXPECT_EQ(drawn[6].points.size(), rows);
+  EXPECT_EQ(drawn[7].points.size(), rows);
   std::size_t dashed = 0;
   for (std::size_t at = svg.find("stroke-dasharray"); at != std::string::npos; at = svg.find("stroke-dasharray", at + 1))
     ++dashed;
@@ -124,7 +124,7 @@ TEST(PlotImage, EightyOneCurvesFromTwoVaries) {
   args.insert(args.end(), {"--out", target});
   const test::CommandRun run = test::runCommand(args);
   ASSERT_EQ(run.status, 0) << run.io.err;
-  EXPECT_EQ(run.io.err, "");
+  EXPECT_EQ(run.io.err.find("fail"), std::string::npos) << run.io.err;  // warnings of the defaults only
   const std::string svg = f.read("many.svg");
   EXPECT_NE(svg.find("width=\"800\" height=\"600\""), std::string::npos);
   EXPECT_EQ(test::curves(svg).size(), 81u);
@@ -164,10 +164,10 @@ TEST(PlotImage, ColumnsWithoutAUnitEachHaveTheirOwnAxis) {
 }
 
 TEST(PlotCommand, MoreUnitsThanAxesAreRefused) {
-  const test::CommandRun run = test::runCommand({"plot", "--kind", "powered", "--columns", "RC,Sink,Eta", "--terminal"});
+  const test::CommandRun run = test::runCommand({"plot", "--kind", "powered", "--columns", "RC,Eta,Re", "--terminal"});
   EXPECT_EQ(run.status, kExitUsage);
   EXPECT_NE(run.io.err.find("two axes"), std::string::npos) << run.io.err;
-  EXPECT_NE(run.io.err.find("ft/s (Sink)"), std::string::npos) << run.io.err;
+  EXPECT_NE(run.io.err.find("Re without a unit"), std::string::npos) << run.io.err;
   EXPECT_EQ(std::count(run.io.err.begin(), run.io.err.end(), '\n'), 1);
   EXPECT_EQ(test::runCommand({"plot", "--terminal", "--size", "100x100", "--out", "x.svg"}).status, kExitUsage);
 }
@@ -178,7 +178,10 @@ TEST(PlotCommand, FailedDesignsAreSaid) {
   const std::string target = (f.dir / "some.svg").string();
   const test::CommandRun some = test::runCommand({"plot", "--vary", "B=0:60:5", "--out", target});
   ASSERT_EQ(some.status, 0) << some.io.err;
-  EXPECT_EQ(some.io.err, "korvane plot: 1 of 13 designs fail and is left out: Overflow computing C (chord)\n");
+  // (The line of the failures first; the warnings of the designs that do not fail follow.)
+  EXPECT_TRUE(some.io.err.starts_with("korvane plot: 1 of 13 designs fail and is left out: Overflow computing C (chord)\n"
+                                      "korvane plot: warning: "))
+      << some.io.err;
   EXPECT_NE(f.read("some.svg").find(">1 of 13 designs fail"), std::string::npos);
   const std::string none = (f.dir / "none.svg").string();
   const test::CommandRun all = test::runCommand({"plot", "--vary", "B=0:0:1", "--out", none});

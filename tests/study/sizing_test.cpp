@@ -37,7 +37,7 @@ struct Target {
 TEST(Solve, ReachesEachTargetToSixDigitsOnTheDesignItGives) {
   const Target cases[] = {
       {"motor_glider.toml", "B=40:60", "LDmax=22"},
-      {"motor_glider.toml", "W", "RSmin=3"},
+      {"motor_glider.toml", "W", "RSmin=200"},
       {"motor_glider.toml", "BHP=40:120", "RCcmax=700"},
       {"motor_glider.toml", "Vs1=35:60", "Vso=40"},
       {"sailplane.toml", "B=12:20", "LDcmax=55"},

@@ -35,6 +35,19 @@ done
 
 check "the image is there" test -s "$work/climb.svg"
 
+# The README shows the head of the example's report as the program writes it, and the
+# validation's count that every text report and --help cite is the README's table's.
+shown=$(awk '/^The head of `build\/korvane design examples\/motor_glider.toml`/ { found = 1; next }
+  found && /^```$/ { if (inside) exit; inside = 1; next }
+  inside { print }' "$source/README.md")
+lines=$(printf '%s\n' "$shown" | wc -l)
+check "README: the example's report is the program's" \
+  test "$shown" = "$(cd "$source" && "$korvane" design examples/motor_glider.toml 2>/dev/null | head -n "$lines")"
+counted=$(tr '\n' ' ' < "$source/README.md" | grep -o 'figures of unseen aircraft [0-9]* of [0-9]* *within 10 %' |
+  sed 's/figures of unseen aircraft /holdout: /; s/ *within/ within/')
+check "README: the validation's count is the one --help cites ($counted)" \
+  bash -c '[[ -n "$1" && "$("$0" --help)" == *"($1)"* ]]' "$korvane" "$counted"
+
 # Exit statuses: 0, 1 for a failing design, 2 for what is not understood; no output then.
 "$korvane" design >/dev/null; check "design on the defaults exits 0" test $? = 0
 out=$("$korvane" design --set CLmaxf=-1 2>"$work/err"); status=$?
@@ -61,11 +74,13 @@ check "and no temporary file" test "$(ls "$work/out")" = s.csv
 
 # The file-size limit (ulimit -f): one line, status 1, the old file kept and no
 # temporary file; the same limit on standard output is the same error.
+# The old file is either of the two above: the interrupted study may have ended first.
+cp "$work/out/s.csv" "$work/old.csv"
 (ulimit -f 1; "$korvane" study --vary B=1:5000:1 --out "$work/out/s.csv" 2>"$work/err"); status=$?
 check "past the file-size limit --out exits 1" test "$status" = 1
 check "with one line naming the file" test "$(cat "$work/err")" = \
   "korvane study: cannot write the output: $work/out/s.csv: File too large"
-check "and the old file is whole" cmp -s "$work/out/s.csv" <("$korvane" study --vary B=30:40:1)
+check "and the old file is whole" cmp -s "$work/out/s.csv" "$work/old.csv"
 check "and no temporary file is left" test "$(ls "$work/out")" = s.csv
 (ulimit -f 1; "$korvane" study --vary B=1:5000:1 >"$work/big.csv" 2>"$work/err"); status=$?
 check "past the file-size limit on standard output exits 1" test "$status" = 1

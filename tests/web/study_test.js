@@ -200,11 +200,13 @@ test('a design file refused keeps its message, at its own name; the warnings of 
   for (const [id, value] of [['#vary0-from', '-100'], ['#vary0-to', '700'], ['#vary0-step', '100']]) await typeInto(page, id, value);
   await page.click('#study');
   await page.waitForFunction(() => document.querySelector('#warnings li[data-scope=study]'));
-  assert.deepStrictEqual(await page.$$eval('#warnings li', (l) => l.map((e) => e.textContent)), [nativeNote()]);
+  assert.deepStrictEqual(await page.$$eval('#warnings li[data-scope=study]', (l) => l.map((e) => e.textContent)),
+                         nativeNote().split('\n'));
   assert.deepStrictEqual(problems, []);
   await page.close();
 });
-// The plot command's own line on standard error for the same study.
+// The plot command's own lines on standard error for the same study: its failures,
+// then its designs' plausibility warnings.
 function nativeNote() {
   const r = spawnSync(native, ['plot', '--vary', 'W=-100:700:100', '--out', path.join(downloads, 'w.svg')]);
   return r.stderr.toString().trim();
