@@ -106,7 +106,7 @@
       $(`free${i}-hi`).value = hi;
     });
     $('sizing-objective').value = 'LDmax';
-    [['AR', '<=', '16'], ['RSmin', '<=', '1.8']].forEach(([figure, bound, value], i) => {
+    [['AR', '<=', '16'], ['RSmin', '<=', '108']].forEach(([figure, bound, value], i) => {
       $(`require${i}-figure`).value = figure;
       $(`require${i}-bound`).value = bound;
       $(`require${i}-value`).value = value;
