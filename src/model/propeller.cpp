@@ -107,13 +107,20 @@ PropellerPoint propellerAt(const Propeller& p, double speed, const Atmosphere& a
   const double available = p.ratedPower * powerLapse(air.sigma);
   speed = std::max(speed, 0.0);
   if (p.kind == PropellerKind::ConstantSpeed) return constantSpeedAt(p, available, speed, air);
-  // The speed it turns at: Cp n^2 stays the engine's constant torque coefficient.
-  // Two steps from the rated speed, the advance ratio over its design value J / Jd at
-  // speed ratio r being that at the rated speed over r, and r = 1 / sqrt(1 + rise).
+  // The speed it turns at: the propeller's torque rho n^2 D^5 Cq balances the engine's
+  // full-throttle torque, which falls with altitude as its power at a given speed does
+  // (Gagg and Ferrar), Cq following Cp. So r^2 = lapse / (sigma (1 + rise)): thinner air
+  // lets the blades turn no faster, since the torque falls faster than the density
+  // (1.132 - 0.132 / sigma < 1), and the engine's power falls with r besides. Two steps
+  // from the rated speed, the advance ratio over its design value J / Jd at speed ratio r
+  // being that at the rated speed over r.
+  // At and below sea level the factor is 1: the sea-level figures are the rated ones.
+  const double altitudeTorque = air.sigma > 0.0 ? std::min(powerLapse(air.sigma) / air.sigma, 1.0) : 0.0;
   const double rated = speed / (p.ratedSpeed * p.diameter * p.designAdvance);
-  const double firstRise = kPowerRise * (1.0 - std::min(rated, 1.0));
-  const double rise = kPowerRise * (1.0 - std::min(rated * std::sqrt(1.0 + firstRise), 1.0));
-  const double ratio = 1.0 / std::sqrt(1.0 + rise);
+  const double firstRise = kPowerRise * (1.0 - std::min(rated / std::sqrt(altitudeTorque), 1.0));
+  const double firstRatio = std::sqrt(altitudeTorque / (1.0 + firstRise));
+  const double rise = kPowerRise * (1.0 - std::min(rated / std::max(firstRatio, 1e-9), 1.0));
+  const double ratio = std::sqrt(altitudeTorque / (1.0 + rise));
   const double n = ratio * p.ratedSpeed;
   const double power = available * ratio;
   // The blade's lift coefficient follows its torque: cl x sin(phi) x W^2 / (n D)^2 in

@@ -29,14 +29,14 @@ constexpr UncertaintyEntry kUncertainties[] = {
     {AircraftClass::MotorGlider, "sink_min", {0.3886, 0.4836, 3, "polar"}},
     {AircraftClass::MotorGlider, "V_sink_min", {0.3886, 0.4836, 3, "polar"}},
     {AircraftClass::MotorGlider, "RC_max", {0.1258, -0.1689, 3, "all classes"}},
-    {AircraftClass::MotorGlider, "ceiling", {0.1234, 0.2074, 3, "all classes"}},
+    {AircraftClass::MotorGlider, "ceiling", {0.1254, 0.2074, 3, "all classes"}},
     {AircraftClass::LightAeroplane, "polar", {0.1363, 0.4836, 39, "all classes"}},
     {AircraftClass::LightAeroplane, "LDmax", {0.1533, -0.2520, 4, "all classes"}},
     {AircraftClass::LightAeroplane, "V_LDmax", {0.0683, 0.1102, 3, "all classes"}},
     {AircraftClass::LightAeroplane, "sink_min", {0.1679, 0.2205, 3, "all classes"}},
     {AircraftClass::LightAeroplane, "V_sink_min", {0.0258, -0.0348, 3, "all classes"}},
     {AircraftClass::LightAeroplane, "RC_max", {0.1258, -0.1689, 3, "figure"}},
-    {AircraftClass::LightAeroplane, "ceiling", {0.1234, 0.2074, 3, "figure"}},
+    {AircraftClass::LightAeroplane, "ceiling", {0.1254, 0.2074, 3, "figure"}},
 };
 
 constexpr ValidatedRange kRanges[] = {

@@ -507,16 +507,23 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
   const std::vector<const Quantity*> list = estimateFiguresOf(r);
   if (list.empty()) return {};
   std::vector<std::vector<std::string>> rows;
+  // A design outside the validated range is so for every figure alike: the reason is said
+  // once above the figures, and each figure it holds for is marked "(outside)".
+  std::string outside;
+  for (const Quantity* q : list)
+    if (outside.empty() && quantityValue(*q, r)) outside = figureUncertainty(r, *q).outside;
   for (const Quantity* q : list) {
     const std::optional<float> model = quantityValue(*q, r);
     const std::string value = model ? readable(model, q->dimension, u) : "";
     const std::string_view why = quantityReason(*q, r);
-    const FigureUncertainty f = figureUncertainty(r, *q);
+    FigureUncertainty f = figureUncertainty(r, *q);
+    if (!outside.empty() && f.outside == outside) f.outside = "outside";
     const EstimateFigure& e = (*r.estimate).*q->estimate;
     const std::string flap = e.flapped && !value.empty() ? " (flap " + flapText(e.flap) + ")" : "";
     // Under the estimate's heading its figures need not say whose they are.
     std::string description(q->description);
     if (description.starts_with("the estimate's ")) description.erase(0, 15);
+    if (description.starts_with("estimate: ")) description.erase(0, 10);
     rows.push_back({std::string(q->symbol), value.empty() ? "-" : value + (f.uncertainty ? " " + uncertaintyText(f) : ""),
                     std::string(unitName(q->dimension, u)),
                     description + flap + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "") +
@@ -529,6 +536,8 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
             kPropOff[static_cast<int>(r.estimateOptions->propOff)] + ".\n";
   }
   text += paragraph("Each figure with its validated uncertainty (the holdout's RMS error for its class of aircraft).");
+  if (!outside.empty())
+    text += paragraph("This design lies " + outside + "; the figures marked (outside) claim no uncertainty.");
   return text + layOut(rows, {true, false, false, true}) + designerTables(r, u);
 }
 

@@ -226,6 +226,7 @@ void addPolarRows(const Json& a, const std::string& where, std::vector<Validatio
     ValidationRow row = rowOf(a, d, "", "ft/s", sink, "polar");
     row.speed = v;
     row.figure = "sink at " + format("%.4g", v) + " mph";
+    row.weak = isWeak(a, "polar");
     const EstimatePoint e = estimateAt(m, v);
     if (e.sink) row.estimate = *e.sink / 60.0;
     rows.push_back(row);
@@ -285,11 +286,11 @@ std::string spreadText(const Spread& s) {
 }  // namespace
 
 Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, const std::string& aircraftClass,
-                const std::string& estimateFigure) {
+                const std::string& estimateFigure, bool firmOnly) {
   Spread s;
   double squares = 0;
   for (const ValidationRow& r : rows) {
-    if (r.set != set || !r.estimate) continue;
+    if (r.set != set || !r.estimate || (firmOnly && r.weak && r.polarPoint())) continue;
     if (!aircraftClass.empty() && r.aircraftClass != aircraftClass) continue;
     if (estimateFigure == "figures" ? r.polarPoint() || r.designer : r.estimateFigure != estimateFigure) continue;
     const double e = residual(r);
@@ -334,7 +335,10 @@ std::string validationTable(const std::vector<ValidationRow>& rows, const std::s
   for (const char* c : kClasses) {
     const Spread polar = spreadOf(rows, set, c, "polar"), figures = spreadOf(rows, set, c, "figures");
     if (polar.count + figures.count == 0) continue;
-    text += std::string("- ") + c + ": polar points " + spreadText(polar) + "; point figures " +
+    const Spread firm = spreadOf(rows, set, c, "polar", true);
+    const std::string counted =
+        firm.count == polar.count ? "" : " (without the weak polars: " + spreadText(firm) + ")";
+    text += std::string("- ") + c + ": polar points " + spreadText(polar) + counted + "; point figures " +
             spreadText(figures) + "\n";
   }
   return text;

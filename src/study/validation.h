@@ -78,8 +78,10 @@ struct Spread {
   std::size_t count = 0, within = 0, within10 = 0;
   double rms = 0, worst = 0;  // fractions; worst signed, the largest in size
 };
+// `firmOnly`: the points of the polars a record marks weak left out (the README's rule for
+// the goal's count: such a polar disagrees with the type's own published figures).
 Spread spreadOf(const std::vector<ValidationRow>& rows, const std::string& set, const std::string& aircraftClass,
-                const std::string& estimateFigure);
+                const std::string& estimateFigure, bool firmOnly = false);
 
 // One part of the data (its `set`) as a Markdown table, with the summaries by class.
 std::string validationTable(const std::vector<ValidationRow>& rows, const std::string& set);

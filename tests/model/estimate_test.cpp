@@ -143,6 +143,22 @@ TEST(Propeller, AFixedPitchPropellerHoldsTheEngineBelowItsRatedSpeedUntilItsDesi
   EXPECT_LT(design.efficiency, 0.9);
 }
 
+// In thin air at full throttle the engine's torque falls faster than the density
+// (Gagg and Ferrar's 1.132 sigma - 0.132 against sigma), so that the fixed-pitch
+// propeller turns slower than at sea level, at a standstill and at its design point
+// alike, and the engine gives less than its lapsed power.
+TEST(Propeller, AFixedPitchPropellerTurnsSlowerInThinAir) {
+  const Atmosphere sea = *standardAtmosphere(0), high = *standardAtmosphere(3048.0);
+  Propeller p{PropellerKind::FixedPitch, 1.75, 2550.0 / 60.0, 110 * 745.7};
+  pitchPropeller(p, 55.0, sea);
+  const double torque = std::sqrt(powerLapse(high.sigma) / high.sigma);
+  EXPECT_NEAR(propellerAt(p, 0.0, high).speedRatio, 0.9 * torque, 1e-9);
+  const PropellerPoint design = propellerAt(p, 55.0, high);
+  EXPECT_NEAR(design.speedRatio, torque, 1e-9);
+  EXPECT_NEAR(design.shaftPower, p.ratedPower * powerLapse(high.sigma) * torque, 1e-6 * p.ratedPower);
+  EXPECT_LT(torque, 0.98);
+}
+
 TEST(Estimate, AFigureWithoutAValueSaysWhy) {
   InputParameters weak = design(false);
   weak.BHP = 3.0f;

@@ -85,7 +85,8 @@ TEST(EstimateOutput, EachFigureWithItsValidatedUncertainty) {
   std::string wide = runCommand({"design", "--set", "B=90"}).io.out;
   for (std::size_t at; (at = wide.find("\n ")) != std::string::npos || (at = wide.find("  ")) != std::string::npos;)
     wide.replace(at, 2, " ");
-  EXPECT_NE(wide.find("(outside the validated range: aspect ratio"), std::string::npos);
+  EXPECT_NE(wide.find("This design lies outside the validated range: aspect ratio"), std::string::npos);
+  EXPECT_NE(wide.find("best glide ratio (outside)"), std::string::npos);
   json.insert(json.end(), {"--set", "flaps=camber"});
   const nlohmann::json flapped = jsonOf(runCommand(json));
   EXPECT_GT(flapped["estimate"]["V_sink_min"]["flap"].get<double>(), flapped["estimate"]["V_LDmax"]["flap"].get<double>());
@@ -274,7 +275,7 @@ TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
       {"calibration", "flapped sailplane", "figures", 10, 10, 0.10},
       {"calibration", "motor-glider", "polar", 3, 0, 0.18},
       {"calibration", "motor-glider", "figures", 5, 3, 0.19},
-      {"calibration", "light aeroplane", "figures", 28, 18, 0.54},
+      {"calibration", "light aeroplane", "figures", 28, 19, 0.54},
       {"holdout", "sailplane", "polar", 21, 15, 0.20},
       {"holdout", "sailplane", "figures", 11, 7, 0.15},
       {"holdout", "flapped sailplane", "polar", 15, 10, 0.14},
@@ -289,12 +290,21 @@ TEST(Validation, TheCalibrationAndHoldoutPartsToTheirFigures) {
     EXPECT_GE(s.within10, c.within10) << what;
     EXPECT_LE(std::fabs(s.worst), c.worst) << what;
   }
+  // A polar its record marks weak is held to 15 % and left out of the goal's count, which
+  // the table gives beside the count of every point.
+  const Spread firm = spreadOf(rows, "calibration", "sailplane", "polar", true);
+  EXPECT_EQ(firm.count, 45U);
+  EXPECT_GE(firm.within10, 35U);
+  EXPECT_LE(std::fabs(firm.worst), 0.25);
   // Every row has its estimate (but a designer's figure the estimate refuses: a cruise
   // at a power the engine does not give at its altitude); the table shows both parts apart.
   for (const ValidationRow& r : rows) EXPECT_TRUE(r.estimate || r.designer) << r.aircraft << " " << r.figure;
   const std::string report = validationReport(rows);
   EXPECT_LT(report.find("## Calibration"), report.find("## Holdout"));
   EXPECT_NE(report.find("| Cessna 152 | light aeroplane | RC_fpm | 715 |"), std::string::npos);
+  EXPECT_NE(report.find("sailplane: polar points 37 of 54 within 10 % (69 %), RMS 14.5 %, worst -50.7 % (without the "
+                        "weak polars: 35 of 45"),
+            std::string::npos);
 }
 
 // The uncertainty the outputs give is the holdout's: the table in the program is the one
