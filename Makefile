@@ -5,6 +5,8 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev libbenchmark-dev
 # The study commands: design files, the command line, JSON.
 DEB_PACKAGES += libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
+# The sizing's search (korvane size): NLopt's COBYLA.
+DEB_PACKAGES += libnlopt-dev
 # The charts' image files: PLplot and its cairo devices (pngcairo, pdfcairo), and the
 # font the charts are laid out in and name (DejaVu Sans; fontconfig finds it).
 DEB_PACKAGES += libplplot-dev plplot-driver-cairo fonts-dejavu-core fontconfig
@@ -173,6 +175,7 @@ bench: deps
 	build-bench/bench/design_bench_portable --benchmark_filter='computeDesign|Sweep'
 	build-bench/bench/study_bench
 	build-bench/bench/study_parallel_bench
+	build-bench/bench/sizing_bench
 	@python=$$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' build-bench/CMakeCache.txt); \
 	if [ -n "$$python" ] && ls build-bench/python/korvane.*.so >/dev/null 2>&1; then \
 	  PYTHONPATH=build-bench/python $$python bench/python_bench.py build-bench/korvane; \

@@ -68,11 +68,81 @@
       select.value = preset[0];
       ['from', 'to', 'step'].forEach((p, n) => { $(`vary${i}-${p}`).value = preset[n + 1]; });
     }
+    buildSizing();
     // Without a choice the chart is the plot command's default: a column that changes
     // with every varied parameter, so that its curves do not lie one on another.
     $('column').add(new Option('(default)', ''));
     for (const c of catalogue.columns) $('column').add(new Option(c.name, c.name));
     $('column').value = '';
+  }
+
+  // The sizing's rows: two free parameters (an entered figure or S), the objective, and
+  // three requirements (a figure, <= or >=, a value); a row without a figure is unused.
+  function buildSizing() {
+    const names = [...catalogue.inputs.map((q) => q.name), 'S'];
+    for (const i of [0, 1]) {
+      const span = document.createElement('span');
+      span.className = 'range';
+      span.innerHTML = `<select id="free${i}-name" aria-label="free ${i + 1}: the parameter"><option value="">(none)</option></select>` +
+        ['lo', 'hi'].map((p) => ` <input id="free${i}-${p}" size="5" placeholder="${p === 'lo' ? 'from' : 'to'}" inputmode="decimal" aria-label="free ${i + 1}: ${p === 'lo' ? 'from' : 'to'}">`).join('');
+      for (const n of names) span.querySelector('select').add(new Option(n, n));
+      $('sizing-free').appendChild(fieldRow(`free ${i + 1}`, span, null, `free${i}-error`));
+    }
+    for (const c of catalogue.columns) $('sizing-objective').add(new Option(c.name, c.name));
+    for (const i of [0, 1, 2]) {
+      const span = document.createElement('span');
+      span.className = 'range';
+      span.innerHTML = `<select id="require${i}-figure" aria-label="requirement ${i + 1}: the figure"><option value="">(none)</option></select>` +
+        ` <select id="require${i}-bound" aria-label="requirement ${i + 1}: at most or at least"><option value="<=">&lt;=</option><option value=">=">&gt;=</option></select>` +
+        ` <input id="require${i}-value" size="6" inputmode="decimal" aria-label="requirement ${i + 1}: the limit">`;
+      for (const c of catalogue.columns) span.querySelector('select').add(new Option(c.name, c.name));
+      $('sizing-requirements').appendChild(fieldRow(`require ${i + 1}`, span, null, `require${i}-error`));
+    }
+    // A first trade to start from: the default glider's span and weight, its best glide
+    // with the aspect ratio and the least sink held.
+    [['B', '36', '48'], ['W', '600', '800']].forEach(([name, lo, hi], i) => {
+      $(`free${i}-name`).value = name;
+      $(`free${i}-lo`).value = lo;
+      $(`free${i}-hi`).value = hi;
+    });
+    $('sizing-objective').value = 'LDmax';
+    [['AR', '<=', '16'], ['RSmin', '<=', '108']].forEach(([figure, bound, value], i) => {
+      $(`require${i}-figure`).value = figure;
+      $(`require${i}-bound`).value = bound;
+      $(`require${i}-value`).value = value;
+    });
+  }
+
+  function sizingRequest() {
+    const frees = [0, 1].map((i) => ({ name: $(`free${i}-name`).value, lo: $(`free${i}-lo`).value.trim(), hi: $(`free${i}-hi`).value.trim() }));
+    const requirements = [0, 1, 2].map((i) => ({ figure: $(`require${i}-figure`).value, bound: $(`require${i}-bound`).value,
+                                                 value: $(`require${i}-value`).value.trim() }));
+    return designRequest({ frees, sense: $('sizing-sense').value, objective: $('sizing-objective').value, requirements });
+  }
+
+  // The trade's chart, and the size command that finds its optimum.
+  function drawTrade() {
+    const r = call('korvane_sizing', sizingRequest());
+    const out = $('sizing-output');
+    $('sizing-error').textContent = '';
+    if (r.errors.length) {
+      out.replaceChildren();
+      warnings('sizing', []);
+      const own = r.errors.filter((e) => e.field === 'sizing');
+      $('sizing-error').textContent = own.map((e) => e.message).join(' ');
+      message(`Not drawn: ${r.errors.map((e) => e.message).join(' ')}`);
+      return false;
+    }
+    message('');
+    warnings('sizing', r.warnings);
+    out.innerHTML = svgOnly(r.svg);
+    const command = document.createElement('pre');
+    command.id = 'sizing-command';
+    command.textContent = r.command;
+    const caption = document.createElement('p');
+    caption.textContent = 'The optimum, its margins and sensitivities, on the command line (with the form saved as design.toml):';
+    out.append(caption, command);
+    return true;
   }
 
   // Each figure's unit, and its default (for the kind, in the units) shown in it.
@@ -454,13 +524,14 @@
     $('open').addEventListener('change', (e) => { if (e.target.files[0]) openFile(e.target.files[0]); });
     $('save').addEventListener('click', () => download('design.toml', module.ccall('korvane_design_file', 'string', ['string'], [JSON.stringify(designRequest())]), 'text/plain'));
     $('study').addEventListener('click', () => runStudy());
+    $('size').addEventListener('click', drawTrade);
     $('cancel').addEventListener('click', cancelStudy);
     for (const b of document.querySelectorAll('[data-download]')) b.addEventListener('click', () => downloadOutput(b.dataset.download, b.dataset.format));
     $('design').addEventListener('submit', (e) => e.preventDefault());
     showDesign(true);
     // For the tests and the benchmark: the report computed and shown from the form, and
     // a study run to its end.
-    window.korvaneStudy = { showDesign, runStudy, cancelStudy };
+    window.korvaneStudy = { showDesign, runStudy, cancelStudy, drawTrade };
     return workerReady;
   }).then(() => { document.body.dataset.ready = 'yes'; })
     .catch((error) => message('Korvane could not start: ' + error));

@@ -27,6 +27,12 @@ struct ChartMark {
   bool rightAxis = false;
 };
 
+// A rectangle of the plot in the data's coordinates, shaded: the side of a limit that a
+// design fails, on a chart of a trade between two parameters.
+struct ChartRegion {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
 struct Chart {
   std::string title;
   std::string xLabel;
@@ -34,6 +40,8 @@ struct Chart {
   std::string y2Label;  // the right-hand axis; empty when no series uses it
   std::vector<ChartSeries> series;
   std::vector<ChartMark> marks;
+  // Shaded under the curves (a note says what the shading means).
+  std::vector<ChartRegion> shaded;
   // What the curves are, for the compact legend of a chart with more curves than a
   // legend lists one by one (kListedCurves): "W from 1000 to 1800 LB, step 100". The
   // compact legend shows it beside an ordered colour scale from the first curve to the
@@ -48,6 +56,26 @@ struct Chart {
 // colour-blind-safe set; past it the colours run in order from the first curve to the
 // last, and the legend is the colour scale with seriesSummary.
 constexpr size_t kListedCurves = 9;
+
+// A function of two variables sampled on a grid: z[j * x.size() + i] at (x[i], y[j]),
+// NaN where it has no value. x and y rise.
+struct ChartGrid {
+  std::vector<double> x, y, z;
+};
+
+// The contour of `grid` at `level` (marching squares, the crossings placed linearly on
+// the cells' edges) as one series named `name`, its lines apart by NaN points. A cell
+// with a corner without a value has no contour. The cells' segments are joined into
+// lines where they meet.
+ChartSeries contourSeries(const ChartGrid& grid, double level, std::string name);
+
+// The part of the grid's box where the function is below `level` or has no value, as
+// rectangles: each grid cell cut in four by four, each part by the function's bilinear
+// value at its middle (none where a corner of the cell has none), merged along rows.
+std::vector<ChartRegion> regionsBelow(const ChartGrid& grid, double level);
+
+// `count` levels evenly spread inside the range of the grid's values.
+std::vector<double> contourLevels(const ChartGrid& grid, int count);
 
 enum class ImageFormat { Svg, Png, Pdf };
 

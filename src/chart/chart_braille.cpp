@@ -336,6 +336,28 @@ void drawCurve(Canvas& canvas, const ChartSeries& series, const Scales& scales,
   }
 }
 
+// The shaded regions as a stipple: one dot in every other empty cell whose middle they
+// cover, so the curves stay readable over them.
+void shadeRegions(Canvas& canvas, const Chart& chart, const Scales& scales) {
+  for (int row = 0; row < canvas.rows; ++row) {
+    for (int col = row % 2; col < canvas.cols; col += 2) {
+      Cell& cell = at(at(canvas.cells, row), col);
+      if (cell.dots != 0 || !cell.text.empty()) {
+        continue;
+      }
+      const double x = scales.x.lo + (col + 0.5) / canvas.cols * (scales.x.hi - scales.x.lo);
+      const double y = scales.y.hi - (row + 0.5) / canvas.rows * (scales.y.hi - scales.y.lo);
+      for (const ChartRegion& r : chart.shaded) {
+        if (x >= std::min(r.x0, r.x1) && x <= std::max(r.x0, r.x1) && y >= std::min(r.y0, r.y1) &&
+            y <= std::max(r.y0, r.y1)) {
+          cell.dots = kDotBits[0][2];
+          break;
+        }
+      }
+    }
+  }
+}
+
 // Whether the cells from..from+count-1 of a row hold neither dots nor text.
 bool freeCells(const Canvas& canvas, int row, int from, int count) {
   if (row < 0 || row >= canvas.rows || from < 0 || from + count > canvas.cols) {
@@ -533,6 +555,7 @@ std::optional<std::vector<Row>> chartRows(const Chart& chart, int columns, int r
       unplaced.push_back(i);
     }
   }
+  shadeRegions(canvas, chart, scales);
 
   std::vector<Row> lines;
   lines.push_back(textRow(chart.title, centred(chart.title, 0, columns), columns));

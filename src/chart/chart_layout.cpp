@@ -33,6 +33,8 @@ constexpr double kHalfCapital = 0.36;
 constexpr Rgb kBackground{255, 255, 255};
 constexpr Rgb kInk{0, 0, 0};
 constexpr Rgb kGrid{221, 221, 221};
+// The shaded side of a limit: a pale red that the curves' colours stay clear of.
+constexpr Rgb kShade{250, 214, 214};
 constexpr Rgb kLeader{120, 120, 120};
 
 // Paul Tol's "muted" set, distinct to readers with any common colour blindness, the
@@ -595,7 +597,14 @@ bool layOut(Try& t) {
   scene.plot.left = plotLeft;
   scene.plot.right = plotRight;
 
-  // The grid, the curves, the frame and the scales.
+  // The shaded regions (clipped to the frame), the grid, the curves, the frame and the scales.
+  for (const ChartRegion& r : c.shaded) {
+    const double x0 = std::clamp(t.px(std::min(r.x0, r.x1)), plotLeft, plotRight);
+    const double x1 = std::clamp(t.px(std::max(r.x0, r.x1)), plotLeft, plotRight);
+    const double y0 = std::clamp(t.py(std::max(r.y0, r.y1), false), plotTop, plotBottom);
+    const double y1 = std::clamp(t.py(std::min(r.y0, r.y1), false), plotTop, plotBottom);
+    if (x1 > x0 && y1 > y0) scene.rects.push_back({{x0, y0, x1, y1}, kShade});
+  }
   const double thin = std::max(1.0, f / 16);
   const double frame = std::max(1.0, f / 14);
   for (const double v : tickValues(t.x)) {

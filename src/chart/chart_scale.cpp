@@ -52,6 +52,12 @@ DataRange xRange(const Chart& chart) {
       include(range, m.x);
     }
   }
+  for (const ChartRegion& r : chart.shaded) {
+    if (drawable(r.x0, r.y0) && drawable(r.x1, r.y1)) {
+      include(range, r.x0);
+      include(range, r.x1);
+    }
+  }
   return range;
 }
 
@@ -71,6 +77,12 @@ DataRange yRange(const Chart& chart, bool rightAxis) {
   for (const ChartMark& m : chart.marks) {
     if (m.rightAxis == rightAxis && drawable(m.x, m.y)) {
       include(range, m.y);
+    }
+  }
+  for (const ChartRegion& r : chart.shaded) {
+    if (!rightAxis && drawable(r.x0, r.y0) && drawable(r.x1, r.y1)) {
+      include(range, r.y0);
+      include(range, r.y1);
     }
   }
   return range;

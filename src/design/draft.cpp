@@ -213,6 +213,13 @@ bool applyEstimateInput(DesignDraft& draft, const Assignment& a, UnitSystem unit
   return true;
 }
 
+template <class T, std::size_t N>
+std::string_view choiceText(T value, const Choice<T> (&choices)[N]) {
+  for (const Choice<T>& c : choices)
+    if (c.value == value) return c.text;
+  return {};
+}
+
 std::vector<std::string_view> inputNames() {
   std::vector<std::string_view> names;
   for (const Quantity& q : inputQuantities()) names.push_back(q.symbol);
@@ -287,6 +294,17 @@ Assignment givenText(std::string where, std::string name, std::string text) {
   a.name = std::move(name);
   a.text = std::move(text);
   return a;
+}
+
+std::string estimateInputLines(const EstimateOptions& e) {
+  std::string lines;
+  const auto line = [&](std::string_view name, std::string_view text) {
+    lines += std::string(name) + " = \"" + std::string(text) + "\"\n";
+  };
+  if (e.construction) line("construction", choiceText(*e.construction, kConstructions));
+  if (e.gear) line("gear", choiceText(*e.gear, kGears));
+  if (e.prop) line("prop", choiceText(*e.prop, kProps));
+  return lines;
 }
 
 std::optional<double> parseNumber(std::string_view text) {

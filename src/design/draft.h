@@ -68,6 +68,9 @@ InputParameters finishDesign(const DesignDraft& draft);
 // The same for the figures `in` (the draft's with a study's varied values).
 InputParameters finishDesign(const DesignDraft& draft, InputParameters in);
 
+// The estimate's inputs that are given, as a design file's lines ("gear = \"fixed\"").
+std::string estimateInputLines(const EstimateOptions& e);
+
 // A number of the command line ("--vary", "--set"): the whole text, finite.
 std::optional<double> parseNumber(std::string_view text);
 

@@ -37,6 +37,9 @@ struct Options {
   bool terminal = false;
   bool strict = false;  // a plausibility warning is an error (status 2)
   OutputFormat outputFormat = OutputFormat::Text;  // --format read, for a command that takes it
+  // solve and size: the parameters, the target, the objective and the requirements.
+  std::vector<std::string> frees, requirements;
+  std::string forName, target, maximise, minimise;
 };
 
 // A command line or design file not understood: the one-line message of status 2.

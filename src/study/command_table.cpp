@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "study/command_line.h"
+#include "study/sizing.h"
 
 namespace korvane {
 
@@ -27,8 +28,10 @@ constexpr CommandRow kCommands[] = {
      "marked; a glider's speed polar) or a study's columns against the first varied parameter, one curve "
      "per value of the second.",
      "korvane plot examples/motor_glider.toml --out climb.svg\n"
-     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal",
-     kTakesVary | kTakesColumns | kTakesTerminal | kTakesStrict, "",
+     "  korvane plot examples/motor_glider.toml --vary B=40:56:1 --vary W=1200:1400:100 --terminal\n"
+     "  korvane plot examples/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
+     "--require RCcmax>=800 --require AR<=8 --out trade.svg",
+     kTakesVary | kTakesColumns | kTakesTerminal | kTakesStrict | kTakesSizing, "",
      "a study's columns NAME,NAME,... (of two units at most; default: the first of estimate.RC_max, "
      "estimate.V_max, estimate.LDmax, estimate.ceiling (a glider: estimate.LDmax, estimate.sink_min, "
      "estimate.V_LDmax) that depends on every varied parameter), or a design's table columns NAME,NAME,...",
@@ -39,6 +42,18 @@ constexpr CommandRow kCommands[] = {
      "With --kind (or a design file) only that kind's.",
      "korvane quantities --kind glider", kTakesFormat, "text|json (default text)", "",
      "PATH: write to this file, not stdout", runQuantities},
+    {"solve", "goal seek: the value of one parameter that gives a figure its target",
+     "Goal seek: the value of one parameter, within its range, that gives a figure its target; or which end "
+     "of the range comes closest.",
+     "korvane solve examples/motor_glider.toml --for B=40:60 --target LDmax=22", kTakesTarget | kTakesFormat,
+     "text|json|csv (default text)", "", "PATH: write to this file, not stdout", runSolve},
+    {"size", "the best design over up to six free parameters within required limits",
+     "Sizing: the design that makes one figure best over up to six free parameters while others stay within "
+     "their limits; its margins, the active limits and what relaxing each by 1 % gives.",
+     "korvane size examples/trainer.toml --free B=26:40 --free BHP=70:160 --minimise BHP "
+     "--require RCcmax>=800 --require AR<=8 --out best.toml",
+     kTakesSizing | kTakesFormat, "text|json|csv (default text)", "", "PATH: write the optimum to this design file",
+     runSize},
 };
 
 }  // namespace

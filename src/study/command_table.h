@@ -25,6 +25,8 @@ enum CommandOption : std::uint16_t {
   kTakesTerminal = 1 << 4,  // --terminal and --size; the help lists one design's table columns
   kTakesClimb = 1 << 5,     // --climb: a glider's cross-country speeds at climb rates given
   kTakesStrict = 1 << 6,    // --strict: a design's plausibility warnings are errors
+  kTakesSizing = 1 << 7,    // --free, --maximise, --minimise, --require; the help lists the figures
+  kTakesTarget = 1 << 8,    // --for and --target; the help lists the figures
 };
 
 struct CommandRow {

@@ -36,6 +36,19 @@ void addOptions(CLI::App& app, Options& o, const CommandRow& c) {
   }
   if ((c.options & kTakesStrict) != 0)
     app.add_flag("--strict", o.strict, "refuse a design that fails a plausibility check (status 2), not only warn");
+  if ((c.options & kTakesTarget) != 0) {
+    app.add_option("--for", o.forName, "NAME or NAME=LO:HI: the parameter solved for (or S), over its range "
+                   "(default: from half to twice the design's value)");
+    app.add_option("--target", o.target, "FIGURE=VALUE: the figure and the value it is to have");
+  }
+  if ((c.options & kTakesSizing) != 0) {
+    app.add_option("--free", o.frees, "NAME=LO:HI: a parameter the sizing may change (an entered figure or S; up to six)")
+        ->type_size(1)->allow_extra_args(false);
+    app.add_option("--maximise", o.maximise, "FIGURE: the figure to make largest");
+    app.add_option("--minimise", o.minimise, "FIGURE: the figure to make smallest");
+    app.add_option("--require", o.requirements, "FIGURE<=VALUE or FIGURE>=VALUE: a limit the design must meet")
+        ->type_size(1)->allow_extra_args(false);
+  }
   app.add_option("--out", o.out, std::string(c.out));
   if ((c.options & kTakesTerminal) != 0) {
     app.add_flag("--terminal", o.terminal, "draw the chart in the terminal (Unicode braille)");
@@ -134,6 +147,8 @@ void configure(CLI::App& app, Options& o, const CommandRow& c) {
                        "whatever neither FILE nor --set gives is the dialogue's default.";
   if ((c.options & kTakesColumns) != 0) footer += "\nColumns of a study: " + acceptedColumns() + ".";
   if ((c.options & kTakesTerminal) != 0) footer += "\nColumns of one design's table: " + tableColumnNames() + ".";
+  if ((c.options & (kTakesSizing | kTakesTarget)) != 0 && (c.options & kTakesColumns) == 0)
+    footer += "\nFigures: " + acceptedColumns() + ".";
   app.footer(footer);
 }
 

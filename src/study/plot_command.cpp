@@ -8,6 +8,7 @@
 #include "chart/chart.h"
 #include "study/out_file.h"
 #include "study/plot.h"
+#include "study/sizing.h"
 
 namespace korvane {
 
@@ -238,6 +239,7 @@ struct PlotWarnings {
 
 std::optional<Chart> buildChart(const Options& o, const Setup& s, CommandIo& io, const StudyEnvironment& env,
                                 int& status, PlotWarnings& warned) {
+  if (!o.frees.empty()) return sizingChart(o, io, status);
   if (isDesignerChart(o)) return designerChart(o, s, io, env, status);
   if (o.varies.empty()) {
     const std::vector<const TableColumn*> columns = plotTableColumns(o, s.draft.glider);

@@ -29,6 +29,7 @@
 #include "study/design_input.h"
 #include "study/output.h"
 #include "study/plot.h"
+#include "study/sizing.h"
 
 namespace korvane {
 
@@ -399,6 +400,52 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_study_finish() {
   pushWarnings(out, said, s.warnings, s.designs, &s.varies, s.setup);
   study.reset();
   return reply(out);
+}
+
+// The trade of a sizing over two free parameters (`korvane plot` with the form's
+// --free, --maximise or --minimise and --require): its chart's SVG, the notes the command
+// writes on standard error, and the `korvane size` command line of the same problem,
+// which finds the optimum (this build has no NLopt, so the chart does not mark it).
+EMSCRIPTEN_KEEPALIVE const char* korvane_sizing(const char* text) {
+  const Json request = Json::parse(text);
+  Form form = formOf(request);
+  if (!form.errors.empty()) return reply(Json{{"errors", form.errors}});
+  Options o;
+  o.command = "plot";
+  std::string line;
+  const auto quoted = [](const std::string& arg) { return "'" + arg + "'"; };
+  for (const Json& f : request.value("frees", Json::array())) {
+    const std::string name = f.value("name", "");
+    if (name.empty()) continue;
+    o.frees.push_back(name + "=" + f.value("lo", "") + ":" + f.value("hi", ""));
+    line += " --free " + quoted(o.frees.back());
+  }
+  const std::string objective = request.value("objective", "");
+  (request.value("sense", "maximise") == "minimise" ? o.minimise : o.maximise) = objective;
+  line += std::string(o.maximise.empty() ? " --minimise " : " --maximise ") + quoted(objective);
+  for (const Json& r : request.value("requirements", Json::array())) {
+    const std::string figure = r.value("figure", "");
+    if (figure.empty()) continue;
+    o.requirements.push_back(figure + r.value("bound", "<=") + r.value("value", ""));
+    line += " --require " + quoted(o.requirements.back());
+  }
+  CommandIo io;
+  std::optional<Chart> chart;
+  try {
+    (void)finishDesign(form.setup.draft);
+    int status = 0;  // its failures are in io.err, which the page shows
+    chart = sizingChart(o, form.setup, io, status);
+  } catch (const UsageError& e) {
+    return reply(Json{{"errors", Json::array({Json{{"field", "sizing"}, {"message", messageText("sizing: " + e.message)}}})}});
+  }
+  Json warnings = Json::array();
+  for (std::size_t start = 0; start < io.err.size();) {
+    const std::size_t end = io.err.find('\n', start);
+    warnings.push_back(io.err.substr(start, end - start));
+    start = end == std::string::npos ? io.err.size() : end + 1;
+  }
+  return reply(Json{{"errors", Json::array()}, {"warnings", warnings}, {"svg", chart ? svgOf(*chart) : std::string()},
+                    {"command", "korvane size design.toml" + line}});
 }
 
 }  // extern "C"

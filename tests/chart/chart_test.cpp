@@ -584,3 +584,36 @@ TEST(BrailleChart, TooFewCellsSayAsMuchAndTooManyAreBounded) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// z = x + y on a 3 x 3 grid: the contour at 1.5 is the diagonal x + y = 1.5, each
+// crossing on a cell's edge; below 1.5 (and where there is no value) is shaded.
+TEST(ChartContour, CrossesTheCellsWhereTheLevelLiesAndShadesTheSideBelow) {
+  ChartGrid g{{0, 1, 2}, {0, 1, 2}, {}};
+  for (double y : g.y)
+    for (double x : g.x) g.z.push_back(x + y);
+  const ChartSeries s = contourSeries(g, 1.5, "z 1.5");
+  // Three cells crossed, their segments joined into one line: four points, then the break.
+  ASSERT_EQ(s.x.size(), 5u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(s.x[k] + s.y[k], 1.5);
+  EXPECT_TRUE(std::isnan(s.x[4]));
+  g.z[8] = NAN;  // the corner (2, 2) has no value: its cell has no contour, and is shaded
+  EXPECT_EQ(contourSeries(g, 3.5, "").x.size(), 0u);
+  const std::vector<ChartRegion> below = regionsBelow(g, 1.5);
+  const auto shaded = [&](double x, double y) {
+    return std::any_of(below.begin(), below.end(),
+                       [&](const ChartRegion& r) { return x > r.x0 && x < r.x1 && y > r.y0 && y < r.y1; });
+  };
+  // Below the diagonal (to within a part of a cell), not above it, and the cell without a value.
+  const struct {
+    double x, y;
+    bool shaded;
+  } points[] = {{0.2, 0.2, true}, {1.1, 0.1, true}, {0.6, 0.6, true}, {0.9, 0.9, false},
+                {1.8, 0.2, false}, {0.2, 1.8, false}, {1.2, 1.2, true}, {1.9, 1.9, true}};
+  for (const auto& p : points) EXPECT_EQ(shaded(p.x, p.y), p.shaded) << p.x << ", " << p.y;
+}
+
+}  // namespace
+}  // namespace korvane

@@ -38,7 +38,7 @@ done
 # on (ESC, BEL, U+202E) escaped.
 err=$("$korvane" $'x\e[31m\a\u202ey' 2>&1 >/dev/null)
 check "an argument's control characters are escaped" \
-  test "$err" = "korvane: argument not understood: 'x\\x1b[31m\\x07\\xe2\\x80\\xaey'; usage: korvane [design|study|plot|quantities ... | -h | --help | --version]"
+  test "$err" = "korvane: argument not understood: 'x\\x1b[31m\\x07\\xe2\\x80\\xaey'; usage: korvane [design|study|plot|quantities|solve|size ... | -h | --help | --version]"
 err=$("$korvane" "$(head -c 120000 /dev/zero | tr '\0' a)" 2>&1 >/dev/null)
 check "a long argument is cut" bash -c '(( ${#1} < 300 )) && [[ "$1" == *"aaa... (120000 bytes)'"'"'; usage"* ]]' _ "$err"
 

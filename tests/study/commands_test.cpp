@@ -191,11 +191,11 @@ TEST(CommandTable, EveryRowRunsWithItsHelpAndAMisspeltNameIsSuggested) {
     EXPECT_NE(run.io.out.find("Example:\n  " + std::string(c.example)), std::string::npos);
     EXPECT_EQ(run.io.out.find("--format") != std::string::npos, (c.options & kTakesFormat) != 0);
   }
-  EXPECT_EQ(commandNames("|"), "design|study|plot|quantities");
+  EXPECT_EQ(commandNames("|"), "design|study|plot|quantities|solve|size");
   for (const auto& [given, err] : std::vector<std::pair<std::string, std::string>>{
-           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot, quantities\n"},
-           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot, quantities\n"},
-           {"zebra", "korvane: accepted commands: design, study, plot, quantities\n"}}) {
+           {"desgn", "korvane: did you mean design? accepted commands: design, study, plot, quantities, solve, size\n"},
+           {"Plot", "korvane: did you mean plot? accepted commands: design, study, plot, quantities, solve, size\n"},
+           {"zebra", "korvane: accepted commands: design, study, plot, quantities, solve, size\n"}}) {
     const CommandRun run = runCommand({given});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.io.err, err);

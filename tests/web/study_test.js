@@ -282,3 +282,30 @@ test('a study beyond the chart\'s limit streams its CSV, says why it has no char
   assert.deepStrictEqual(problems, []);
   await page.close();
 });
+
+test('a sizing\'s trade is the plot command\'s chart without the optimum, with the size command that finds it', async () => {
+  const { page, problems } = await openStudy();
+  await page.click('#size');
+  await page.waitForSelector('#sizing-output svg', { timeout: 60000 });
+  const command = await page.$eval('#sizing-command', (e) => e.textContent);
+  assert.strictEqual(command, "korvane size design.toml --free 'B=36:48' --free 'W=600:800' --maximise 'LDmax' " +
+                              "--require 'AR<=16' --require 'RSmin<=108'");
+  // The native chart of the same problem, but for its optimum's mark and the note in its place.
+  const args = ['plot', '--free', 'B=36:48', '--free', 'W=600:800', '--maximise', 'LDmax', '--require', 'AR<=16',
+                '--require', 'RSmin<=108'];
+  const words = (svg) => [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1]);
+  const page_ = words(await page.$eval('#sizing-output svg', (e) => e.outerHTML)).join(' ');
+  const native_ = words(nativeSvg(args)).join(' ');
+  for (const word of ['LDmax', 'AR&lt;=16', 'RSmin&lt;=108', 'Shaded:']) {
+    assert.ok(page_.includes(word) && native_.includes(word), word);
+  }
+  assert.ok(native_.includes('optimum: LDmax') && !page_.includes('optimum: LDmax'));
+  assert.ok(page_.includes('The optimum is not marked'));
+  // A bad range is refused at the sizing, as the command line refuses it.
+  await typeInto(page, '#free0-hi', '30');
+  await page.click('#size');
+  await page.waitForFunction(() => document.getElementById('sizing-error').textContent !== '');
+  assert.match(await fieldError(page, 'sizing'), /the range is empty or runs backwards/);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
