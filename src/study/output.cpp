@@ -523,7 +523,6 @@ std::string estimateText(const DesignResult& r, UnitSystem u) {
     // Under the estimate's heading its figures need not say whose they are.
     std::string description(q->description);
     if (description.starts_with("the estimate's ")) description.erase(0, 15);
-    if (description.starts_with("estimate: ")) description.erase(0, 10);
     rows.push_back({std::string(q->symbol), value.empty() ? "-" : value + (f.uncertainty ? " " + uncertaintyText(f) : ""),
                     std::string(unitName(q->dimension, u)),
                     description + flap + (value.empty() && !why.empty() ? " (" + std::string(why) + ")" : "") +
