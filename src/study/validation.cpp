@@ -57,50 +57,25 @@ std::optional<double> number(const Json& j, const char* key) {
   return j[key].get<double>();
 }
 
-template <class T, std::size_t N>
-std::optional<T> option(const Json& record, const char* key, const std::pair<const char*, T> (&choices)[N]) {
-  if (!record.contains(key) || record[key].is_null()) return std::nullopt;
-  for (const auto& [text, value] : choices)
-    if (record[key] == text) return value;
-  return std::nullopt;
-}
-
-constexpr std::pair<const char*, Construction> kConstructions[] = {{"composite", Construction::Composite},
-                                                                   {"metal", Construction::Metal},
-                                                                   {"wood-fabric", Construction::WoodFabric},
-                                                                   {"steel-tube-fabric", Construction::SteelTubeFabric}};
-constexpr std::pair<const char*, Gear> kGears[] = {
-    {"fixed", Gear::Fixed}, {"retractable", Gear::Retractable}, {"fixed faired", Gear::FixedFaired}};
-constexpr std::pair<const char*, PropellerKind> kProps[] = {{"fixed-pitch", PropellerKind::FixedPitch},
-                                                            {"constant-speed", PropellerKind::ConstantSpeed}};
-constexpr std::pair<const char*, Fuselage> kFuselages[] = {{"sailplane single-seat", Fuselage::SailplaneSingleSeat},
-                                                           {"sailplane two-seat", Fuselage::SailplaneTwoSeat},
-                                                           {"motor-glider", Fuselage::MotorGlider},
-                                                           {"cabin two-seat", Fuselage::CabinTwoSeat},
-                                                           {"cabin four-seat", Fuselage::CabinFourSeat},
-                                                           {"open cockpit", Fuselage::OpenCockpit}};
-constexpr std::pair<const char*, Bracing> kBracings[] = {
-    {"none", Bracing::None}, {"struts", Bracing::Struts}, {"struts and wires", Bracing::StrutsAndWires}};
-constexpr std::pair<const char*, Section> kSections[] = {{"modern laminar", Section::ModernLaminar},
-                                                         {"early laminar", Section::EarlyLaminar},
-                                                         {"turbulent", Section::Turbulent}};
-constexpr std::pair<const char*, PropOff> kPropOffs[] = {{"stopped", PropOff::Stopped},
-                                                         {"feathered", PropOff::Feathered},
-                                                         {"folded", PropOff::Folded},
-                                                         {"retracted", PropOff::Retracted}};
-
-void readAirframe(const Json& a, EstimateOptions& o) {
-  o.construction = option(a, "construction", kConstructions);
-  o.gear = option(a, "gear", kGears);
-  o.prop = option(a, "prop_type", kProps);
+// The record's airframe texts, read as a design file's keys are: the design layer's
+// names and their accepted values, so a text the program does not know is refused.
+void readAirframe(const Json& a, DesignDraft& d, const std::string& where) {
+  const auto give = [&](const Json& j, const char* key, const char* name) {
+    if (j.contains(key) && j[key].is_string())
+      applyAssignment(d, givenText(where, name, j[key].get<std::string>()), UnitSystem::Us);
+  };
+  give(a, "construction", "construction");
+  give(a, "gear", "gear");
+  give(a, "prop_type", "prop");
   if (!a.contains("airframe") || !a["airframe"].is_object()) return;
   const Json& f = a["airframe"];
-  o.fuselage = option(f, "fuselage", kFuselages);
-  o.bracing = option(f, "bracing", kBracings);
-  if (const std::optional<Gear> g = option(f, "gear", kGears)) o.gear = g;
-  o.section = option(f, "section", kSections);
-  if (f.contains("flaps") && f["flaps"].is_boolean()) o.flaps = f["flaps"].get<bool>() ? Flaps::Camber : Flaps::None;
-  o.propOff = option(f, "prop_off", kPropOffs);
+  give(f, "fuselage", "fuselage");
+  give(f, "bracing", "bracing");
+  give(f, "gear", "gear");
+  give(f, "section", "section");
+  if (f.contains("flaps") && f["flaps"].is_boolean())
+    applyAssignment(d, givenText(where, "flaps", f["flaps"].get<bool>() ? "camber" : "none"), UnitSystem::Us);
+  give(f, "prop_off", "prop_off");
 }
 
 std::string textOf(const Json& a, const char* key, const char* otherwise) {
@@ -145,7 +120,7 @@ DesignDraft draftOf(const Json& a, const std::string& where, std::optional<doubl
     p.Dp = static_cast<float>(number(in, "Dp_in").value_or(22.0 * std::pow(*bhp, 0.25)));
     p.RPM = static_cast<float>(number(in, "RPM").value_or(2700.0));
   }
-  readAirframe(a, d.estimate);
+  readAirframe(a, d, where);
   return d;
 }
 
