@@ -163,7 +163,9 @@ test('a bad value is refused at its field in its own name, the results that no l
   assert.strictEqual(await page.$('#design-chart svg'), null, 'no chart beside the error');
   await typeInto(page, '#figure-B', '41.5');
   await typeInto(page, '#figure-W', '-700');
-  await page.waitForFunction(() => document.getElementById('figure-W-error').textContent !== '');
+  // The field is checked as each key is typed: "-" alone is refused too, so wait for the
+  // whole value's answer.
+  await page.waitForFunction(() => document.getElementById('figure-W-error').textContent.startsWith('W: the design'));
   assert.ok(!(await invalid(page, 'figure-B')), 'B is accepted again');
   assert.match(await fieldError(page, 'figure-W'), /^W: the design fails: Illegal function call computing Vmins/);
   assert.strictEqual(await page.$eval('#message', (e) => e.textContent),
