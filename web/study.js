@@ -190,7 +190,8 @@
   // ---- what the page shows
 
   function message(text) { $('message').textContent = text; }
-  function notice(text) { $('notice').textContent = text; }
+  let notices = 0;  // how many notices were given: a redraw clears only an older one
+  function notice(text) { $('notice').textContent = text; ++notices; }
   function warnings(scope, list) {
     for (const li of [...$('warnings').children]) if (li.dataset.scope === scope) li.remove();
     for (const text of list || []) {
@@ -494,7 +495,13 @@
   function designChanged() {
     if (pending) return;
     pending = true;
-    requestAnimationFrame(() => { pending = false; notice(''); showDesign(true); });
+    // A notice given after the change (units switched before this frame) stays.
+    const given = notices;
+    requestAnimationFrame(() => {
+      pending = false;
+      if (notices === given) notice('');
+      showDesign(true);
+    });
   }
   function studyChanged() {
     const check = call('korvane_study_start', studyRequest({ check: true }));
